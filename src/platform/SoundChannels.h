@@ -1,0 +1,40 @@
+#pragma once
+
+#include <string>
+
+namespace evo {
+
+// The 128 channels of the sound bank, with the rules of the original sound component:
+// volume in hundredths of a decibel from -10000 (silent) to 0, a value outside that range is
+// not applied and the last applied value reads back; the rate is a factor of the wave's own
+// rate (0 restores it), a resulting frequency outside 100 Hz..100 kHz (or negative) is not
+// applied. A wave may sit on several channels.
+class SoundChannels {
+public:
+    static constexpr int ChannelCount = 128;
+
+    virtual ~SoundChannels() = default;
+
+    // Loads a wave file onto a channel (replacing what was there). False when it cannot be read.
+    virtual bool load(int channel, const std::string& path) = 0;
+    // Puts the wave of channel `from` also on channel `to`.
+    virtual bool share(int from, int to) = 0;
+    virtual void unload(int channel) = 0;
+    virtual bool loaded(int channel) const = 0;
+
+    virtual void play(int channel, bool looped) = 0; // from the start
+    virtual void stop(int channel) = 0;              // the position stays
+    virtual bool isPlaying(int channel) const = 0;
+    virtual void setVolume(int channel, int hundredthsDb) = 0;
+    virtual int volume(int channel) const = 0;
+    virtual void setRate(int channel, long double factor) = 0;
+    virtual long double rate(int channel) const = 0; // the factor in force (1 = own rate)
+
+    // The output format of the primary buffer (the original sets 22050 Hz, 16 bit, stereo).
+    virtual void setOutputFormat(int sampleRate, int bits, int channels) = 0;
+
+    // Advances simulated channels by `seconds`; real channels ignore it.
+    virtual void advance(double seconds) {}
+};
+
+} // namespace evo

@@ -1,0 +1,9 @@
+#include "route/SignalCalling.h"
+
+#include "common/ProgramState.h"
+
+namespace evo {
+
+void signalCallingStep(ProgramState& ps) {}
+
+} // namespace evo

@@ -1,0 +1,9 @@
+#pragma once
+
+namespace evo {
+
+// Working state of stations, stopping and doors.
+struct StationState {
+};
+
+} // namespace evo
