@@ -1,0 +1,44 @@
+#pragma once
+
+#include <string>
+
+#include "common/Fixed4.h"
+
+namespace evo {
+
+// Lines of a data file held in memory. A line ends at CR (an LF right after it is skipped) or
+// at a bare LF; Ctrl-Z or the end of the bytes ends the file; reading past the end gives empty
+// lines. Lines stay bytes (Shift-JIS).
+class TextReader {
+public:
+    TextReader(std::string bytes, std::string fileName);
+
+    bool eof() const;
+    // Reads the next line; past the end an empty line.
+    std::string readLine();
+    // Number of the line last read (1-based; 0 before the first).
+    int lineNumber() const { return line_; }
+    const std::string& fileName() const { return fileName_; }
+
+private:
+    std::string bytes_;
+    std::string fileName_;
+    std::size_t pos_ = 0;
+    std::size_t end_ = 0;
+    int line_ = 0;
+};
+
+// Opens a data file from dataDir (name mapped as every data-file name is); a file that cannot
+// be found raises "ファイルが見つかりません".
+TextReader openTextFile(const std::string& dataDir, const std::string& name);
+
+// Conversions of a value line; a failure raises the conversion error naming the reader's file
+// and current line.
+int toInteger(const std::string& line, const TextReader& at);
+Fixed4 toFixed4(const std::string& line, const TextReader& at);
+long double toExtended(const std::string& line, const TextReader& at);
+
+// Raises "範囲チェックエラー" at the reader's current line.
+[[noreturn]] void rangeError(const TextReader& at);
+
+} // namespace evo
