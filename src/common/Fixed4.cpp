@@ -46,12 +46,15 @@ std::int64_t roundHalfEven(Fixed4 v) {
     return (q % 2 == 0) ? q : q + 1;
 }
 
-Fixed4 Fixed4::fromLD(long double v) { return fromRaw(roundHalfEven(v * Scale)); }
+Fixed4 Fixed4::fromLD(long double v) {
+    return fromRaw(roundHalfEven(v * Scale));
+}
 
 std::string Fixed4::toString() const {
     // Work on the magnitude as unsigned so that the most negative value prints correctly.
     bool negative = raw < 0;
-    std::uint64_t mag = negative ? (~static_cast<std::uint64_t>(raw) + 1) : static_cast<std::uint64_t>(raw);
+    std::uint64_t mag =
+        negative ? (~static_cast<std::uint64_t>(raw) + 1) : static_cast<std::uint64_t>(raw);
     char buf[40];
     std::snprintf(buf, sizeof buf, "%s%llu.%04llu", negative ? "-" : "",
                   static_cast<unsigned long long>(mag / Scale),

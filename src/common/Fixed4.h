@@ -43,6 +43,8 @@ std::int64_t roundHalfEven(Fixed4 v);
 int percentVolume(long double percent);
 
 // The train stands when its speed rounded to the nearest whole km/h is 0.
-inline bool isStandstill(Fixed4 speed) { return roundHalfEven(speed) == 0; }
+inline bool isStandstill(Fixed4 speed) {
+    return roundHalfEven(speed) == 0;
+}
 
 } // namespace evo

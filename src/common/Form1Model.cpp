@@ -59,8 +59,8 @@ Form1Model::Form1Model()
                      &SignalLabel, &SlopeText}) {
         addToZOrder(*l);
     }
-    for (Picture* p : {&SignalImage, &stop, &SpeedLimitImage, &SlopeImage, &OtherImage, &stopline,
-                       &back}) {
+    for (Picture* p :
+         {&SignalImage, &stop, &SpeedLimitImage, &SlopeImage, &OtherImage, &stopline, &back}) {
         addToZOrder(*p);
     }
 }

@@ -12,9 +12,9 @@ namespace evo {
 // Values left by one drive stay for the next unless a preparation or its files set them again.
 struct TrainState {
     // Handle and reverser (keyboard, wheel, serial controller).
-    int Reverser = 0;        // 1 forward, 0 neutral, -1 reverse
-    int PowerNotch = 0;      // 0 .. [Power]
-    int BrakeNotch = 0;      // 0 .. -[Brake]; -[Brake] is the emergency notch
+    int Reverser = 0;   // 1 forward, 0 neutral, -1 reverse
+    int PowerNotch = 0; // 0 .. [Power]
+    int BrakeNotch = 0; // 0 .. -[Brake]; -[Brake] is the emergency notch
     std::uint8_t HoldPosition = 0;
 
     // Notches in effect after the handle delays.
@@ -26,13 +26,13 @@ struct TrainState {
     int BrakeDelayCount = 0;
 
     // Forces and speed.
-    Fixed4 Speed;            // km/h, negative when running backwards
+    Fixed4 Speed; // km/h, negative when running backwards
     Fixed4 PrevSpeed;
-    Fixed4 TractiveForce;    // N, positive forward
-    Fixed4 ResistanceForce;  // N
+    Fixed4 TractiveForce;   // N, positive forward
+    Fixed4 ResistanceForce; // N
     Fixed4 Adhesion;
     std::string AdhesionState = "Normal";
-    Fixed4 TrainGradient;    // per mille
+    Fixed4 TrainGradient; // per mille
 
     // Air brake (kPa).
     Fixed4 BCPress;
@@ -60,7 +60,7 @@ struct TrainState {
     std::uint8_t ForcedBrake = 0;
     std::uint8_t DoorsOpen = 0;
     std::uint8_t DoorCommandOpen = 0;
-    Fixed4 SlopeGradient;    // per mille under the train
+    Fixed4 SlopeGradient; // per mille under the train
 
     // Controls.
     std::uint8_t WaitingForStart = 1;

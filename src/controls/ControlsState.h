@@ -3,7 +3,6 @@
 namespace evo {
 
 // Working state of the driver's controls and the notch indicator.
-struct ControlsState {
-};
+struct ControlsState {};
 
 } // namespace evo

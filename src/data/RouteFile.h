@@ -25,13 +25,13 @@ template <typename T, std::size_t N> struct FixedList {
 constexpr int RouteListCapacity = 501;
 
 struct StationData {
-    std::string Name;        // Shift-JIS bytes
-    int StopType = 0;        // 0 stop, 1 pass, 2 stop without automatic doors
+    std::string Name; // Shift-JIS bytes
+    int StopType = 0; // 0 stop, 1 pass, 2 stop without automatic doors
     int StartFrame = 0;
     int EndFrame = 0;
     int SoundNo = 0;
-    int AnnounceTime = 0;    // ticks
-    int DepartTime = 0;      // ticks
+    int AnnounceTime = 0;     // ticks
+    int DepartTime = 0;       // ticks
     int NextStopDistance = 0; // cm
 };
 
@@ -94,30 +94,30 @@ struct Kanko {
 
 // Everything read from TrainPrefix + "_line.txt". Settings keep their key names.
 struct RouteFile {
-    std::string LineName;     // [LineName]
-    int StartPos = 0;         // [StartPos]
-    int FrameRate = 0;        // [FrameRate]
-    std::string StafFile;     // [Staf]
-    int StartTime = 0;        // [StartTime]
-    int Speed_YY = 0;         // [Speed_YY]
-    int Speed_Y = 0;          // [Speed_Y]
-    int Speed_YG = 0;         // [Speed_YG]
-    int Speed_G = 0;          // [Speed_G]
-    std::string VideoPath;    // [Path]
-    int Pre_Time = 0;         // [Pre_Time], stored x 30
+    std::string LineName;  // [LineName]
+    int StartPos = 0;      // [StartPos]
+    int FrameRate = 0;     // [FrameRate]
+    std::string StafFile;  // [Staf]
+    int StartTime = 0;     // [StartTime]
+    int Speed_YY = 0;      // [Speed_YY]
+    int Speed_Y = 0;       // [Speed_Y]
+    int Speed_YG = 0;      // [Speed_YG]
+    int Speed_G = 0;       // [Speed_G]
+    std::string VideoPath; // [Path]
+    int Pre_Time = 0;      // [Pre_Time], stored x 30
 
     FixedList<std::string, RouteListCapacity> AnnounceSounds; // [AnnounceSound]
-    std::array<std::string, 6> KankoFiles{};                 // [KankoSound1]
-    FixedList<Kanko, RouteListCapacity> KankoList;           // [KankoSound2], count starts at 6
-    FixedList<SoundData, RouteListCapacity> LineSounds;      // [Sound]
-    FixedList<TunnelData, RouteListCapacity> Tunnels;        // [Tunnel]
-    FixedList<StationData, RouteListCapacity> Stations;      // [Station]
-    FixedList<int, RouteListCapacity> StopSoundFrames;       // [StopSound]
-    FixedList<SignalData, RouteListCapacity> Signals;        // [Signal]
-    FixedList<SlopeData, RouteListCapacity> Slopes;          // [Slope]
-    FixedList<SignData, RouteListCapacity> Signs;            // [Sign]
+    std::array<std::string, 6> KankoFiles{};                  // [KankoSound1]
+    FixedList<Kanko, RouteListCapacity> KankoList;            // [KankoSound2], count starts at 6
+    FixedList<SoundData, RouteListCapacity> LineSounds;       // [Sound]
+    FixedList<TunnelData, RouteListCapacity> Tunnels;         // [Tunnel]
+    FixedList<StationData, RouteListCapacity> Stations;       // [Station]
+    FixedList<int, RouteListCapacity> StopSoundFrames;        // [StopSound]
+    FixedList<SignalData, RouteListCapacity> Signals;         // [Signal]
+    FixedList<SlopeData, RouteListCapacity> Slopes;           // [Slope]
+    FixedList<SignData, RouteListCapacity> Signs;             // [Sign]
     FixedList<SpeedLimitData, RouteListCapacity> SpeedLimits; // [SpeedLimit]
-    FixedList<Speed_UnitData, RouteListCapacity> SpeedUnits; // [SpeedUnit]
+    FixedList<Speed_UnitData, RouteListCapacity> SpeedUnits;  // [SpeedUnit]
 
     int KankoCount() const { return KankoList.count; }
 };

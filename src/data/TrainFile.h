@@ -90,33 +90,51 @@ struct TrainFile {
     int CP_End = 0;
     int Stop = 0;
 
-    FixedList<MotorSoundData, 100> MotorSounds;              // [MotorSound]
-    FixedList<std::string, RouteListCapacity> DriveSounds;   // [DriveSound]
-    int ClockX = 0;                                          // [Clock]
+    FixedList<MotorSoundData, 100> MotorSounds;            // [MotorSound]
+    FixedList<std::string, RouteListCapacity> DriveSounds; // [DriveSound]
+    int ClockX = 0;                                        // [Clock]
     int ClockY = 0;
     int ClockHand = 0;
-    Lamp Panel;                                              // [Panel]
-    Lamp Panel2;                                             // [Panel2]
+    Lamp Panel;  // [Panel]
+    Lamp Panel2; // [Panel2]
     // [Lamp_Door] ... [Lamp_R], in the order of the enum below.
     std::array<Lamp, 12> Lamps{};
     // [Needle_Speed] ... [Needle_I], in the order of the enum below.
     std::array<Meter, 7> Needles{};
-    int LampPLeft = 0;                                       // [NotchImageList]
+    int LampPLeft = 0; // [NotchImageList]
     int LampPTop = 0;
     int LampBLeft = 0;
     int LampBTop = 0;
-    FixedList<Lamp, 11> OtherLamps;                          // [Others]
+    FixedList<Lamp, 11> OtherLamps; // [Others]
 
     int OtherCount() const { return OtherLamps.count; }
 };
 
 enum LampIndex {
-    Lamp_Door, Lamp_Power, Lamp_EB, Lamp_Gen, Lamp_Air, Lamp_Ele,
-    Lamp_Ats, Lamp_G, Lamp_YG, Lamp_Y, Lamp_YY, Lamp_R, LampCount
+    Lamp_Door,
+    Lamp_Power,
+    Lamp_EB,
+    Lamp_Gen,
+    Lamp_Air,
+    Lamp_Ele,
+    Lamp_Ats,
+    Lamp_G,
+    Lamp_YG,
+    Lamp_Y,
+    Lamp_YY,
+    Lamp_R,
+    LampCount
 };
 
 enum NeedleIndex {
-    Needle_Speed, Needle_BC, Needle_SAP, Needle_ER, Needle_MR, Needle_V, Needle_I, NeedleCount
+    Needle_Speed,
+    Needle_BC,
+    Needle_SAP,
+    Needle_ER,
+    Needle_MR,
+    Needle_V,
+    Needle_I,
+    NeedleCount
 };
 
 } // namespace evo

@@ -3,7 +3,6 @@
 namespace evo {
 
 // Variables of the dynamics subsystem that no other subsystem names.
-struct DynamicsState {
-};
+struct DynamicsState {};
 
 } // namespace evo

@@ -6,6 +6,7 @@
 #include "dynamics/Traction.h"
 #include "presentation/Instruments.h"
 #include "presentation/ValueDisplay.h"
+#include "route/Doors.h"
 #include "route/LineSide.h"
 #include "route/Protection.h"
 #include "route/SignalCalling.h"

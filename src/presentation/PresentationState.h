@@ -3,7 +3,6 @@
 namespace evo {
 
 // Working state of the video display, instruments and the value display.
-struct PresentationState {
-};
+struct PresentationState {};
 
 } // namespace evo

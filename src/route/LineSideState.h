@@ -3,7 +3,6 @@
 namespace evo {
 
 // Working state of the line-side objects: film speed, slopes, tunnels, limits, signs, sounds.
-struct LineSideState {
-};
+struct LineSideState {};
 
 } // namespace evo

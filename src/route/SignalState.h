@@ -3,7 +3,6 @@
 namespace evo {
 
 // Working state of the signals, the train protection and the signal calling voice.
-struct SignalState {
-};
+struct SignalState {};
 
 } // namespace evo

@@ -3,7 +3,6 @@
 namespace evo {
 
 // Working state of stations, stopping and doors.
-struct StationState {
-};
+struct StationState {};
 
 } // namespace evo

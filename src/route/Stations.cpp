@@ -4,9 +4,9 @@
 
 namespace evo {
 
-void doorCompletionStep(ProgramState& ps) {}
-
 void stationStep(ProgramState& ps) {}
+
+void StationClick(ProgramState& ps, int index) {}
 
 void stopSoundStep(ProgramState& ps) {}
 

@@ -3,7 +3,6 @@
 namespace evo {
 
 // The sound bank (wave tables, channel map) and the working state of the train sounds.
-struct SoundState {
-};
+struct SoundState {};
 
 } // namespace evo

@@ -18,8 +18,9 @@ bool loadImageFile(const std::string& path, Image& out) {
     img = img.convertToFormat(QImage::Format_ARGB32);
     Image result(img.width(), img.height());
     for (int y = 0; y < img.height(); ++y) {
-        std::memcpy(&result.pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(img.width())],
-                    img.constScanLine(y), static_cast<std::size_t>(img.width()) * 4);
+        std::memcpy(
+            &result.pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(img.width())],
+            img.constScanLine(y), static_cast<std::size_t>(img.width()) * 4);
     }
     out = std::move(result);
     return true;

@@ -46,8 +46,12 @@ std::string convert(const char* to, const char* from, std::string_view in,
 
 } // namespace
 
-std::string cp932ToUtf8(std::string_view bytes) { return convert("UTF-8", "CP932", bytes, "\xEF\xBF\xBD"); }
+std::string cp932ToUtf8(std::string_view bytes) {
+    return convert("UTF-8", "CP932", bytes, "\xEF\xBF\xBD");
+}
 
-std::string utf8ToCp932(std::string_view text) { return convert("CP932", "UTF-8", text, "?"); }
+std::string utf8ToCp932(std::string_view text) {
+    return convert("CP932", "UTF-8", text, "?");
+}
 
 } // namespace evo
