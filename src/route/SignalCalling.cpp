@@ -6,4 +6,6 @@ namespace evo {
 
 void signalCallingStep(ProgramState& ps) {}
 
+void signalCallingAction(ProgramState& ps) {}
+
 } // namespace evo
