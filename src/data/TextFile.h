@@ -1,10 +1,14 @@
 #pragma once
 
+#include <functional>
 #include <string>
+#include <string_view>
 
 #include "common/Fixed4.h"
 
 namespace evo {
+
+struct ProgramState;
 
 // Lines of a data file held in memory. A line ends at CR (an LF right after it is skipped) or
 // at a bare LF; Ctrl-Z or the end of the bytes ends the file; reading past the end gives empty
@@ -20,17 +24,27 @@ public:
     int lineNumber() const { return line_; }
     const std::string& fileName() const { return fileName_; }
 
+    // How a line is shown in an error text (Shift-JIS to UTF-8); without one, bytes unchanged.
+    void setDisplay(std::function<std::string(std::string_view)> toDisplay) {
+        toDisplay_ = std::move(toDisplay);
+    }
+    std::string display(const std::string& bytes) const;
+
 private:
     std::string bytes_;
     std::string fileName_;
     std::size_t pos_ = 0;
     std::size_t end_ = 0;
     int line_ = 0;
+    std::function<std::string(std::string_view)> toDisplay_;
 };
 
 // Opens a data file from dataDir (name mapped as every data-file name is); a file that cannot
 // be found raises "ファイルが見つかりません".
 TextReader openTextFile(const std::string& dataDir, const std::string& name);
+
+// The same from ps.dataDir; conversion errors show the line converted by ps.host for display.
+TextReader openDataFile(const ProgramState& ps, const std::string& name);
 
 // Conversions of a value line; a failure raises the conversion error naming the reader's file
 // and current line.
