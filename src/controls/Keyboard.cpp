@@ -1,12 +1,463 @@
 #include "controls/Keyboard.h"
 
+#include <cstdint>
+#include <cstdlib>
+#include <limits>
+
 #include "common/ProgramState.h"
+#include "controls/NotchIndicator.h"
+#include "platform/SoundChannels.h"
+#include "route/Doors.h"
+#include "route/SignalCalling.h"
 
 namespace evo {
 
-void AsciiDown(ProgramState& ps, char key) {}
-void keydowns(ProgramState& ps, int vk, ShiftState shift) {}
-void WheelD(ProgramState& ps) {}
-void WheelU(ProgramState& ps) {}
+namespace {
+
+// ---- Sound channels -------------------------------------------------------------------
+
+bool validChannel(int n) {
+    return n >= 0 && n < SoundChannels::ChannelCount;
+}
+
+bool playing(const ProgramState& ps, int n) {
+    return ps.channels && validChannel(n) && ps.channels->isPlaying(n);
+}
+
+void stopSound(ProgramState& ps, int n) {
+    if (ps.channels && validChannel(n)) {
+        ps.channels->stop(n);
+    }
+}
+
+// Stops the channel and plays it once from the start.
+void startSound(ProgramState& ps, int n) {
+    if (ps.channels && validChannel(n)) {
+        ps.channels->stop(n);
+        ps.channels->play(n, false);
+    }
+}
+
+// Starts the channel only if it is not playing; a sound already playing goes on.
+void soundIfIdle(ProgramState& ps, int n) {
+    if (!playing(ps, n)) {
+        startSound(ps, n);
+    }
+}
+
+// ---- Handle moves ---------------------------------------------------------------------
+
+void setChanged(TrainState& t) {
+    t.PowerChanged = 1;
+    t.BrakeChanged = 1;
+}
+
+// The brake release sound: always with an electro-pneumatic brake, only on reaching release
+// with pressure in the cylinder for the automatic air brake.
+void releaseSound(ProgramState& ps) {
+    const TrainFile& tf = ps.trainFile;
+    if (tf.BrakeType != 0 || (ps.train.BrakeNotch == 0 && ps.train.BCPress.raw != 0)) {
+        soundIfIdle(ps, tf.Sound_br1);
+    }
+}
+
+// One lever: P[Power] ... P1, N, (hold), B1, B2, ...
+void stepTowardsPower(ProgramState& ps) {
+    TrainState& t = ps.train;
+    const TrainFile& tf = ps.trainFile;
+    if (t.BrakeNotch == 0 && t.PowerNotch < tf.Power && t.HoldPosition == 0) {
+        t.PowerNotch += 1;
+    }
+    if (t.HoldPosition == 1) {
+        t.HoldPosition = 0; // from hold this press only reaches neutral
+    }
+    if (t.PowerNotch == 0 && t.BrakeNotch < 0 && t.HoldPosition == 0) {
+        t.BrakeNotch += 1;
+        if (tf.Hold == 1 && t.BrakeNotch == 0) {
+            t.HoldPosition = 1; // B1 goes to hold, not to neutral
+        }
+        releaseSound(ps);
+    }
+    setChanged(t);
+}
+
+// The brake-ward part of one step with lowest notch `lowest`, shared by the one-lever step
+// and the two-handle "." key.
+void applyBrakeStep(ProgramState& ps, int lowest, bool needPowerOff) {
+    TrainState& t = ps.train;
+    std::uint8_t& holdLeft = ps.controls.HoldLeft;
+    const int hold = ps.trainFile.Hold;
+    if (t.HoldPosition == 1) {
+        t.HoldPosition = 0;
+        t.BrakeNotch = -1;
+        holdLeft = 1;
+    }
+    if ((!needPowerOff || t.PowerNotch == 0) && t.BrakeNotch > lowest && t.HoldPosition == 0) {
+        if (hold == 1 && t.BrakeNotch == 0) {
+            t.HoldPosition = 1;
+        }
+        if (hold == 1 && t.BrakeNotch < 0 && holdLeft == 0) {
+            t.BrakeNotch -= 1;
+        }
+        if (hold == 0) {
+            t.BrakeNotch -= 1;
+        }
+        if (hold == 1 && holdLeft == 1) {
+            holdLeft = 0;
+        }
+    }
+}
+
+void stepTowardsBrake(ProgramState& ps, int lowest) {
+    TrainState& t = ps.train;
+    applyBrakeStep(ps, lowest, true);
+    if (t.BrakeNotch == 0 && t.PowerNotch > 0) {
+        t.PowerNotch -= 1;
+    }
+    setChanged(t);
+}
+
+// The keys stop at the highest service notch; only the wheel reaches EB.
+int highestService(const ProgramState& ps) {
+    return 1 - ps.trainFile.Brake;
+}
+
+void emergencyNotch(ProgramState& ps, bool withSound) {
+    TrainState& t = ps.train;
+    t.HoldPosition = 0;
+    if (withSound && t.BrakeNotch != -ps.trainFile.Brake) {
+        startSound(ps, ps.trainFile.Sound_EB);
+    }
+    t.BrakeNotch = -ps.trainFile.Brake;
+    t.PowerNotch = 0;
+    setChanged(t);
+}
+
+// ---- Character key actions ------------------------------------------------------------
+
+void setReverser(ProgramState& ps, int position) {
+    // Accepted up to 1 km/h either way, compared on the stored value.
+    if (std::llabs(ps.train.Speed.raw) <= Fixed4::Scale) {
+        ps.train.Reverser = position;
+        masconupdate(ps);
+    }
+}
+
+void keyForward(ProgramState& ps) {
+    setReverser(ps, 1);
+}
+void keyReverse(ProgramState& ps) {
+    setReverser(ps, -1);
+}
+void keyReverserNeutral(ProgramState& ps) {
+    setReverser(ps, 0);
+}
+
+void keyPower(ProgramState& ps) {
+    stepTowardsPower(ps);
+}
+void keyBrake(ProgramState& ps) {
+    stepTowardsBrake(ps, highestService(ps));
+}
+void keyEmergencySilent(ProgramState& ps) {
+    emergencyNotch(ps, false);
+}
+void keyEmergency(ProgramState& ps) {
+    emergencyNotch(ps, true);
+}
+
+void keyNeutral(ProgramState& ps) {
+    TrainState& t = ps.train;
+    if (t.BrakeNotch < 0 && (ps.trainFile.BrakeType != 0 || t.BCPress.raw != 0)) {
+        soundIfIdle(ps, ps.trainFile.Sound_br2);
+    }
+    t.HoldPosition = 0;
+    t.BrakeNotch = 0;
+    t.PowerNotch = 0;
+    setChanged(t);
+}
+
+// Two-handle power lever: independent of the brake lever.
+void powerLeverUp(ProgramState& ps) {
+    if (ps.train.PowerNotch < ps.trainFile.Power) {
+        ps.train.PowerNotch += 1;
+    }
+    ps.train.PowerChanged = 1;
+}
+
+void powerLeverDown(ProgramState& ps) {
+    if (ps.train.PowerNotch > 0) {
+        ps.train.PowerNotch -= 1;
+    }
+    ps.train.PowerChanged = 1;
+}
+
+// Two-handle brake lever.
+void brakeLeverRelease(ProgramState& ps) {
+    TrainState& t = ps.train;
+    if (t.HoldPosition == 1) {
+        t.HoldPosition = 0;
+    }
+    if (t.BrakeNotch < 0) {
+        t.BrakeNotch += 1;
+        if (ps.trainFile.Hold == 1 && t.BrakeNotch == 0) {
+            t.HoldPosition = 1;
+        }
+    }
+    releaseSound(ps); // on every press, even when already released
+    t.BrakeChanged = 1;
+}
+
+void brakeLeverApply(ProgramState& ps) {
+    applyBrakeStep(ps, highestService(ps), false);
+    ps.train.BrakeChanged = 1;
+}
+
+void brakeLeverEmergency(ProgramState& ps) {
+    TrainState& t = ps.train;
+    if (t.BrakeNotch != -ps.trainFile.Brake) {
+        t.HoldPosition = 0;
+        startSound(ps, ps.trainFile.Sound_EB);
+        t.BrakeNotch = -ps.trainFile.Brake;
+        t.BrakeChanged = 1;
+    }
+}
+
+void keyHorn(ProgramState& ps) {
+    startSound(ps, ps.trainFile.Sound_Horn);
+}
+void keyHorn2(ProgramState& ps) {
+    startSound(ps, ps.trainFile.Sound_Horn2);
+}
+void keyDoors(ProgramState& ps) {
+    Door_operate(ps);
+}
+
+// Reset after an emergency stop: the only way out of a forced emergency brake.
+void keyReset(ProgramState& ps) {
+    TrainState& t = ps.train;
+    if (t.BrakeNotch != -ps.trainFile.Brake || !isStandstill(t.Speed)) {
+        return;
+    }
+    t.ForcedEB = 0;
+    t.ForcedBrake = 0;
+    stopSound(ps, ps.trainFile.Sound_Ats1);
+    stopSound(ps, ps.trainFile.Sound_Ats2);
+    SignalState& s = ps.signals;
+    s.ATSConfirmed = 0;
+    s.ATSAlarm = 0;
+    s.ATSAlarmCount = 0;
+    s.ATSRearm = 1;
+}
+
+// ATS confirmation: needs the brake applied, and is too late once the emergency brake is on.
+void keyConfirm(ProgramState& ps) {
+    TrainState& t = ps.train;
+    SignalState& s = ps.signals;
+    if (isStandstill(t.Speed) && playing(ps, ps.trainFile.Sound_Ats2)) {
+        stopSound(ps, ps.trainFile.Sound_Ats2);
+    }
+    if (s.ATSConfirmed == 1) {
+        s.ATSConfirmed = 0;
+        s.ATSAlarm = 0;
+    }
+    if (s.ATSAlarm == 1 && t.BrakeNotch < 0 && t.ForcedEB == 0) {
+        s.ATSAlarm = 0;
+        s.ATSConfirmed = 1;
+        s.ATSAlarmCount = 0;
+        s.ATSRearm = 1;
+    }
+}
+
+enum class Mode { Any, OneHandle, TwoHandle };
+// Handle keys act before the indicator refresh, the others after it (so "r" leaves the
+// forced-brake picture up until the next handle movement).
+enum class Phase { Handle, AfterRefresh };
+
+struct CharAction {
+    char key;
+    Mode mode;
+    Phase phase;
+    void (*act)(ProgramState&);
+};
+
+constexpr CharAction charActions[] = {
+    {'f', Mode::Any, Phase::Handle, keyForward},
+    {'b', Mode::Any, Phase::Handle, keyReverse},
+    {'n', Mode::Any, Phase::Handle, keyReverserNeutral},
+    {'z', Mode::OneHandle, Phase::Handle, keyPower},
+    {'a', Mode::OneHandle, Phase::Handle, keyBrake},
+    {'q', Mode::OneHandle, Phase::Handle, keyEmergencySilent},
+    {'z', Mode::TwoHandle, Phase::Handle, powerLeverUp},
+    {'a', Mode::TwoHandle, Phase::Handle, powerLeverDown},
+    {',', Mode::TwoHandle, Phase::Handle, brakeLeverRelease},
+    {'.', Mode::TwoHandle, Phase::Handle, brakeLeverApply},
+    {'/', Mode::TwoHandle, Phase::Handle, brakeLeverEmergency},
+    {'8', Mode::Any, Phase::Handle, keyPower},
+    {'2', Mode::Any, Phase::Handle, keyBrake},
+    {'5', Mode::Any, Phase::Handle, keyNeutral},
+    {'0', Mode::Any, Phase::Handle, keyEmergency},
+    {'6', Mode::Any, Phase::AfterRefresh, keyHorn2},
+    {'3', Mode::Any, Phase::AfterRefresh, keyHorn},
+    {'d', Mode::Any, Phase::AfterRefresh, keyDoors},
+    {'7', Mode::Any, Phase::AfterRefresh, keyDoors},
+    {'r', Mode::Any, Phase::AfterRefresh, keyReset},
+    {' ', Mode::Any, Phase::AfterRefresh, keyConfirm},
+};
+
+bool modeMatches(Mode mode, int handle) {
+    switch (mode) {
+    case Mode::Any:
+        return true;
+    case Mode::OneHandle:
+        return handle == 0;
+    case Mode::TwoHandle:
+        return handle == 1;
+    }
+    return false;
+}
+
+const CharAction* findCharAction(char key, int handle) {
+    for (const CharAction& a : charActions) {
+        if (a.key == key && modeMatches(a.mode, handle)) {
+            return &a;
+        }
+    }
+    return nullptr;
+}
+
+// ---- Virtual key actions --------------------------------------------------------------
+
+// The function keys move position and clock without bounds; the sums saturate at the
+// 32-bit limits instead of overflowing.
+std::int32_t addSaturated(std::int32_t v, std::int32_t d) {
+    const std::int64_t r = static_cast<std::int64_t>(v) + d;
+    if (r > std::numeric_limits<std::int32_t>::max()) {
+        return std::numeric_limits<std::int32_t>::max();
+    }
+    if (r < std::numeric_limits<std::int32_t>::min()) {
+        return std::numeric_limits<std::int32_t>::min();
+    }
+    return static_cast<std::int32_t>(r);
+}
+
+constexpr std::int64_t TenKmh = 10 * Fixed4::Scale;
+
+void vkSwap(ProgramState& ps) {
+    ps.controls.KeySwap = ps.controls.KeySwap ? 0 : 1;
+}
+void vkCall(ProgramState& ps) {
+    signalCallingAction(ps);
+}
+void vkSlower(ProgramState& ps) {
+    if (ps.train.Speed.raw > TenKmh) {
+        ps.train.Speed.raw -= TenKmh;
+    }
+}
+void vkFaster(ProgramState& ps) {
+    if (ps.train.Speed.raw < 100 * TenKmh) {
+        ps.train.Speed.raw += TenKmh;
+    }
+}
+void vkClockFwd(ProgramState& ps) {
+    ps.train.ClockTicks = addSaturated(ps.train.ClockTicks, 900);
+}
+void vkClockBack(ProgramState& ps) {
+    ps.train.ClockTicks = addSaturated(ps.train.ClockTicks, -900);
+}
+void vkFrameFwd1000(ProgramState& ps) {
+    ps.train.FrameIndex = addSaturated(ps.train.FrameIndex, 1000);
+}
+void vkFrameBack1000(ProgramState& ps) {
+    ps.train.FrameIndex = addSaturated(ps.train.FrameIndex, -1000);
+}
+void vkFrameFwd100(ProgramState& ps) {
+    ps.train.FrameIndex = addSaturated(ps.train.FrameIndex, 100);
+}
+void vkFrameBack100(ProgramState& ps) {
+    ps.train.FrameIndex = addSaturated(ps.train.FrameIndex, -100);
+}
+void vkHelp(ProgramState& ps) {
+    ps.presentation.helpVisible = !ps.presentation.helpVisible;
+}
+void vkValues(ProgramState& ps) {
+    ps.presentation.valueDisplayVisible = !ps.presentation.valueDisplayVisible;
+}
+void vkTimetable(ProgramState& ps) {
+    ps.train.TimetableShown = ps.train.TimetableShown ? 0 : 1;
+}
+
+struct VirtualKeyAction {
+    int vk;
+    void (*act)(ProgramState&);
+};
+
+constexpr VirtualKeyAction virtualKeyActions[] = {
+    {VK_SCROLL, vkSwap},     {VK_RETURN, vkCall},      {VK_F11, vkSlower},
+    {VK_F12, vkFaster},      {VK_F10, vkClockFwd},     {VK_F9, vkClockBack},
+    {VK_F8, vkFrameFwd1000}, {VK_F7, vkFrameBack1000}, {VK_F6, vkFrameFwd100},
+    {VK_F5, vkFrameBack100}, {VK_F3, vkHelp},          {VK_F2, vkValues},
+    {VK_F1, vkTimetable},
+};
+
+} // namespace
+
+void ebDeviceReset(ProgramState& ps) {
+    ps.train.EBIdleCount = 0;
+    stopSound(ps, ps.trainFile.Sound_EBring);
+    if (ps.form1) {
+        ps.form1->Lamps[Lamp_EB].visible = false;
+    }
+}
+
+void AsciiDown(ProgramState& ps, char key) {
+    ebDeviceReset(ps);
+    if (ps.controls.KeySwap == 1) {
+        if (key == '2') {
+            key = '8';
+        } else if (key == '8') {
+            key = '2';
+        }
+    }
+    if (ps.train.WaitingForStart == 1) {
+        return;
+    }
+    const CharAction* action = findCharAction(key, ps.trainFile.Handle);
+    if (action && action->phase == Phase::Handle) {
+        action->act(ps);
+    }
+    masconupdate(ps);
+    if (action && action->phase == Phase::AfterRefresh) {
+        action->act(ps);
+    }
+}
+
+void keydowns(ProgramState& ps, int vk, ShiftState shift) {
+    const bool shiftAlone = shift.shift && !shift.ctrl && !shift.alt && !shift.mouseButton;
+    if (shiftAlone && vk == VK_F1) {
+        ps.train.AutoRun = 1;
+    }
+    if (shiftAlone && vk == VK_F2) {
+        ps.train.AutoRun = 0;
+    }
+    for (const VirtualKeyAction& a : virtualKeyActions) {
+        if (a.vk == vk) {
+            a.act(ps);
+            return;
+        }
+    }
+}
+
+void WheelD(ProgramState& ps) {
+    ebDeviceReset(ps);
+    stepTowardsPower(ps);
+    masconupdate(ps);
+}
+
+void WheelU(ProgramState& ps) {
+    ebDeviceReset(ps);
+    stepTowardsBrake(ps, -ps.trainFile.Brake);
+    masconupdate(ps);
+}
 
 } // namespace evo
