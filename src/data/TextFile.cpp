@@ -123,7 +123,7 @@ TextReader openTextFile(const std::string& dataDir, const std::string& name) {
     if (std::filesystem::is_regular_file(path, ec)) {
         in.open(path, std::ios::binary);
     }
-    if (!in) {
+    if (!in.is_open()) {
         throw DataError("ファイルが見つかりません", name, 0);
     }
     std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
