@@ -1,0 +1,225 @@
+#include "shell/Form1.h"
+
+#include <exception>
+#include <memory>
+#include <mutex>
+
+#include "common/DataError.h"
+#include "common/ProgramState.h"
+#include "controls/NotchIndicator.h"
+#include "data/CabBuilder.h"
+#include "data/MasconFile.h"
+#include "data/RouteReader.h"
+#include "data/StringFile.h"
+#include "data/TrainReader.h"
+#include "platform/FilePaths.h"
+#include "platform/Host.h"
+#include "platform/SerialPort.h"
+#include "platform/VideoReader.h"
+#include "route/LineSide.h"
+#include "shell/StepTimers.h"
+#include "sound/SoundBank.h"
+
+namespace evo {
+
+namespace {
+
+void status(ProgramState& ps, const char* text) {
+    if (ps.host) {
+        ps.host->status(text);
+    }
+}
+
+std::string display(const ProgramState& ps, const std::string& sjis) {
+    return ps.host ? ps.host->toDisplay(sjis) : sjis;
+}
+
+} // namespace
+
+std::string brokenSettings(const ProgramState& ps) {
+    std::string lines;
+    auto add = [&lines](const char* key, const std::string& value) {
+        lines += std::string(key) + " = " + value + "\n";
+    };
+    const RouteFile& r = ps.route;
+    const TrainFile& t = ps.trainFile;
+    if (r.FrameRate < 1 || r.FrameRate > 30) {
+        add("[FrameRate]", std::to_string(r.FrameRate));
+    }
+    if (t.Cars < 1 || t.Cars > 20) {
+        add("[Cars]", std::to_string(t.Cars));
+    }
+    if (t.Tons.raw == 0) {
+        add("[Tons]", t.Tons.toString());
+    }
+    if (t.EBPress == 0) {
+        add("[EBPress]", "0");
+    }
+    if (t.V1 == 0) {
+        add("[V1]", "0");
+    }
+    if (t.Power == 0) {
+        add("[Power]", "0");
+    }
+    if (t.PowerDelay == 0) {
+        add("[PowerDelay]", "0");
+    }
+    if (t.BrakeDelay == 0) {
+        add("[BrakeDelay]", "0");
+    }
+    return lines;
+}
+
+TForm1::TForm1(ProgramState& ps, StepTimers& timers) : ps_(ps), timers_(timers) {
+    std::lock_guard<std::mutex> guard(ps_.lock);
+    ps_.form1 = std::make_unique<Form1Model>();
+}
+
+bool TForm1::FormCreate() {
+    try {
+        prepare();
+    } catch (const DataError& e) {
+        if (ps_.host) {
+            ps_.host->errorBox(e.report());
+        }
+        return false;
+    } catch (const std::exception& e) {
+        if (ps_.host) {
+            ps_.host->errorBox(e.what());
+        }
+        return false;
+    }
+    if (!prepared_) {
+        return false; // the brake step check ended the program
+    }
+    reportBrokenSettings();
+    return true;
+}
+
+// The preparation, in its documented order. Neither step runs yet, so the data readers work
+// without the lock (the Host's status line may repaint the window, which takes it).
+void TForm1::prepare() {
+    ProgramState& ps = ps_;
+    TrainState& t = ps.train;
+
+    WorkBitmap = Image();
+    FrameBitmap = Image(480, 240);
+
+    status(ps, "設定ファイルを読み込んでいます");
+    readMasconFile(ps);
+    readRouteFile(ps);
+    buildStationMenu(ps);
+    readStringFile(ps);
+    readTrainFile(ps);
+
+    status(ps, "運転台を描画しています");
+    buildCab(ps);
+
+    if (ps.video) {
+        // The result is ignored: without a video the area shows the empty FrameBitmap.
+        ps.video->open(resolveDataPath(ps.dataDir, ps.route.VideoPath));
+    }
+
+    t.ClockTicks = ps.route.StartTime;
+    t.FrameIndex = ps.route.StartPos;
+
+    // Clearing AtStation belongs here, once the stations' state holds it.
+    loadSoundBank(ps); // shows "DirectSoundオブジェクトを作成しています", "Soundを読み込んでいます"
+
+    // The train stands in emergency braking with a full brake cylinder.
+    ps.dynamics.GradientSamples.fill(0);
+    t.DoorsOpen = 0;
+    t.DoorCommandOpen = 0;
+    t.FrameAccumulator = 0;
+    t.PowerNotch = 0;
+    t.BrakeNotch = -ps.trainFile.Brake;
+    t.EffBrakeNotch = -ps.trainFile.Brake;
+    t.Speed = Fixed4();
+    t.Reverser = 1;
+    t.BCPress = Fixed4::fromInt(ps.trainFile.EBPress);
+    t.MRPress = Fixed4::fromInt(ps.trainFile.HighAirPress);
+    t.CompressorOn = 0;
+    t.PrevSpeed = Fixed4();
+    t.SignalCode = 999; // ShownSignalCode := 999 belongs here once the signals' state holds it
+    t.WaitingForStart = 1;
+
+    setSoundOutputFormat(ps);
+    timers_.installIdle();
+
+    // ATSLimit := 999 and LineVoltage := 0 belong here once their subsystems' state holds them.
+    t.StepCount = 0;
+    t.TractiveForce = Fixed4();
+    t.RemainingDistance = 0;
+
+    ps.form1->Label4.caption = display(ps, ps.route.Stations[0].Name);
+    ps.form1->Label1.caption = display(ps, ps.strings.ForwardText);
+
+    t.PrecedingTrainFrame = ps.route.StartPos + ps.route.Pre_Time; // Pre_Time is held x 30
+
+    setCarsLabel(ps);
+    masconupdate(ps);
+    if (!brakeStepCheck(ps)) {
+        return;
+    }
+
+    t.TimetableShown = 0;
+    // ShownFrame := -1 and clearing each station's Announced and Departed belong here once the
+    // video display's and the stations' state hold them.
+    clearLineSoundStarted(ps);
+
+    if (t.TrainPrefix == "701") {
+        buildDoorTemp(ps);
+    }
+    prepared_ = true;
+}
+
+void TForm1::reportBrokenSettings() {
+    std::string lines = brokenSettings(ps_);
+    if (!lines.empty() && ps_.host) {
+        lines.pop_back();
+        ps_.host->messageBox("設定値が範囲外です\n" + lines);
+    }
+}
+
+void TForm1::start1Click() {
+    if (closed_) {
+        return;
+    }
+    {
+        std::lock_guard<std::mutex> guard(ps_.lock);
+        ps_.train.WaitingForStart = 0;
+    }
+    if (!timers_.fastRunning()) {
+        timers_.startFast();
+    }
+    if (!timers_.slowRunning()) {
+        timers_.startSlow();
+    }
+}
+
+void TForm1::CloseQuery() {
+    if (closed_) {
+        return;
+    }
+    closed_ = true;
+    timers_.removeIdle();
+    // Stopping the fast step waits for a running tick, so the lock is not held here.
+    timers_.stopFast();
+    timers_.stopSlow();
+    std::lock_guard<std::mutex> guard(ps_.lock);
+    if (ps_.serial && ps_.serial->isOpen()) {
+        ps_.serial->close();
+    }
+    ps_.train.RemainingDistance = 0;
+    unloadSoundBank(ps_);
+    WorkBitmap = Image();
+}
+
+void TForm1::BackClick() {
+    CloseQuery();
+    if (hideWindow) {
+        hideWindow();
+    }
+}
+
+} // namespace evo
