@@ -8,9 +8,10 @@ namespace evo {
 
 namespace {
 
-// Converts with iconv, replacing each byte that does not convert by `replacement`.
+// Converts with iconv, replacing each byte that does not convert by `replacement` (each whole
+// character when the source is UTF-8).
 std::string convert(const char* to, const char* from, std::string_view in,
-                    std::string_view replacement) {
+                    std::string_view replacement, bool utf8Source = false) {
     iconv_t cd = iconv_open(to, from);
     if (cd == reinterpret_cast<iconv_t>(-1)) {
         return std::string(in);
@@ -33,6 +34,10 @@ std::string convert(const char* to, const char* from, std::string_view in,
             out.append(replacement);
             ++src;
             --srcLeft;
+            while (utf8Source && srcLeft > 0 && (static_cast<unsigned char>(*src) & 0xC0) == 0x80) {
+                ++src;
+                --srcLeft;
+            }
             iconv(cd, nullptr, nullptr, nullptr, nullptr);
         }
     }
@@ -51,7 +56,7 @@ std::string cp932ToUtf8(std::string_view bytes) {
 }
 
 std::string utf8ToCp932(std::string_view text) {
-    return convert("CP932", "UTF-8", text, "?");
+    return convert("CP932", "UTF-8", text, "?", true);
 }
 
 } // namespace evo
