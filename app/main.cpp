@@ -1,6 +1,14 @@
-#include <cstdio>
+#include <cstring>
 
+#include "platform/native/GuiApp.h"
+#include "platform/native/HeadlessMain.h"
+
+// `--headless` runs the headless runner; anything else starts the window program.
 int main(int argc, char** argv) {
-    std::fprintf(stderr, "evoruvozu: the title window and the headless runner are not built yet\n");
-    return 0;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--headless") == 0) {
+            return evo::runHeadless(argc, argv);
+        }
+    }
+    return evo::runGui(argc, argv);
 }

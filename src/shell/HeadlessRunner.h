@@ -1,0 +1,89 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <ostream>
+#include <string>
+
+#include "shell/Form1.h"
+#include "shell/HeadlessScript.h"
+#include "shell/StepTimers.h"
+
+namespace evo {
+
+struct ProgramState;
+
+// The step timers on a simulated clock in milliseconds. After the fast step starts at T it is
+// due at T + 33 k, the slow step at T + 100 k after its start (k = 1, 2, ...).
+class SimulatedClock : public StepTimers {
+public:
+    static constexpr long long FastPeriod = 33;
+    static constexpr long long SlowPeriod = 100;
+
+    void startFast() override;
+    void stopFast() override { fast_ = false; }
+    bool fastRunning() const override { return fast_; }
+    void startSlow() override;
+    void stopSlow() override { slow_ = false; }
+    bool slowRunning() const override { return slow_; }
+    void installIdle() override { idle_ = true; }
+    void removeIdle() override { idle_ = false; }
+    bool idleInstalled() const override { return idle_; }
+
+    long long now() const { return now_; }
+    long long fastDue() const { return fastDue_; }
+    long long slowDue() const { return slowDue_; }
+    void setNow(long long t) { now_ = t; }
+    void fastDone() { fastDue_ += FastPeriod; }
+    void slowDone() { slowDue_ += SlowPeriod; }
+
+private:
+    long long now_ = 0;
+    bool fast_ = false;
+    bool slow_ = false;
+    bool idle_ = false;
+    long long fastDue_ = 0;
+    long long slowDue_ = 0;
+};
+
+// Runs one driving window headless: the same preparation, handlers and steps as the window
+// program, on the simulated clock, as fast as the machine allows.
+class HeadlessRunner {
+public:
+    struct Io {
+        std::ostream* err = nullptr;   // notes and the texts of boxes
+        std::ostream* state = nullptr; // state lines
+        std::ostream* trace = nullptr; // CSV rows after every slow step (none when null)
+        // Paints the driving window into a PNG; null when the painter is not available.
+        std::function<bool(const ProgramState&, const std::string&)> screenshot;
+        // The idle-time video display, run once after every fast step while installed.
+        std::function<void(ProgramState&)> idle;
+        // True once the program was ended (the brake step check).
+        std::function<bool()> terminated;
+    };
+
+    HeadlessRunner(ProgramState& ps, Io io);
+
+    // Creates the driving window and runs its preparation.
+    void open();
+    // Runs one command; false when the program has ended.
+    bool execute(const ScriptCommand& cmd);
+    // Runs the whole script, then closes the window if the script did not.
+    int runScript(const std::vector<ScriptCommand>& script);
+    // Lets `millis` of simulated time pass, running every step that falls due.
+    void runFor(long long millis);
+
+    SimulatedClock& clock() { return clock_; }
+    TForm1* form() { return form_.get(); }
+
+private:
+    void note(const std::string& text);
+    bool ended() const;
+
+    ProgramState& ps_;
+    Io io_;
+    SimulatedClock clock_;
+    std::unique_ptr<TForm1> form_;
+};
+
+} // namespace evo

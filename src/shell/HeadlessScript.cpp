@@ -1,0 +1,315 @@
+#include "shell/HeadlessScript.h"
+
+#include <charconv>
+#include <cmath>
+#include <sstream>
+
+namespace evo {
+
+namespace {
+
+constexpr long long TickMillis = 33;
+
+std::string_view trim(std::string_view s) {
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) {
+        s.remove_prefix(1);
+    }
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) {
+        s.remove_suffix(1);
+    }
+    return s;
+}
+
+std::vector<std::string> words(std::string_view s) {
+    std::vector<std::string> out;
+    std::istringstream in{std::string(s)};
+    std::string w;
+    while (in >> w) {
+        out.push_back(w);
+    }
+    return out;
+}
+
+bool parseInt(std::string_view s, int& out) {
+    auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
+    return ec == std::errc() && end == s.data() + s.size();
+}
+
+bool virtualKey(const std::string& name, int& code) {
+    if (name == "Enter") {
+        code = VK_RETURN;
+        return true;
+    }
+    if (name == "ScrollLock") {
+        code = VK_SCROLL;
+        return true;
+    }
+    int n = 0;
+    if (name.size() >= 2 && name[0] == 'F' && parseInt(std::string_view(name).substr(1), n) &&
+        n >= 1 && n <= 12) {
+        code = VK_F1 + n - 1;
+        return true;
+    }
+    return parseInt(name, code) && code >= 0 && code <= 255;
+}
+
+int hexDigit(char c) {
+    if (c >= '0' && c <= '9') {
+        return c - '0';
+    }
+    if (c >= 'a' && c <= 'f') {
+        return c - 'a' + 10;
+    }
+    if (c >= 'A' && c <= 'F') {
+        return c - 'A' + 10;
+    }
+    return -1;
+}
+
+// Parses one line without its comment; empty lines give no command.
+bool parseLine(std::string_view raw, int number, const ToSjis& toSjis,
+               std::vector<ScriptCommand>& out, std::string& why) {
+    std::string_view line = raw;
+    while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) {
+        line.remove_suffix(1);
+    }
+    std::string_view lead = line;
+    while (!lead.empty() && (lead.front() == ' ' || lead.front() == '\t')) {
+        lead.remove_prefix(1);
+    }
+    ScriptCommand cmd;
+    cmd.line = number;
+    // A serial line's text runs to the end of the line, '#' included.
+    if (lead.substr(0, 6) == "serial" && (lead.size() == 6 || lead[6] == ' ' || lead[6] == '\t')) {
+        cmd.kind = ScriptCommand::Kind::Serial;
+        std::string_view text = lead.size() > 7 ? lead.substr(7) : std::string_view();
+        if (!decodeSerialText(text, toSjis, cmd.text, why)) {
+            return false;
+        }
+        out.push_back(std::move(cmd));
+        return true;
+    }
+    if (std::size_t hash = lead.find('#'); hash != std::string_view::npos) {
+        lead = lead.substr(0, hash);
+    }
+    std::vector<std::string> w = words(trim(lead));
+    if (w.empty()) {
+        return true;
+    }
+    const std::string& name = w[0];
+    auto arity = [&](std::size_t n) {
+        if (w.size() != n + 1) {
+            why = "'" + name + "' takes " + std::to_string(n) + " argument(s)";
+            return false;
+        }
+        return true;
+    };
+    if (name == "start" || name == "state" || name == "close") {
+        if (!arity(0)) {
+            return false;
+        }
+        cmd.kind = name == "start"   ? ScriptCommand::Kind::Start
+                   : name == "state" ? ScriptCommand::Kind::State
+                                     : ScriptCommand::Kind::Close;
+    } else if (name == "char") {
+        if (!arity(1)) {
+            return false;
+        }
+        if (w[1] == "space") {
+            cmd.key = ' ';
+        } else if (w[1].size() == 1) {
+            cmd.key = w[1][0];
+        } else {
+            why = "char takes one character or 'space'";
+            return false;
+        }
+        cmd.kind = ScriptCommand::Kind::Char;
+    } else if (name == "vkey") {
+        if (w.size() < 2 || !virtualKey(w[1], cmd.code)) {
+            why = "vkey takes F1..F12, Enter, ScrollLock or a decimal code";
+            return false;
+        }
+        for (std::size_t i = 2; i < w.size(); ++i) {
+            if (w[i] == "shift") {
+                cmd.shift.shift = true;
+            } else if (w[i] == "ctrl") {
+                cmd.shift.ctrl = true;
+            } else if (w[i] == "alt") {
+                cmd.shift.alt = true;
+            } else {
+                why = "unknown modifier '" + w[i] + "'";
+                return false;
+            }
+        }
+        cmd.kind = ScriptCommand::Kind::VKey;
+    } else if (name == "wheel") {
+        if (!arity(1) || (w[1] != "up" && w[1] != "down")) {
+            why = "wheel takes up or down";
+            return false;
+        }
+        cmd.up = w[1] == "up";
+        cmd.kind = ScriptCommand::Kind::Wheel;
+    } else if (name == "station") {
+        if (!arity(1) || !parseInt(w[1], cmd.code)) {
+            why = "station takes a station index";
+            return false;
+        }
+        cmd.kind = ScriptCommand::Kind::Station;
+    } else if (name == "run") {
+        if (!arity(1) || !parseDuration(w[1], cmd.millis)) {
+            why = "run takes a duration such as 12s, 250ms or 90t";
+            return false;
+        }
+        cmd.kind = ScriptCommand::Kind::Run;
+    } else if (name == "screenshot") {
+        if (!arity(1)) {
+            return false;
+        }
+        cmd.text = w[1];
+        cmd.kind = ScriptCommand::Kind::Screenshot;
+    } else {
+        why = "unknown command '" + name + "'";
+        return false;
+    }
+    out.push_back(std::move(cmd));
+    return true;
+}
+
+} // namespace
+
+bool parseHeadlessArgs(int argc, char** argv, HeadlessOptions& out, std::string& error) {
+    for (int i = 1; i < argc; ++i) {
+        std::string arg = argv[i];
+        if (arg == "--headless") {
+            continue;
+        }
+        std::string* target = arg == "--data"     ? &out.dataDir
+                              : arg == "--train"  ? &out.train
+                              : arg == "--script" ? &out.script
+                              : arg == "--trace"  ? &out.trace
+                              : arg == "--state"  ? &out.state
+                                                  : nullptr;
+        if (!target) {
+            error = "unknown argument '" + arg + "'";
+            return false;
+        }
+        if (i + 1 >= argc) {
+            error = arg + " needs a value";
+            return false;
+        }
+        *target = argv[++i];
+    }
+    if (out.train != "789" && out.train != "701") {
+        error = "--train must be 789 or 701";
+        return false;
+    }
+    return true;
+}
+
+bool parseDuration(std::string_view text, long long& millis) {
+    long double scale = 0;
+    std::string_view number;
+    if (text.size() > 2 && text.substr(text.size() - 2) == "ms") {
+        scale = 1;
+        number = text.substr(0, text.size() - 2);
+    } else if (text.size() > 1 && text.back() == 's') {
+        scale = 1000;
+        number = text.substr(0, text.size() - 1);
+    } else if (text.size() > 1 && text.back() == 't') {
+        long long ticks = 0;
+        number = text.substr(0, text.size() - 1);
+        auto [end, ec] = std::from_chars(number.data(), number.data() + number.size(), ticks);
+        if (ec != std::errc() || end != number.data() + number.size() || ticks < 0) {
+            return false;
+        }
+        millis = ticks * TickMillis;
+        return true;
+    } else {
+        return false;
+    }
+    double value = 0;
+    auto [end, ec] = std::from_chars(number.data(), number.data() + number.size(), value);
+    if (ec != std::errc() || end != number.data() + number.size() || !(value >= 0) ||
+        value > 1e12) {
+        return false;
+    }
+    millis = static_cast<long long>(std::llround(value * scale));
+    return true;
+}
+
+bool decodeSerialText(std::string_view text, const ToSjis& toSjis, std::string& bytes,
+                      std::string& error) {
+    bytes.clear();
+    std::string plain; // typed text waiting for conversion
+    auto flush = [&] {
+        if (!plain.empty()) {
+            bytes += toSjis ? toSjis(plain) : plain;
+            plain.clear();
+        }
+    };
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        char c = text[i];
+        if (c != '\\') {
+            plain += c;
+            continue;
+        }
+        if (i + 1 >= text.size()) {
+            error = "a serial line ends in a lone backslash";
+            return false;
+        }
+        char e = text[++i];
+        flush();
+        switch (e) {
+        case 'r':
+            bytes += '\r';
+            break;
+        case 'n':
+            bytes += '\n';
+            break;
+        case 't':
+            bytes += '\t';
+            break;
+        case '\\':
+            bytes += '\\';
+            break;
+        case 'x': {
+            int hi = i + 1 < text.size() ? hexDigit(text[i + 1]) : -1;
+            int lo = i + 2 < text.size() ? hexDigit(text[i + 2]) : -1;
+            if (hi < 0 || lo < 0) {
+                error = "\\x needs two hexadecimal digits";
+                return false;
+            }
+            bytes += static_cast<char>(hi * 16 + lo);
+            i += 2;
+            break;
+        }
+        default:
+            error = std::string("unknown escape \\") + e;
+            return false;
+        }
+    }
+    flush();
+    return true;
+}
+
+bool parseScript(std::string_view script, const ToSjis& toSjis, std::vector<ScriptCommand>& out,
+                 std::string& error) {
+    int number = 0;
+    std::size_t pos = 0;
+    while (pos < script.size()) {
+        std::size_t end = script.find('\n', pos);
+        if (end == std::string_view::npos) {
+            end = script.size();
+        }
+        ++number;
+        std::string why;
+        if (!parseLine(script.substr(pos, end - pos), number, toSjis, out, why)) {
+            error = "line " + std::to_string(number) + ": " + why;
+            return false;
+        }
+        pos = end + 1;
+    }
+    return true;
+}
+
+} // namespace evo
