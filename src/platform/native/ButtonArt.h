@@ -1,0 +1,13 @@
+#pragma once
+
+#include <QImage>
+
+namespace evo {
+
+// The title window's four button pictures, drawn by the program itself. The background is
+// the colour of the bottom-left pixel, so a transparent button shows only its face.
+enum class TitleButton { Train1, Train2, Quit, Help };
+
+QImage titleButtonPicture(TitleButton which, int width, int height);
+
+} // namespace evo

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "platform/Host.h"
+
+class QWidget;
+
+namespace evo {
+
+// The window program's Host: Qt message boxes, the title window's status line, the desktop's
+// document handler, Qt's image reader and the CP932 converter.
+class QtHost : public Host {
+public:
+    // The status line is the title window's label1; it is set once that window exists.
+    std::function<void(const std::string&)> statusLine;
+    // The window that owns the boxes (may be null).
+    QWidget* owner = nullptr;
+
+    void errorBox(const std::string& text) override;
+    void messageBox(const std::string& text) override;
+    void status(const std::string& text) override;
+    void openDocument(const std::string& path) override;
+    void terminate() override;
+    bool loadImage(const std::string& path, Image& out) override;
+    std::string toDisplay(std::string_view sjis) const override;
+
+    // True once terminate() was called: the program is ending.
+    bool terminating() const { return terminating_; }
+
+private:
+    bool terminating_ = false;
+};
+
+} // namespace evo

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QObject>
+#include <QTimer>
+
+#include <functional>
+
+#include "shell/FastStepThread.h"
+#include "shell/StepTimers.h"
+
+namespace evo {
+
+struct ProgramState;
+
+// The window program's step timers: the slow step on a precise 100 ms window timer (taking
+// ps.lock around Timer1Timer, then calling `afterSlowStep` without it), the fast step on a
+// thread of its own, and the idle display flag.
+class QtStepTimers : public QObject, public StepTimers {
+    Q_OBJECT
+public:
+    explicit QtStepTimers(ProgramState& ps);
+    ~QtStepTimers() override;
+
+    std::function<void()> afterSlowStep;
+
+    void startFast() override;
+    void stopFast() override;
+    bool fastRunning() const override;
+    void startSlow() override;
+    void stopSlow() override;
+    bool slowRunning() const override;
+    void installIdle() override;
+    void removeIdle() override;
+    bool idleInstalled() const override;
+
+private:
+    void slowTick();
+
+    ProgramState& ps_;
+    QTimer slow_;
+    FastStepThread fast_;
+    bool idle_ = false;
+};
+
+} // namespace evo
