@@ -4,9 +4,19 @@
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <ostream>
 #include <string>
 
 #include "common/ProgramState.h"
+
+namespace evo {
+
+// Readable failures: Fixed4 values print as their decimal text.
+inline void PrintTo(Fixed4 v, std::ostream* os) {
+    *os << v.toString();
+}
+
+} // namespace evo
 
 namespace evo::test {
 

@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "dynamics/DynamicsFixture.h"
 #include "dynamics/Motion.h"
+#include "dynamics/Steps.h"
 #include "dynamics/Traction.h"
+#include "platform/native/SimulatedChannels.h"
+#include "support/TestHost.h"
 
 namespace evo {
 namespace {
@@ -288,6 +292,99 @@ TEST(Motion, GradientSampleEveryTwentyMetres) {
         }
         EXPECT_EQ(ps->train.TrainGradient, fx(c.trainGradient));
     }
+}
+
+} // namespace
+} // namespace evo
+
+namespace evo {
+namespace {
+
+// A drive through the real steps: release, full power, service brake to a stop.
+class StepsDrive : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ps->host = &host;
+        ps->channels = &channels;
+        ps->form1 = std::make_unique<Form1Model>();
+        ps->route.FrameRate = 30;
+        ps->train.WaitingForStart = 0;
+    }
+
+    // One slow step with the three ticks before it, and the driver's hand on the controls.
+    void run(int slowSteps) {
+        for (int s = 0; s < slowSteps; ++s) {
+            for (int i = 0; i < 3; ++i) {
+                const std::int32_t frame = ps->train.FrameIndex;
+                MMTimer1Timer(*ps);
+                ASSERT_GE(ps->train.FrameIndex, frame);
+            }
+            Timer1Timer(*ps);
+            channels.advance(0.1);
+            ps->train.EBIdleCount = 0;
+            ASSERT_GE(ps->train.Speed.raw, 0);
+            maxSpeed = std::max(maxSpeed, ps->train.Speed);
+        }
+    }
+
+    void handle(int power, int brake) {
+        TrainState& tr = ps->train;
+        tr.PowerNotch = power;
+        tr.BrakeNotch = brake;
+        tr.PowerChanged = 1;
+        tr.BrakeChanged = 1;
+    }
+
+    TestHost host;
+    SimulatedChannels channels;
+    std::unique_ptr<ProgramState> ps = makeState();
+    Fixed4 maxSpeed;
+};
+
+TEST_F(StepsDrive, AcceleratesBrakesAndStopsConsistently) {
+    TrainState& tr = ps->train;
+    handle(0, 0);
+    run(10);
+    // Type 1 holds the cylinder until the reservoir has recharged to 367.5 kPa (about 31 s).
+    EXPECT_EQ(tr.EffBrakeNotch, 0);
+    EXPECT_EQ(tr.BCPress, fx(420));
+    EXPECT_EQ(tr.Speed.raw, 0);
+    run(320);
+    EXPECT_LT(tr.BCPress, fx(420));
+    run(200);
+    EXPECT_EQ(tr.BCPress.raw, 0);
+    EXPECT_EQ(tr.Speed.raw, 0);
+
+    handle(4, 0);
+    run(600); // one minute of full power
+    EXPECT_EQ(tr.EffPowerNotch, 4);
+    EXPECT_GT(tr.Speed, fx(70));
+    EXPECT_LT(tr.Speed, fx(110));
+    const std::int32_t framesAtSpeed = tr.FrameIndex;
+    EXPECT_GT(framesAtSpeed, 0);
+
+    handle(0, -7);
+    int steps = 0;
+    while (tr.Speed.raw != 0 && steps < 1000) {
+        run(1);
+        ++steps;
+    }
+    EXPECT_EQ(tr.Speed.raw, 0);
+    // From about 90 km/h at close to 3.5 km/h/s the stop takes some 25 to 40 s.
+    EXPECT_GT(steps, 200);
+    EXPECT_LT(steps, 400);
+    EXPECT_GE(tr.BCPress, fx(410)); // the deepest service aims at [EBPress]
+    EXPECT_LE(tr.BCPress, fx(420));
+    EXPECT_EQ(tr.AdhesionState, "Normal");
+
+    // Position: at a film speed of 60 km/h a metre is 1.8 frames.
+    const long double metres = -tr.RemainingDistance / 100;
+    EXPECT_NEAR(tr.FrameIndex, metres * 1.8L, 5);
+    const std::int32_t stoppedAt = tr.FrameIndex;
+    run(50);
+    EXPECT_EQ(tr.FrameIndex, stoppedAt);
+    EXPECT_EQ(tr.Speed.raw, 0);
+    EXPECT_LT(tr.MRPress, fx(880));
 }
 
 } // namespace
