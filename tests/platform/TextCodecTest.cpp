@@ -47,7 +47,7 @@ TEST(TextCodec, Utf8ToCp932RoundTrips) {
               "a?b"); // one "?" for each character, not for each byte
 }
 
-TEST(TextCodec, ArbitraryBytesAlwaysGiveValidUtf8) {
+TEST(TextCodec, ArbitraryBytesNeverFail) {
     std::mt19937 rng(7);
     for (int round = 0; round < 200; ++round) {
         std::string bytes(rng() % 64, '\0');
