@@ -56,6 +56,8 @@ bool validChannel(int ch) {
     return ch >= 0 && ch < SoundChannels::ChannelCount;
 }
 
+} // namespace
+
 // The driver vigilance device: the bell after 60 s without a control action, then EB.
 void ebDeviceStep(ProgramState& ps) {
     TrainState& t = ps.train;
@@ -85,6 +87,8 @@ void ebDeviceStep(ProgramState& ps) {
         t.BrakeChanged = 1;
     }
 }
+
+namespace {
 
 // The window caption takes the line's name once, while it still shows the design caption.
 void captionStep(ProgramState& ps) {

@@ -11,4 +11,8 @@ void MMTimer1Timer(ProgramState& ps);
 // The slow step: 0.1 s. The caller holds ps.lock.
 void Timer1Timer(ProgramState& ps);
 
+// The slow step's EB device count (driver vigilance): bell and lamp after 600 idle steps
+// above 1 km/h, emergency braking after 650.
+void ebDeviceStep(ProgramState& ps);
+
 } // namespace evo

@@ -1,0 +1,202 @@
+#include "shell/Form1.h"
+
+#include <gtest/gtest.h>
+
+#include "common/ProgramState.h"
+#include "platform/SerialPort.h"
+#include "platform/native/SimulatedChannels.h"
+#include "shell/ScenarioFixture.h"
+#include "shell/StepTimers.h"
+#include "support/TestHost.h"
+
+namespace evo {
+namespace {
+
+using testing::Scenario;
+using testing::TempDir;
+
+// Step timers that count how often each was started and stopped.
+struct CountingTimers : StepTimers {
+    int fastStarts = 0, slowStarts = 0, fastStops = 0, slowStops = 0;
+    bool fast = false, slow = false, idle = false;
+    void startFast() override {
+        fastStarts += !fast;
+        fast = true;
+    }
+    void stopFast() override {
+        fastStops += fast;
+        fast = false;
+    }
+    bool fastRunning() const override { return fast; }
+    void startSlow() override {
+        slowStarts += !slow;
+        slow = true;
+    }
+    void stopSlow() override {
+        slowStops += slow;
+        slow = false;
+    }
+    bool slowRunning() const override { return slow; }
+    void installIdle() override { idle = true; }
+    void removeIdle() override { idle = false; }
+    bool idleInstalled() const override { return idle; }
+};
+
+struct FakePort : SerialPort {
+    bool openNow = false;
+    void setPortName(const std::string&) override {}
+    std::string portName() const override { return "COM1"; }
+    bool open(std::string&) override { return openNow = true; }
+    void close() override { openNow = false; }
+    bool isOpen() const override { return openNow; }
+    void onReceived(std::function<void(const std::string&)>) override {}
+};
+
+class Form1Test : public ::testing::Test {
+protected:
+    TempDir dir;
+    TestHost host;
+    SimulatedChannels channels;
+    CountingTimers timers;
+    ProgramState ps;
+
+    void SetUp() override {
+        ps.dataDir = dir.path().string();
+        ps.train.TrainPrefix = "789";
+        ps.host = &host;
+        ps.channels = &channels;
+    }
+};
+
+TEST_F(Form1Test, PreparationShowsItsStatusTextsInOrderAndSetsTheInitialState) {
+    Scenario{}.write(dir.path());
+    ps.train.Speed = Fixed4::fromInt(50); // left by an earlier drive
+    TForm1 form(ps, timers);
+    ASSERT_TRUE(form.FormCreate()) << (host.errors.empty() ? "" : host.errors[0]);
+
+    EXPECT_EQ(host.statuses,
+              (std::vector<std::string>{"設定ファイルを読み込んでいます", "運転台を描画しています",
+                                        "DirectSoundオブジェクトを作成しています",
+                                        "Soundを読み込んでいます"}));
+    EXPECT_TRUE(host.errors.empty());
+    const TrainState& t = ps.train;
+    EXPECT_EQ(t.FrameIndex, 100);
+    EXPECT_EQ(t.ClockTicks, 972000);
+    EXPECT_EQ(t.PrecedingTrainFrame, 100 + 10 * 30);
+    EXPECT_EQ(t.BrakeNotch, -9);
+    EXPECT_EQ(t.EffBrakeNotch, -9);
+    EXPECT_EQ(t.BCPress, Fixed4::fromInt(440));
+    EXPECT_EQ(t.MRPress, Fixed4::fromInt(880));
+    EXPECT_EQ(t.Speed, Fixed4());
+    EXPECT_EQ(t.Reverser, 1);
+    EXPECT_EQ(t.SignalCode, 999);
+    EXPECT_EQ(t.WaitingForStart, 1);
+    EXPECT_EQ(ps.form1->Label4.caption, "Alpha");
+    EXPECT_EQ(ps.form1->Label1.caption, "FWD-T");
+    EXPECT_EQ(ps.form1->CarsLabel.caption, "現車4両");
+    EXPECT_TRUE(timers.idle);
+    EXPECT_FALSE(timers.fast || timers.slow); // nothing moves before Start
+    EXPECT_TRUE(channels.loaded(0) && channels.loaded(1) && channels.loaded(2));
+    EXPECT_EQ(channels.outputRate(), 22050);
+}
+
+TEST_F(Form1Test, AnErrorStopsThePreparationWhereItHappened) {
+    Scenario scenario;
+    scenario.withTrainFile = false;
+    scenario.write(dir.path());
+    ps.train.ClockTicks = 5;
+    TForm1 form(ps, timers);
+    EXPECT_FALSE(form.FormCreate());
+    ASSERT_EQ(host.errors.size(), 1u);
+    EXPECT_EQ(host.errors[0].substr(0, host.errors[0].find('\n')), "ファイルが見つかりません");
+    EXPECT_EQ(host.statuses, std::vector<std::string>{"設定ファイルを読み込んでいます"});
+    EXPECT_EQ(ps.train.ClockTicks, 5); // step 9 was not reached
+    EXPECT_FALSE(timers.idle);
+    EXPECT_TRUE(host.messages.empty());
+}
+
+TEST_F(Form1Test, SettingsThatWouldBreakAStepAreNamedInOneMessage) {
+    Scenario scenario;
+    scenario.frameRate = "0";
+    scenario.cars = "21";
+    scenario.write(dir.path());
+    TForm1 form(ps, timers);
+    EXPECT_TRUE(form.FormCreate());
+    ASSERT_FALSE(host.messages.empty());
+    const std::string& last = host.messages.back();
+    EXPECT_NE(last.find("[FrameRate] = 0"), std::string::npos) << last;
+    EXPECT_NE(last.find("[Cars] = 21"), std::string::npos) << last;
+    EXPECT_EQ(last.find("[Tons]"), std::string::npos) << last;
+}
+
+TEST_F(Form1Test, StartTwiceStartsEachStepOnce) {
+    Scenario{}.write(dir.path());
+    TForm1 form(ps, timers);
+    ASSERT_TRUE(form.FormCreate());
+    form.start1Click();
+    form.start1Click();
+    EXPECT_EQ(timers.fastStarts, 1);
+    EXPECT_EQ(timers.slowStarts, 1);
+    EXPECT_EQ(ps.train.WaitingForStart, 0);
+}
+
+TEST_F(Form1Test, ClosingBeforeStartReleasesEverythingWithoutError) {
+    Scenario{}.write(dir.path());
+    FakePort port;
+    port.openNow = true;
+    ps.serial = &port;
+    TForm1 form(ps, timers);
+    ASSERT_TRUE(form.FormCreate());
+    channels.play(0, true);
+    ps.train.RemainingDistance = 1234;
+    form.CloseQuery();
+    EXPECT_TRUE(host.errors.empty());
+    EXPECT_FALSE(timers.idle);
+    EXPECT_EQ(timers.fastStops + timers.slowStops, 0); // they never ran
+    EXPECT_FALSE(port.openNow);
+    EXPECT_EQ(ps.train.RemainingDistance, 0);
+    for (int ch = 0; ch < SoundChannels::ChannelCount; ++ch) {
+        EXPECT_FALSE(channels.loaded(ch)) << ch;
+    }
+    form.start1Click(); // a closed window starts nothing
+    EXPECT_EQ(timers.fastStarts, 0);
+}
+
+TEST_F(Form1Test, BackClickClosesLikeTheCloseBox) {
+    Scenario{}.write(dir.path());
+    TForm1 form(ps, timers);
+    ASSERT_TRUE(form.FormCreate());
+    form.start1Click();
+    bool hidden = false;
+    form.hideWindow = [&] { hidden = true; };
+    form.BackClick();
+    EXPECT_TRUE(hidden);
+    EXPECT_TRUE(form.closed());
+    EXPECT_FALSE(timers.fast || timers.slow || timers.idle);
+}
+
+TEST_F(Form1Test, ASecondDriveKeepsWhatItsPreparationDoesNotSet) {
+    Scenario{}.write(dir.path());
+    {
+        TForm1 first(ps, timers);
+        ASSERT_TRUE(first.FormCreate());
+        first.start1Click();
+        ps.train.FilmSpeed = 42;
+        ps.train.EBIdleCount = 77;
+        ps.train.FrameIndex = 555;
+        first.CloseQuery();
+    }
+    const Form1Model* firstModel = ps.form1.get();
+    CountingTimers again;
+    TForm1 second(ps, again);
+    EXPECT_NE(ps.form1.get(), firstModel);
+    ASSERT_TRUE(second.FormCreate());
+    EXPECT_EQ(ps.train.FilmSpeed, 42);
+    EXPECT_EQ(ps.train.EBIdleCount, 77);
+    EXPECT_EQ(ps.train.FrameIndex, 100);
+    EXPECT_EQ(ps.form1->Label4.caption, "Alpha");
+    EXPECT_TRUE(channels.loaded(0));
+}
+
+} // namespace
+} // namespace evo
