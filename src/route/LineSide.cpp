@@ -7,6 +7,7 @@
 
 #include "common/ProgramState.h"
 #include "platform/SoundChannels.h"
+#include "sound/SoundBank.h"
 
 namespace evo {
 
@@ -114,14 +115,6 @@ int limitPicture(int limit) {
     return 0;
 }
 
-int routeSoundChannel(const ProgramState& ps, int soundNo) {
-    const std::int64_t channel = std::int64_t{ps.trainFile.DriveSounds.count} + soundNo;
-    if (channel < 0 || channel >= SoundChannels::ChannelCount) {
-        return -1;
-    }
-    return static_cast<int>(channel);
-}
-
 void clearLineSoundStarted(ProgramState& ps) {
     ps.lineSide.LineSoundStarted.fill(0);
 }
@@ -136,8 +129,12 @@ void lineSideSoundStep(ProgramState& ps) {
     const int count = std::min(ps.route.LineSounds.count, LineSoundLimit);
     for (int i = 0; i < count; ++i) {
         const SoundData& s = ps.route.LineSounds[i];
+        // A sound number that leads off the 128 channels has no channel to play on.
+        if (s.SoundNo < 0 || s.SoundNo >= SoundChannels::ChannelCount) {
+            continue;
+        }
         const int channel = routeSoundChannel(ps, s.SoundNo);
-        if (channel < 0) {
+        if (channel < 0 || channel >= SoundChannels::ChannelCount) {
             continue;
         }
         std::uint8_t& started = ps.lineSide.LineSoundStarted[static_cast<std::size_t>(i)];

@@ -25,7 +25,4 @@ std::string slopeText(Fixed4 gradient);
 // The SignImageList picture of a limit board: limit / 5 for 15, 20, ..., 120 km/h, else 0.
 int limitPicture(int limit);
 
-// The channel of route sound `soundNo`: after the train's [DriveSound] channels.
-int routeSoundChannel(const ProgramState& ps, int soundNo);
-
 } // namespace evo
