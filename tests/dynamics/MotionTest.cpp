@@ -131,7 +131,7 @@ struct AdhesionCase {
     long double speed;
     long double bc;
     const char* state;
-    long double force; // TractiveForce after the limits, before the integration changes nothing
+    long double force; // TractiveForce after the step
 };
 
 TEST(Motion, AdhesionLimitsSlipAndSlideOnTheHandlePositions) {
