@@ -1,0 +1,245 @@
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include <gtest/gtest.h>
+
+#include "common/ProgramState.h"
+#include "platform/native/SimulatedChannels.h"
+#include "shell/HeadlessRunner.h"
+#include "shell/HeadlessScript.h"
+#include "shell/HeadlessSnapshot.h"
+#include "shell/ScenarioFixture.h"
+#include "support/TestHost.h"
+
+namespace evo {
+namespace {
+
+using testing::Scenario;
+using testing::TempDir;
+
+std::vector<ScriptCommand> parse(const std::string& text) {
+    std::vector<ScriptCommand> out;
+    std::string error;
+    EXPECT_TRUE(parseScript(text, nullptr, out, error)) << error;
+    return out;
+}
+
+TEST(HeadlessScript, DurationsInSecondsMillisecondsAndTicks) {
+    struct Case {
+        const char* text;
+        bool ok;
+        long long millis;
+    } cases[] = {
+        {"12s", true, 12000}, {"1.5s", true, 1500}, {"250ms", true, 250}, {"90t", true, 2970},
+        {"0s", true, 0},      {"12", false, 0},     {"-1s", false, 0},    {"s", false, 0},
+        {"3x", false, 0},     {"1.5t", false, 0},
+    };
+    for (const Case& c : cases) {
+        long long ms = -1;
+        EXPECT_EQ(parseDuration(c.text, ms), c.ok) << c.text;
+        if (c.ok) {
+            EXPECT_EQ(ms, c.millis) << c.text;
+        }
+    }
+}
+
+TEST(HeadlessScript, CommandsCommentsAndTheSerialLine) {
+    auto cmds = parse("# a drive\n"
+                      "start   # go\n"
+                      "char z\n"
+                      "char space\n"
+                      "vkey F1 shift ctrl\n"
+                      "vkey Enter\n"
+                      "vkey 145\n"
+                      "wheel down\n"
+                      "serial P1xxx # not a comment\\x23\\r\\n\n"
+                      "station 2\n"
+                      "run 250ms\r\n"
+                      "\n"
+                      "state\n"
+                      "screenshot out.png\n"
+                      "close\n");
+    using K = ScriptCommand::Kind;
+    ASSERT_EQ(cmds.size(), 13u);
+    EXPECT_EQ(cmds[0].kind, K::Start);
+    EXPECT_EQ(cmds[1].key, 'z');
+    EXPECT_EQ(cmds[2].key, ' ');
+    EXPECT_EQ(cmds[3].code, 112);
+    EXPECT_TRUE(cmds[3].shift.shift && cmds[3].shift.ctrl && !cmds[3].shift.alt);
+    EXPECT_EQ(cmds[4].code, 13);
+    EXPECT_EQ(cmds[5].code, 145);
+    EXPECT_FALSE(cmds[6].up);
+    EXPECT_EQ(cmds[7].kind, K::Serial);
+    EXPECT_EQ(cmds[7].text, "P1xxx # not a comment#\r\n");
+    EXPECT_EQ(cmds[8].code, 2);
+    EXPECT_EQ(cmds[9].millis, 250);
+    EXPECT_EQ(cmds[10].kind, K::State);
+    EXPECT_EQ(cmds[11].text, "out.png");
+    EXPECT_EQ(cmds[12].kind, K::Close);
+    EXPECT_EQ(cmds[12].line, 15);
+}
+
+TEST(HeadlessScript, BadLinesAreReportedWithTheirNumber) {
+    for (const char* bad : {"start\njump\n", "start\nchar zz\n", "start\nvkey F13\n",
+                            "start\nwheel left\n", "start\nrun soon\n", "start\nserial \\q\n",
+                            "start\nserial \\x4\n", "start\nvkey F1 hyper\n"}) {
+        std::vector<ScriptCommand> out;
+        std::string error;
+        EXPECT_FALSE(parseScript(bad, nullptr, out, error)) << bad;
+        EXPECT_EQ(error.rfind("line 2: ", 0), 0u) << error;
+    }
+}
+
+TEST(HeadlessScript, SerialTextIsConvertedOutsideItsEscapes) {
+    std::string bytes, error;
+    auto upper = [](std::string_view s) {
+        std::string out(s);
+        for (char& c : out) {
+            c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        }
+        return out;
+    };
+    ASSERT_TRUE(decodeSerialText("ab\\tc\\\\\\xFF", upper, bytes, error)) << error;
+    EXPECT_EQ(bytes, std::string("AB\tC\\\xFF"));
+}
+
+class HeadlessRunnerTest : public ::testing::Test {
+protected:
+    TempDir dir;
+    TestHost host;
+    SimulatedChannels channels;
+    ProgramState ps;
+    std::ostringstream err, state, trace;
+    std::vector<std::string> order; // one entry per idle display run
+
+    HeadlessRunner::Io io() {
+        HeadlessRunner::Io io;
+        io.err = &err;
+        io.state = &state;
+        io.trace = &trace;
+        io.idle = [this](ProgramState&) { order.push_back("I"); };
+        io.terminated = [this] { return host.terminated; };
+        return io;
+    }
+
+    void SetUp() override {
+        Scenario{}.write(dir.path());
+        ps.dataDir = dir.path().string();
+        ps.train.TrainPrefix = "789";
+        ps.host = &host;
+        ps.channels = &channels;
+    }
+};
+
+TEST_F(HeadlessRunnerTest, BeforeStartRunOnlyLetsTimePass) {
+    HeadlessRunner runner(ps, io());
+    runner.open();
+    ASSERT_TRUE(host.errors.empty()) << host.errors[0];
+    runner.runFor(5000);
+    EXPECT_EQ(ps.train.ClockTicks, 972000);
+    EXPECT_EQ(ps.train.StepCount, 0);
+    EXPECT_EQ(runner.clock().now(), 5000);
+    EXPECT_EQ(trace.str(), traceHeader());
+}
+
+TEST_F(HeadlessRunnerTest, StepsFallDueOnTheirPeriodsFastFirst) {
+    HeadlessRunner runner(ps, io());
+    runner.open();
+    runner.runFor(1000);
+    ASSERT_TRUE(runner.execute(parse("start\n")[0]));
+
+    auto countRows = [&] {
+        std::istringstream in(trace.str());
+        std::string line;
+        int n = -1; // the header
+        while (std::getline(in, line)) {
+            ++n;
+        }
+        return n;
+    };
+    runner.runFor(3299);
+    EXPECT_EQ(ps.train.ClockTicks - 972000, 99); // fast steps at 1033, ..., 4267
+    EXPECT_EQ(ps.train.StepCount, 32);
+    EXPECT_EQ(order.size(), 99u); // the idle display once after every fast step
+    runner.runFor(1);             // 4300: both fall due, the fast step first
+    EXPECT_EQ(ps.train.ClockTicks - 972000, 100);
+    EXPECT_EQ(ps.train.StepCount, 33);
+    int slowRows = countRows();
+    EXPECT_EQ(slowRows, 33);
+    EXPECT_NE(trace.str().find("\n4.300,33,972100,"), std::string::npos) << trace.str();
+}
+
+TEST_F(HeadlessRunnerTest, StateLinesCarryTheTrainStateLabelsLampsAndPlayingChannels) {
+    HeadlessRunner runner(ps, io());
+    runner.open();
+    channels.play(1, true);
+    ASSERT_TRUE(runner.execute(parse("state\n")[0]));
+    std::string line = state.str();
+    ASSERT_FALSE(line.empty());
+    EXPECT_EQ(line.back(), '\n');
+    for (const char* field :
+         {"\"Speed\":\"0.0000\"", "\"BCPress\":\"440.0000\"", "\"FrameIndex\":100",
+          "\"ClockTicks\":972000", "\"BrakeNotch\":-9", "\"WaitingForStart\":1",
+          "\"Label4\":\"Alpha\"", "\"CarsLabel\":\"現車4両\"", "\"Label1\":\"FWD-T\"",
+          "\"Lamp_EB\":", "\"Lamp_R\":", "\"Playing\":[1]", "\"TrainPrefix\":\"789\""}) {
+        EXPECT_NE(line.find(field), std::string::npos) << field << " in " << line;
+    }
+}
+
+TEST_F(HeadlessRunnerTest, AStationWithoutAMenuCommandIsOnlyNoted) {
+    HeadlessRunner runner(ps, io());
+    runner.open();
+    ASSERT_TRUE(runner.execute(parse("station 7\n")[0]));
+    EXPECT_NE(err.str().find("no station 7"), std::string::npos) << err.str();
+    EXPECT_EQ(ps.train.FrameIndex, 100);
+}
+
+// The real program over the fixture scenario, as scripts drive it.
+TEST_F(HeadlessRunnerTest, TheProgramRunsAScriptEndToEnd) {
+    std::filesystem::path script = dir.path() / "drive.txt";
+    std::filesystem::path states = dir.path() / "state.jsonl";
+    std::filesystem::path csv = dir.path() / "trace.csv";
+    std::filesystem::path errors = dir.path() / "stderr.txt";
+    testing::writeText(script, "state\nrun 1s\nstart\nrun 90t\nstate\nclose\nchar z\nstate\n");
+    std::string command = std::string(EVO_BINARY_DIR) + "/app/evoruvozu --headless --data '" +
+                          dir.path().string() + "' --train 789 --script '" + script.string() +
+                          "' --state '" + states.string() + "' --trace '" + csv.string() +
+                          "' 2> '" + errors.string() + "'";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+
+    std::ifstream in(states);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) {
+        lines.push_back(line);
+    }
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_NE(lines[0].find("\"ClockTicks\":972000"), std::string::npos);
+    EXPECT_NE(lines[1].find("\"ClockTicks\":972090"), std::string::npos) << lines[1];
+    EXPECT_NE(lines[1].find("\"WaitingForStart\":0"), std::string::npos);
+    EXPECT_NE(lines[1].find("\"Caption\":\"Fixture Line\""), std::string::npos) << lines[1];
+    EXPECT_NE(lines[2].find("\"Playing\":[]"), std::string::npos) << lines[2];
+
+    std::ifstream rows(csv);
+    int n = 0;
+    for (std::string line; std::getline(rows, line);) {
+        ++n;
+    }
+    EXPECT_EQ(n, 1 + 29); // header + slow steps in 2970 ms
+
+    std::ifstream notes(errors);
+    std::string all((std::istreambuf_iterator<char>(notes)), std::istreambuf_iterator<char>());
+    EXPECT_NE(all.find("line 7: the driving window is closed"), std::string::npos) << all;
+}
+
+TEST(HeadlessProgram, BadArgumentsFailWithUsage) {
+    std::string command = std::string(EVO_BINARY_DIR) +
+                          "/app/evoruvozu --headless --train 123 </dev/null 2>/dev/null";
+    int status = std::system(command.c_str());
+    ASSERT_NE(status, -1);
+    EXPECT_EQ(WEXITSTATUS(status), 2);
+}
+
+} // namespace
+} // namespace evo
