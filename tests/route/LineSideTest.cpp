@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <array>
-#include <map>
+#include <filesystem>
+#include <fstream>
 #include <optional>
 #include <string>
 #include <vector>
@@ -11,6 +14,7 @@
 #include "common/ProgramState.h"
 #include "dynamics/Steps.h"
 #include "platform/SoundChannels.h"
+#include "platform/native/SimulatedChannels.h"
 
 namespace evo {
 namespace {
@@ -43,60 +47,67 @@ template <typename T, std::size_t N> void fill(FixedList<T, N>& list, std::vecto
     }
 }
 
-// Records the channel operations; volumes and rates follow the channels' rules.
-class RecordingChannels : public SoundChannels {
-public:
-    struct Channel {
-        int plays = 0;
-        bool looped = false;
-        bool playing = false;
-        int stops = 0;
-        int volume = 0;
-        long double rate = 1;
+// A silent 8-bit mono PCM wave of `seconds` at 22000 Hz, where rate factors of 1/2^n are
+// whole frequencies.
+std::string writeWave(const std::filesystem::path& file, int seconds) {
+    constexpr std::uint32_t rate = 22000;
+    const std::uint32_t bytes = rate * static_cast<std::uint32_t>(seconds);
+    std::ofstream out(file, std::ios::binary);
+    auto u32 = [&out](std::uint32_t v) {
+        for (int i = 0; i < 4; ++i) {
+            out.put(static_cast<char>((v >> (8 * i)) & 0xFF));
+        }
     };
-    std::map<int, Channel> ch;
-
-    bool load(int, const std::string&) override { return true; }
-    bool share(int, int) override { return true; }
-    void unload(int) override {}
-    bool loaded(int) const override { return true; }
-    void play(int c, bool looped) override {
-        ch[c].plays += 1;
-        ch[c].looped = looped;
-        ch[c].playing = true;
+    auto u16 = [&out](std::uint16_t v) {
+        out.put(static_cast<char>(v & 0xFF));
+        out.put(static_cast<char>(v >> 8));
+    };
+    out.write("RIFF", 4);
+    u32(36 + bytes);
+    out.write("WAVEfmt ", 8);
+    u32(16);
+    u16(1); // PCM
+    u16(1); // mono
+    u32(rate);
+    u32(rate); // bytes per second
+    u16(1);    // block size
+    u16(8);    // bits
+    out.write("data", 4);
+    u32(bytes);
+    for (std::uint32_t i = 0; i < bytes; ++i) {
+        out.put(static_cast<char>(0x80));
     }
-    void stop(int c) override {
-        ch[c].stops += 1;
-        ch[c].playing = false;
-    }
-    bool isPlaying(int c) const override { return ch.count(c) != 0 && ch.at(c).playing; }
-    void setVolume(int c, int v) override {
-        if (v >= -10000 && v <= 0) {
-            ch[c].volume = v;
-        }
-    }
-    int volume(int c) const override { return ch.count(c) != 0 ? ch.at(c).volume : 0; }
-    void setRate(int c, long double f) override {
-        if (f == 0) {
-            ch[c].rate = 1;
-        } else if (f > 0) {
-            ch[c].rate = f;
-        }
-    }
-    long double rate(int c) const override { return ch.count(c) != 0 ? ch.at(c).rate : 1; }
-    void setOutputFormat(int, int, int) override {}
-};
+    return file.string();
+}
 
 class LineSideTest : public ::testing::Test {
 protected:
     ProgramState ps;
-    RecordingChannels channels;
+    SimulatedChannels channels;
 
     void SetUp() override {
         ps.form1 = std::make_unique<Form1Model>();
         fillList(ps.form1->SignImageList, 25);
         fillList(ps.form1->OtherImageList, 5);
         ps.channels = &channels;
+    }
+
+    static void SetUpTestSuite() {
+        wave() = writeWave(std::filesystem::temp_directory_path() /
+                               ("lineside-" + std::to_string(::getpid()) + ".wav"),
+                           10);
+    }
+    static void TearDownTestSuite() { std::filesystem::remove(wave()); }
+    static std::string& wave() {
+        static std::string path;
+        return path;
+    }
+
+    // Puts the test wave on every channel (the channels act only on a playable wave).
+    void loadAllChannels() {
+        for (int c = 0; c < SoundChannels::ChannelCount; ++c) {
+            ASSERT_TRUE(channels.load(c, wave()));
+        }
     }
 
     void at(int frame) { ps.train.FrameIndex = frame; }
@@ -257,6 +268,7 @@ TEST_F(LineSideTest, AdjoiningSignsKeepTheFirstPictureUntilAStepWithoutSign) {
 }
 
 TEST_F(LineSideTest, LineSoundsFollowSpeedByMode) {
+    loadAllChannels();
     ps.trainFile.DriveSounds.count = 3; // route sound k on channel 3 + k
     fill(ps.route.LineSounds, {
                                   {0, 100, 200, 80, 0},
@@ -266,34 +278,33 @@ TEST_F(LineSideTest, LineSoundsFollowSpeedByMode) {
     struct Expect {
         int channel;
         bool looped;
-        int volumeNearStart;    // at half the reference speed
-        long double rateInside; // at a quarter of it
-        bool playingAtEnd;
+        int volumeNearStart; // at half the reference speed
+        int frequencyInside; // Hz at a quarter of it (the wave's own rate is 22000)
+        bool playingAfterEnd;
     };
     const Expect modes[] = {
-        {3, false, 0, 0.5L, true}, // Mode 0 sets no volume at the start
-        {4, true, -602, 0.25L, false},
-        {5, true, -602, 0.5L, false},
+        {3, false, 0, 11000, true}, // Mode 0 sets no volume at the start
+        {4, true, -602, 5500, false},
+        {5, true, -602, 11000, false},
     };
 
     ps.train.Speed = Fixed4::fromInt(40);
     at(98); // near the start, not yet inside
     lineSideSoundStep(ps);
     for (const Expect& e : modes) {
-        const auto& c = channels.ch[e.channel];
-        EXPECT_EQ(c.plays, 1) << "channel " << e.channel;
-        EXPECT_EQ(c.looped, e.looped) << "channel " << e.channel;
-        EXPECT_EQ(c.rate, 0.5L) << "channel " << e.channel;
-        EXPECT_EQ(c.volume, e.volumeNearStart) << "channel " << e.channel;
+        EXPECT_TRUE(channels.isPlaying(e.channel)) << "channel " << e.channel;
+        EXPECT_EQ(channels.looping(e.channel), e.looped) << "channel " << e.channel;
+        EXPECT_EQ(channels.frequency(e.channel), 11000) << "channel " << e.channel;
+        EXPECT_EQ(channels.volume(e.channel), e.volumeNearStart) << "channel " << e.channel;
     }
+    channels.advance(1.0);
 
     ps.train.Speed = Fixed4::fromInt(20);
     at(150);
     lineSideSoundStep(ps);
     for (const Expect& e : modes) {
-        const auto& c = channels.ch[e.channel];
-        EXPECT_EQ(c.rate, e.rateInside) << "channel " << e.channel;
-        EXPECT_EQ(c.volume, -1204) << "channel " << e.channel;
+        EXPECT_EQ(channels.frequency(e.channel), e.frequencyInside) << "channel " << e.channel;
+        EXPECT_EQ(channels.volume(e.channel), -1204) << "channel " << e.channel;
     }
 
     at(198);
@@ -301,58 +312,58 @@ TEST_F(LineSideTest, LineSoundsFollowSpeedByMode) {
     at(102); // back near the start: a started sound does not start again
     lineSideSoundStep(ps);
     for (const Expect& e : modes) {
-        EXPECT_EQ(channels.ch[e.channel].playing, e.playingAtEnd) << "channel " << e.channel;
-        EXPECT_EQ(channels.ch[e.channel].plays, 1) << "channel " << e.channel;
+        EXPECT_EQ(channels.isPlaying(e.channel), e.playingAfterEnd) << "channel " << e.channel;
+        EXPECT_GT(channels.position(e.channel), 0.0) << "channel " << e.channel;
     }
 
     clearLineSoundStarted(ps);
     lineSideSoundStep(ps);
     for (const Expect& e : modes) {
-        EXPECT_EQ(channels.ch[e.channel].plays, 2) << "channel " << e.channel;
+        EXPECT_TRUE(channels.isPlaying(e.channel)) << "channel " << e.channel;
+        EXPECT_EQ(channels.position(e.channel), 0.0) << "channel " << e.channel;
     }
 }
 
 TEST_F(LineSideTest, LineSoundVolumeSilentAtRestAndFixedForReferenceOne) {
+    loadAllChannels();
     fill(ps.route.LineSounds, {
                                   {0, 100, 200, 80, 1},
                                   {1, 100, 200, 1, 1},
                                   {2, 100, 200, 0, 1}, // below 1: treated as fixed, no division
                               });
-    channels.ch[1].volume = -300;
-    channels.ch[2].volume = -300;
+    for (int c : {1, 2}) {
+        channels.setVolume(c, -300);
+        channels.setRate(c, 2.0L);
+    }
     ps.train.Speed = Fixed4::fromInt(40);
     at(101); // near the start and inside
     lineSideSoundStep(ps);
-    EXPECT_EQ(channels.ch[0].volume, -602);
+    EXPECT_EQ(channels.volume(0), -602);
     for (int c : {1, 2}) {
-        EXPECT_EQ(channels.ch[c].rate, 1.0L) << "channel " << c;
-        EXPECT_EQ(channels.ch[c].volume, -300) << "channel " << c;
-        EXPECT_EQ(channels.ch[c].plays, 1) << "channel " << c;
+        EXPECT_TRUE(channels.isPlaying(c)) << "channel " << c;
+        EXPECT_EQ(channels.frequency(c), 22000) << "channel " << c;
+        EXPECT_EQ(channels.volume(c), -300) << "channel " << c;
     }
     ps.train.Speed = Fixed4{};
     at(150);
     lineSideSoundStep(ps);
-    EXPECT_EQ(channels.ch[0].volume, -10000);
-    EXPECT_EQ(channels.ch[0].rate, 1.0L); // a factor of 0 restores the recorded rate
+    EXPECT_EQ(channels.volume(0), -10000);
+    EXPECT_EQ(channels.frequency(0), 22000); // a factor of 0 restores the recorded rate
 }
 
 TEST_F(LineSideTest, LoopStartsAndStopsWithinFourFramesOfItsEnds) {
+    loadAllChannels();
     fill(ps.route.LineSounds, {{0, 100, 200, 1, 1}});
-    struct Case {
-        int frame;
-        int plays;
-        bool playing;
-    };
-    const Case cases[] = {{95, 0, false}, {96, 1, true}, {205, 1, true}, {204, 1, false}};
-    for (const Case& c : cases) {
-        at(c.frame);
+    const std::pair<int, bool> cases[] = {{95, false}, {96, true}, {205, true}, {204, false}};
+    for (const auto& [frame, playing] : cases) {
+        at(frame);
         lineSideSoundStep(ps);
-        EXPECT_EQ(channels.ch[0].plays, c.plays) << "frame " << c.frame;
-        EXPECT_EQ(channels.ch[0].playing, c.playing) << "frame " << c.frame;
+        EXPECT_EQ(channels.isPlaying(0), playing) << "frame " << frame;
     }
 }
 
 TEST_F(LineSideTest, OnlyTheFirst101SoundsOnChannelsThatExistTakePart) {
+    loadAllChannels();
     ps.trainFile.DriveSounds.count = 20;
     std::vector<SoundData> sounds(103, SoundData{5, 10000, 10100, 1, 0}); // far away
     sounds[0] = {0, 100, 200, 1, 0};
@@ -364,12 +375,13 @@ TEST_F(LineSideTest, OnlyTheFirst101SoundsOnChannelsThatExistTakePart) {
     fill(ps.route.LineSounds, sounds);
     at(100);
     lineSideSoundStep(ps);
-    EXPECT_EQ(channels.ch[20].plays, 1);
-    EXPECT_EQ(channels.ch[22].plays, 1);
-    EXPECT_EQ(channels.ch[127].plays, 1);
-    EXPECT_EQ(channels.ch.count(128), 0u);
-    EXPECT_EQ(channels.ch.count(19), 0u);
-    EXPECT_EQ(channels.ch.count(21), 0u);
+    std::vector<int> playing;
+    for (int c = 0; c < SoundChannels::ChannelCount; ++c) {
+        if (channels.isPlaying(c)) {
+            playing.push_back(c);
+        }
+    }
+    EXPECT_EQ(playing, (std::vector<int>{20, 22, 127}));
 }
 
 TEST_F(LineSideTest, StepsRunWithoutWindowOrChannels) {
