@@ -15,6 +15,11 @@
 #include "dynamics/Steps.h"
 #include "platform/SoundChannels.h"
 #include "platform/native/SimulatedChannels.h"
+#include "shell/HeadlessRunner.h"
+#include "shell/HeadlessScript.h"
+#include "shell/ScenarioFixture.h"
+#include "sound/SoundBank.h"
+#include "support/TestHost.h"
 
 namespace evo {
 namespace {
@@ -416,6 +421,57 @@ TEST_F(LineSideTest, SlowStepSetsBoardsFromThePosition) {
     EXPECT_EQ(drawnPicture(ps.form1->SlopeImage), 2);
     EXPECT_EQ(drawnPicture(ps.form1->SpeedLimitImage), 12);
     EXPECT_EQ(drawnPicture(ps.form1->OtherImage), 3);
+}
+
+// The line-side lists read from a route file and driven by the real steps under AutoRun,
+// which holds the speed at the film speed: about one frame per tick from frame 100.
+TEST(LineSideDrive, AutoRunThroughSlopesLimitAndSound) {
+    testing::TempDir dir;
+    testing::Scenario{}.write(dir.path());
+    testing::writeText(dir.path() / "789_line.txt",
+                       "[LineName]\r\nFixture Line\r\n[StartPos]\r\n100\r\n[FrameRate]\r\n30\r\n"
+                       "[StartTime]\r\n972000\r\n[Pre_Time]\r\n10\r\n"
+                       "[AnnounceSound]\r\nsound\\ann0.wav\r\n#\r\n"
+                       "[Sound]\r\n0\r\n110\r\n1000\r\n30\r\n1\r\n#\r\n"
+                       "[Station]\r\nAlpha\r\n0\r\n90\r\n110\r\n0\r\n0\r\n0\r\n0\r\n"
+                       "Beta\r\n0\r\n1900\r\n1920\r\n0\r\n0\r\n0\r\n0\r\n#\r\n"
+                       "[Slope]\r\n12.5\r\n90\r\n250\r\n0.0\r\n250\r\n600\r\n#\r\n"
+                       "[SpeedLimit]\r\n45\r\n50\r\n150\r\n600\r\n#\r\n"
+                       "[SpeedUnit]\r\n0\r\n2000\r\n30\r\n30\r\n#\r\n");
+    TestHost host;
+    SimulatedChannels channels;
+    ProgramState ps;
+    ps.dataDir = dir.path().string();
+    ps.train.TrainPrefix = "789";
+    ps.host = &host;
+    ps.channels = &channels;
+    HeadlessRunner::Io io;
+    io.terminated = [&host] { return host.terminated; };
+    HeadlessRunner runner(ps, io);
+    runner.open();
+    ASSERT_TRUE(host.errors.empty()) << host.errors[0];
+    std::vector<ScriptCommand> script;
+    std::string error;
+    ASSERT_TRUE(parseScript("start\nvkey F1 shift\nrun 3s\n", nullptr, script, error)) << error;
+    for (const ScriptCommand& c : script) {
+        ASSERT_TRUE(runner.execute(c));
+    }
+    const int sound = routeSoundChannel(ps, 0);
+    ASSERT_GT(ps.train.FrameIndex, 160);
+    ASSERT_LT(ps.train.FrameIndex, 250);
+    EXPECT_EQ(ps.train.FilmSpeed, 30);
+    EXPECT_EQ(ps.train.SlopeGradient, Fixed4::fromRaw(125000));
+    EXPECT_EQ(ps.form1->SlopeText.caption, "12.5");
+    EXPECT_EQ(ps.lineSide.ShownLimit, 45);
+    EXPECT_TRUE(channels.isPlaying(sound));
+    EXPECT_TRUE(channels.looping(sound));
+
+    runner.runFor(3000);
+    ASSERT_GT(ps.train.FrameIndex, 250);
+    ASSERT_LT(ps.train.FrameIndex, 600);
+    EXPECT_EQ(ps.train.SlopeGradient, Fixed4{});
+    EXPECT_EQ(ps.form1->SlopeText.caption, "0.0");
+    EXPECT_TRUE(channels.isPlaying(sound));
 }
 
 } // namespace
