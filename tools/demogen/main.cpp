@@ -1,0 +1,52 @@
+// Writes the demo scenario folder: data files, pictures, waves and videos for trains 789 and 701.
+#include <QGuiApplication>
+
+#include <cstdio>
+#include <exception>
+#include <filesystem>
+#include <future>
+
+#include "Bitmaps.h"
+#include "DataFiles.h"
+#include "Opening.h"
+#include "Route.h"
+#include "RouteVideo.h"
+#include "Waves.h"
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: evo_demogen OUTPUT_FOLDER\n");
+        return 2;
+    }
+    const std::string root = argv[1];
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    try {
+        std::filesystem::remove_all(root); // nothing stale from an earlier generator
+        std::filesystem::create_directories(root);
+        const std::vector<demogen::Route> routes{demogen::buildRoute789(),
+                                                 demogen::buildRoute701()};
+
+        // The long route video on a thread of its own; everything else meanwhile.
+        auto video789 =
+            std::async(std::launch::async, [&] { demogen::renderRouteVideo(root, routes[0]); });
+        for (const demogen::Route& r : routes) {
+            demogen::writeLineFile(root, r);
+            demogen::writeTrainFile(root, r.prefix);
+        }
+        demogen::writeMascon(root);
+        demogen::writeStrings(root);
+        demogen::writeOperation(root);
+        demogen::writeReadme(root);
+        demogen::writeAllBitmaps(root, routes);
+        demogen::writeTitlePicture(root);
+        demogen::writeOpeningMovie(root);
+        demogen::writeAllWaves(root, routes);
+        demogen::renderRouteVideo(root, routes[1]);
+        video789.get();
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "evo_demogen: %s\n", e.what());
+        return 1;
+    }
+    return 0;
+}
