@@ -229,7 +229,7 @@ void TitleWindow::chooseTrain(const char* prefix) {
     train2_->move(330, train2_->y());
     quit_->move(quit_->x(), 448);
     help_->move(help_->x(), 448);
-    setStatus("Formを作成しています");
+    host_.status("Formを作成しています");
     {
         std::lock_guard<std::mutex> guard(ps_.lock);
         ps_.train.TrainPrefix = prefix;

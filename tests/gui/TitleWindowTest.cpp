@@ -1,0 +1,187 @@
+#include <QGuiApplication>
+#include <QLabel>
+#include <QScreen>
+
+#include "gui/GuiFixture.h"
+#include "platform/native/DrivingWindow.h"
+#include "platform/native/PictureButton.h"
+#include "platform/native/TitleWindow.h"
+#include "shell/Form1.h"
+
+namespace evo {
+
+namespace {
+
+class TitleWindowTest : public GuiFixture {
+protected:
+    std::unique_ptr<TitleWindow> title;
+
+    void open() {
+        title = std::make_unique<TitleWindow>(*ps, host);
+        title->show();
+    }
+    QPoint centred(QSize size) const {
+        const QRect area = QGuiApplication::primaryScreen()->geometry();
+        return {area.x() + (area.width() - size.width()) / 2,
+                area.y() + (area.height() - size.height()) / 2};
+    }
+    void expectButtons(int train1, int train2, int quitTop) {
+        EXPECT_EQ(title->Train1()->x(), train1);
+        EXPECT_EQ(title->Train2()->x(), train2);
+        EXPECT_EQ(title->Quit()->y(), quitTop);
+        EXPECT_EQ(title->HELP()->y(), quitTop);
+    }
+};
+
+class TitleWithoutMovie : public TitleWindowTest {
+    bool withMovie() const override { return false; }
+};
+
+TEST_F(TitleWindowTest, MovieShowsOnlyThePanelCentredOnScreen) {
+    open();
+    EXPECT_TRUE(title->windowFlags().testFlag(Qt::FramelessWindowHint));
+    EXPECT_EQ(title->size(), QSize(352, 240));
+    EXPECT_EQ(title->pos(), centred(QSize(352, 240)));
+    EXPECT_TRUE(title->Panel1()->isVisible());
+    EXPECT_EQ(title->Panel1()->geometry(), QRect(0, 0, 352, 240));
+    EXPECT_TRUE(title->moviePlaying());
+    EXPECT_TRUE(title->timerActive());
+    EXPECT_EQ(title->movieCounter(), 0);
+    // Before the title the buttons stand at their design places and the ticks leave them.
+    for (int i = 0; i < 5; ++i) {
+        title->MMTimer1Timer();
+    }
+    expectButtons(328, 328, 447);
+    EXPECT_TRUE(title->timerActive());
+    EXPECT_TRUE(boxes.empty());
+    // The movie's frames reach the panel.
+    pump(150);
+    EXPECT_FALSE(title->Panel1()->grab().toImage().isNull());
+}
+
+TEST_F(TitleWindowTest, ClickOnMovieShowsTitleAndButtonsSlideInTickByTick) {
+    open();
+    const QPoint start = title->pos();
+    title->Panel1Click();
+    EXPECT_FALSE(title->Panel1()->isVisible());
+    EXPECT_FALSE(title->moviePlaying());
+    EXPECT_EQ(title->size(), QSize(640, 480));
+    EXPECT_EQ(title->pos(), start - QPoint(160, 120));
+    EXPECT_EQ(title->Image1()->picture().size(), QSize(640, 480));
+    EXPECT_EQ(QColor(title->Image1()->picture().pixel(320, 240)).green() > 120, true);
+    expectButtons(640, 795, 638);
+    for (int tick = 1; tick <= 19; ++tick) {
+        title->MMTimer1Timer();
+        SCOPED_TRACE(tick);
+        expectButtons(std::max(330, 640 - 31 * tick), std::max(330, 795 - 31 * tick),
+                      638 - 10 * tick);
+        EXPECT_EQ(title->timerActive(), tick < 19);
+    }
+    EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(TitleWindowTest, MovieIsCutAfter1200TicksOnlyOnce) {
+    open();
+    for (int tick = 1; tick < TitleWindow::MovieTimeoutTicks; ++tick) {
+        title->MMTimer1Timer();
+    }
+    EXPECT_TRUE(title->Panel1()->isVisible());
+    const QPoint before = title->pos();
+    title->MMTimer1Timer();
+    EXPECT_FALSE(title->Panel1()->isVisible());
+    EXPECT_EQ(title->size(), QSize(640, 480));
+    EXPECT_EQ(title->pos(), before - QPoint(160, 120));
+    expectButtons(640, 795, 638);
+}
+
+TEST_F(TitleWithoutMovie, MissingMovieIsReportedAndTheWindowStaysUsable) {
+    open();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0], "ファイルが見つかりません");
+    // The window keeps its design size, buttons in reach, and the time-out still runs.
+    EXPECT_EQ(title->size(), QSize(640, 480));
+    EXPECT_TRUE(title->timerActive());
+    expectButtons(328, 328, 447);
+    title->Panel1Click();
+    expectButtons(640, 795, 638);
+}
+
+TEST_F(TitleWindowTest, MissingTitlePictureIsReportedAndButtonsStay) {
+    std::filesystem::remove(dir / "image" / "title" / "title.jpg");
+    open();
+    const QPoint start = title->pos();
+    title->Panel1Click();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0], "ファイルが見つかりません");
+    EXPECT_EQ(title->size(), QSize(640, 480));
+    EXPECT_EQ(title->pos(), start);
+    expectButtons(328, 328, 447);
+}
+
+TEST_F(TitleWindowTest, TrainClickDuringSlideDrivesAndComesBack) {
+    open();
+    title->Panel1Click();
+    title->MMTimer1Timer();
+    title->MMTimer1Timer();
+    bool checked = false;
+    whenDriving([&](DrivingWindow& form1) {
+        checked = true;
+        EXPECT_FALSE(title->isVisible());
+        EXPECT_EQ(title->size(), QSize(640, 498));
+        EXPECT_EQ(title->label1()->geometry(), QRect(0, 480, 640, 18));
+        EXPECT_FALSE(title->timerActive());
+        expectButtons(330, 330, 448);
+        EXPECT_EQ(ps->train.TrainPrefix, "789");
+        ASSERT_NE(title->drivingWindow(), nullptr);
+        EXPECT_EQ(&form1, title->drivingWindow());
+        EXPECT_TRUE(form1.form().prepared());
+        form1.close();
+    });
+    title->Train1()->click();
+    EXPECT_TRUE(checked);
+    EXPECT_TRUE(title->isVisible());
+    EXPECT_EQ(title->size(), QSize(640, 480));
+    EXPECT_FALSE(title->drivingWindow()->isVisible());
+    EXPECT_FALSE(title->label1()->text().isEmpty());
+
+    // A second choice makes a second, fully prepared driving window.
+    whenDriving([&](DrivingWindow& form1) {
+        EXPECT_EQ(ps->train.TrainPrefix, "701");
+        EXPECT_TRUE(form1.form().prepared());
+        form1.close();
+    });
+    title->Train2()->click();
+    EXPECT_EQ(title->drivingWindowCount(), 2);
+    EXPECT_TRUE(title->isVisible());
+    EXPECT_EQ(title->size(), QSize(640, 480));
+    EXPECT_TRUE(boxes.empty()) << boxes.front();
+}
+
+TEST_F(TitleWindowTest, StatusLineShowsThePreparationTexts) {
+    open();
+    title->Panel1Click();
+    std::vector<std::string> seen;
+    host.statusLine = [&](const std::string& text) {
+        seen.push_back(text);
+        title->setStatus(text);
+    };
+    whenDriving([](DrivingWindow& form1) { form1.close(); });
+    title->Train1Click();
+    const std::vector<std::string> expected = {
+        "Formを作成しています", "設定ファイルを読み込んでいます", "運転台を描画しています"};
+    ASSERT_GE(seen.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(seen[i], expected[i]);
+    }
+}
+
+TEST_F(TitleWindowTest, QuitBeforeAnyTrainClosesTheWindow) {
+    open();
+    title->Panel1Click();
+    title->Quit()->click();
+    EXPECT_FALSE(title->isVisible());
+}
+
+} // namespace
+
+} // namespace evo
