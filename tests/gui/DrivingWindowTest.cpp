@@ -1,0 +1,172 @@
+#include <QApplication>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QWheelEvent>
+
+#include "controls/Keyboard.h"
+#include "gui/GuiFixture.h"
+#include "platform/native/OtherWindows.h"
+#include "platform/native/QtStepTimers.h"
+#include "shell/Form1.h"
+
+namespace evo {
+
+namespace {
+
+class DrivingWindowTest : public GuiFixture {
+protected:
+    std::unique_ptr<DrivingWindow> window;
+    std::unique_ptr<TForm3Window> form3;
+    std::unique_ptr<TForm4Window> form4;
+
+    void SetUp() override {
+        GuiFixture::SetUp();
+        form3 = std::make_unique<TForm3Window>();
+        form4 = std::make_unique<TForm4Window>();
+    }
+
+    void open(const char* prefix = "789") {
+        ps->train.TrainPrefix = prefix;
+        window = std::make_unique<DrivingWindow>(*ps, host, form3.get(), form4.get());
+        window->show();
+    }
+
+    QStringList menuTitles() const {
+        QStringList titles;
+        for (QAction* a : window->menuBar()->actions()) {
+            titles << a->text();
+        }
+        return titles;
+    }
+    QStringList items(const char* menu) const {
+        QStringList list;
+        for (QAction* a : window->menuBar()->actions()) {
+            if (a->objectName() == menu && a->menu()) {
+                for (QAction* item : a->menu()->actions()) {
+                    list << item->text();
+                }
+            }
+        }
+        return list;
+    }
+    QAction* action(const char* name) const { return window->findChild<QAction*>(name); }
+
+    void key(int qtKey, const QString& text = {}, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+        QKeyEvent press(QEvent::KeyPress, qtKey, mods, text);
+        QApplication::sendEvent(window.get(), &press);
+    }
+    void wheel(int delta) {
+        QWheelEvent e(QPointF(100, 100), QPointF(100, 100), QPoint(), QPoint(0, delta),
+                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(window.get(), &e);
+    }
+};
+
+TEST_F(DrivingWindowTest, LayoutCaptionAndMenusComeFromTheModels) {
+    open();
+    EXPECT_EQ(window->windowTitle(), "Viziz Evoruvozu");
+    EXPECT_EQ(window->canvas()->size(), QSize(640, 440));
+    EXPECT_EQ(window->minimumSize(), window->maximumSize()); // fixed size
+    EXPECT_FALSE(window->windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
+    EXPECT_TRUE(window->windowFlags().testFlag(Qt::WindowMinimizeButtonHint));
+    // The start caption comes from string.txt; the last station gets no command.
+    EXPECT_EQ(menuTitles(), QStringList({"Go(&S)", "Move", "Display", "Controller(&C)"}));
+    EXPECT_EQ(items("GoTo1"), QStringList({"Alpha", "Beta"}));
+    EXPECT_EQ(items("Show1"), QStringList({"操作説明(&H)"}));
+    EXPECT_EQ(items("Controller1"), QStringList({"COM1", "COM2", "Setup", "Connect"}));
+    EXPECT_EQ(ps->form1->Label4.caption, "Alpha");
+    EXPECT_EQ(ps->form1->Label1.caption, "FWD-T");
+
+    // The painted window: the cab panel below the video area, the reverser text in white.
+    const QImage shot = window->canvas()->grab().toImage();
+    EXPECT_EQ(QColor(shot.pixel(20, 300)), QColor(0, 0, 200));
+    EXPECT_EQ(QColor(shot.pixel(20, 100)), QColor(Qt::black));
+    EXPECT_TRUE(boxes.empty()) << boxes.front();
+}
+
+TEST_F(DrivingWindowTest, StartTwiceRunsEachStepOnceAndClosingStopsThem) {
+    open();
+    QAction* start = action("start1");
+    ASSERT_NE(start, nullptr);
+    start->trigger();
+    start->trigger();
+    EXPECT_TRUE(window->timers().fastRunning());
+    EXPECT_TRUE(window->timers().slowRunning());
+    EXPECT_EQ(ps->train.WaitingForStart, 0);
+    pump(350);
+    int steps = 0;
+    {
+        std::lock_guard<std::mutex> guard(ps->lock);
+        steps = ps->train.StepCount;
+    }
+    // One slow step per 100 ms: a second timer would double the count.
+    EXPECT_GE(steps, 2);
+    EXPECT_LE(steps, 4);
+    window->close();
+    EXPECT_FALSE(window->timers().fastRunning());
+    EXPECT_FALSE(window->timers().slowRunning());
+    EXPECT_TRUE(window->form().closed());
+}
+
+TEST_F(DrivingWindowTest, ClosingBeforeStartIsQuiet) {
+    open();
+    EXPECT_TRUE(window->timers().idleInstalled());
+    window->close();
+    EXPECT_TRUE(window->form().closed());
+    EXPECT_FALSE(window->timers().idleInstalled());
+    EXPECT_FALSE(window->timers().fastRunning());
+    EXPECT_EQ(ps->train.StepCount, 0);
+    EXPECT_TRUE(boxes.empty()) << boxes.front();
+}
+
+TEST_F(DrivingWindowTest, BackPictureClosesTheWindow) {
+    open();
+    const QPointF inside(625, 425);
+    QMouseEvent press(QEvent::MouseButtonPress, inside, inside, Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QMouseEvent outside(QEvent::MouseButtonPress, QPointF(10, 10), QPointF(10, 10), Qt::LeftButton,
+                        Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(window->canvas(), &outside);
+    EXPECT_TRUE(window->isVisible());
+    QApplication::sendEvent(window->canvas(), &press);
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_TRUE(window->form().closed());
+}
+
+TEST_F(DrivingWindowTest, KeysAndWheelReachTheHandlers) {
+    open();
+    const int eb = ps->train.BrakeNotch;
+    ASSERT_LT(eb, 0);
+    wheel(-120); // towards the user: a step towards power
+    EXPECT_EQ(ps->train.BrakeNotch, eb + 1);
+    wheel(120); // away: back towards brake
+    EXPECT_EQ(ps->train.BrakeNotch, eb);
+    wheel(-60); // half a step does nothing yet
+    EXPECT_EQ(ps->train.BrakeNotch, eb);
+    wheel(-60);
+    EXPECT_EQ(ps->train.BrakeNotch, eb + 1);
+
+    key(Qt::Key_F12); // Speed += 10 km/h
+    EXPECT_EQ(ps->train.Speed.raw, 100000);
+    key(Qt::Key_F3); // the help window
+    EXPECT_TRUE(form4->isVisible());
+    key(Qt::Key_F3);
+    EXPECT_FALSE(form4->isVisible());
+    key(Qt::Key_F2);
+    EXPECT_TRUE(form3->isVisible());
+    action("menu_d1")->trigger();
+    EXPECT_TRUE(form4->isVisible());
+    window->close();
+}
+
+TEST_F(DrivingWindowTest, SideWindowsHaveTheirCaptions) {
+    EXPECT_EQ(form3->windowTitle(), "Value Display");
+    EXPECT_EQ(form4->windowTitle(), "Help");
+    EXPECT_FALSE(form3->isVisible());
+    EXPECT_FALSE(form4->isVisible());
+}
+
+} // namespace
+
+} // namespace evo
