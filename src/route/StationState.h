@@ -1,8 +1,25 @@
 #pragma once
 
+#include <array>
+#include <cstdint>
+
 namespace evo {
 
+// The per-station flags have places for stations 0 to 99; later stations take no part.
+constexpr int StationLimit = 100;
+
 // Working state of stations, stopping and doors.
-struct StationState {};
+struct StationState {
+    // Per station: the train is in (or has not yet left for the next station from) the
+    // platform window of this stopping station.
+    std::array<std::uint8_t, StationLimit> AtStation{};
+    // Per station: its announcement has played.
+    std::array<std::uint8_t, StationLimit> Announced{};
+    // Per station: the doors were closed at the departure time; no more automatic action.
+    std::array<std::uint8_t, StationLimit> Departed{};
+    // Set by a station jump; the idle display clears RemainingDistance again after presenting
+    // the first frame at the new place, and then clears this.
+    std::uint8_t JumpPending = 0;
+};
 
 } // namespace evo
