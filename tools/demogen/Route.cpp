@@ -325,7 +325,7 @@ Route buildRoute701() {
     r.videoPath = "video\\701.avi";
     r.frameRate = 30;
     r.startTime = 14 * 3600 * Tick + 30 * 60 * Tick;
-    r.preTime = 60;
+    r.preTime = 150; // far enough ahead that the first run sees clear signals
     r.speedYY = 25;
     r.speedY = 45;
     r.speedYG = 65;

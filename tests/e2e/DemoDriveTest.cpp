@@ -1,0 +1,217 @@
+// The generated demo scenario: it loads without a single box, every file it names exists, and
+// each train can be driven from its first station to a stop at the second.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "common/ProgramState.h"
+#include "data/MasconFile.h"
+#include "data/RouteReader.h"
+#include "data/StringFile.h"
+#include "data/TrainReader.h"
+#include "platform/FilePaths.h"
+#include "support/TestHost.h"
+
+namespace {
+
+const std::string Demo = std::string(EVO_BINARY_DIR) + "/demo";
+
+struct HeadlessRun {
+    std::vector<std::string> states; // JSON lines
+    std::string errors;              // what the program printed as boxes or notes
+};
+
+// Runs the program headless over the demo with a script; collects state lines and stderr.
+HeadlessRun runHeadless(const std::string& train, const std::string& script) {
+    const auto dir = std::filesystem::path(EVO_BINARY_DIR) / "e2e-work";
+    std::filesystem::create_directories(dir);
+    const std::string base = (dir / ("drive-" + train)).string();
+    std::ofstream(base + ".txt") << script;
+    const std::string cmd = std::string(EVO_BINARY_DIR) + "/app/evoruvozu --headless --data '" +
+                            Demo + "' --train " + train + " --script '" + base + ".txt' --state '" +
+                            base + ".jsonl' 2> '" + base + ".err'";
+    HeadlessRun r;
+    EXPECT_EQ(std::system(cmd.c_str()), 0) << cmd;
+    std::ifstream in(base + ".jsonl");
+    for (std::string line; std::getline(in, line);) {
+        r.states.push_back(line);
+    }
+    std::ifstream err(base + ".err");
+    r.errors.assign(std::istreambuf_iterator<char>(err), std::istreambuf_iterator<char>());
+    return r;
+}
+
+// The value of a top-level field of a state line: a number, or a string without its quotes.
+std::string field(const std::string& json, const std::string& key) {
+    const std::string k = "\"" + key + "\":";
+    const auto at = json.find(k);
+    if (at == std::string::npos) {
+        return {};
+    }
+    auto p = at + k.size();
+    if (json[p] == '"') {
+        return json.substr(p + 1, json.find('"', p + 1) - p - 1);
+    }
+    return json.substr(p, json.find_first_of(",}", p) - p);
+}
+
+double number(const std::string& json, const std::string& key) {
+    return std::atof(field(json, key).c_str());
+}
+
+// The demo as the readers see it.
+struct Loaded {
+    std::unique_ptr<evo::ProgramState> ps = std::make_unique<evo::ProgramState>();
+    evo::TestHost host;
+    explicit Loaded(const std::string& train) {
+        ps->dataDir = Demo;
+        ps->host = &host;
+        ps->form1 = std::make_unique<evo::Form1Model>();
+        ps->train.TrainPrefix = train;
+        evo::readMasconFile(*ps);
+        evo::readRouteFile(*ps);
+        evo::readStringFile(*ps);
+        evo::readTrainFile(*ps);
+    }
+};
+
+class DemoTrain : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(DemoTrain, LoadsWithoutAnyBoxAndEveryNamedFileExists) {
+    Loaded d(GetParam());
+    EXPECT_TRUE(d.host.errors.empty()) << d.host.errors.front();
+    EXPECT_TRUE(d.host.messages.empty()) << d.host.messages.front();
+    const evo::RouteFile& r = d.ps->route;
+    const evo::TrainFile& t = d.ps->trainFile;
+    ASSERT_GE(r.Stations.count, 2);
+
+    std::vector<std::string> names{r.VideoPath,
+                                   r.StafFile,
+                                   "move\\opening.avi",
+                                   "image\\title\\title.jpg",
+                                   "operation.txt",
+                                   "readme.html",
+                                   "image\\staf_789B.bmp",
+                                   "image\\701_doortemp.bmp",
+                                   "image\\789_atc.bmp",
+                                   "image\\789_ats.bmp"};
+    for (const std::string& s : r.AnnounceSounds) {
+        names.push_back(s);
+    }
+    for (const std::string& s : r.KankoFiles) {
+        names.push_back(s);
+    }
+    for (int i = 6; i < r.KankoList.count; ++i) {
+        names.push_back(r.KankoList[i].File);
+    }
+    for (const std::string& s : t.DriveSounds) {
+        names.push_back(s);
+    }
+    for (const std::string v : {"teishi2", "chui2", "gensoku2", "sinko2", "seigen2", "shuppatsu2",
+                                "jonai2", "H2", "S_C2", "chui3", "gensoku3", "sinko3"}) {
+        names.push_back("sound\\line\\kanko\\" + v + ".wav");
+    }
+    for (const std::string& n : names) {
+        EXPECT_TRUE(std::filesystem::exists(evo::resolveDataPath(Demo, n))) << n;
+    }
+    // Every signal's name has its calling voice.
+    for (const evo::SignalData& g : r.Signals) {
+        bool voiced = false;
+        for (int i = 6; i < r.KankoList.count; ++i) {
+            voiced = voiced || r.KankoList[i].Text == g.Name;
+        }
+        EXPECT_TRUE(voiced) << "signal at frame " << g.Position;
+    }
+}
+
+// The headless program prepares the driving window without printing a box.
+TEST_P(DemoTrain, PreparesTheDrivingWindowSilently) {
+    const HeadlessRun run = runHeadless(GetParam(), "state\nstart\nrun 2s\nstate\nclose\n");
+    EXPECT_EQ(run.errors, "");
+    ASSERT_EQ(run.states.size(), 2u);
+    EXPECT_EQ(field(run.states[1], "WaitingForStart"), "0");
+    EXPECT_EQ(field(run.states[1], "ForcedEB"), "0");
+}
+
+// A driver's script: wait for the departure, release the brake, take full power for
+// `powerMs`, brake and wait for the stop. The horn keeps the EB device quiet.
+std::string driveScript(const std::string& train, int powerMs) {
+    const bool twoHandle = train == "789";
+    std::ostringstream s;
+    s << "start\nrun 25s\n";
+    for (int i = 0; i < (twoHandle ? 8 : 0); ++i) {
+        s << "char ,\n";
+    }
+    for (int i = 0; i < (twoHandle ? 5 : 7); ++i) {
+        s << "char z\n";
+    }
+    for (int left = powerMs; left > 0; left -= 20000) {
+        s << "run " << std::min(left, 20000) << "ms\nchar 3\n";
+    }
+    s << (twoHandle
+              ? "char a\nchar a\nchar a\nchar a\nchar a\nchar .\nchar .\nchar .\nchar .\nchar .\n"
+              : "char 5\nchar a\nchar a\n");
+    for (int i = 0; i < 5; ++i) {
+        s << "run 20s\nchar 3\n";
+    }
+    s << "state\nrun 6s\nstate\n";
+    return s.str();
+}
+
+// Finds the power time that stops the train inside the window of station 1, as a driver
+// learns the brake point: the first state line is at rest, the second 6 s later.
+bool stopInWindow(const std::string& train, const evo::StationData& next, HeadlessRun& stop) {
+    int lo = 0;
+    int hi = 300000;
+    for (int iter = 0; iter < 24 && hi - lo >= 100; ++iter) {
+        const int mid = (lo + hi) / 2 / 100 * 100;
+        stop = runHeadless(train, driveScript(train, mid));
+        if (stop.states.size() != 2u) {
+            ADD_FAILURE() << stop.errors;
+            return false;
+        }
+        const double frame = number(stop.states[0], "FrameIndex");
+        if (frame < next.StartFrame) {
+            lo = mid;
+        } else if (frame > next.EndFrame) {
+            hi = mid;
+        } else {
+            return true;
+        }
+    }
+    return false;
+}
+
+TEST_P(DemoTrain, DrivesFromTheFirstStationToAStopInTheSecond) {
+    Loaded d(GetParam());
+    ASSERT_GE(d.ps->route.Stations.count, 2);
+    const evo::StationData& next = d.ps->route.Stations[1];
+    HeadlessRun stop;
+    ASSERT_TRUE(stopInWindow(GetParam(), next, stop))
+        << "no brake point stops the train in the window";
+    const std::string& s = stop.states[0];
+    EXPECT_EQ(field(s, "Speed"), "0.0000");
+    EXPECT_EQ(field(s, "ForcedEB"), "0");
+    EXPECT_GE(number(s, "FrameIndex"), next.StartFrame);
+    EXPECT_LE(number(s, "FrameIndex"), next.EndFrame);
+}
+
+// Once the train rests in the platform window, the doors open by themselves. Enabled when the
+// station stops are built.
+TEST_P(DemoTrain, DISABLED_OpensTheDoorsAtTheSecondStation) {
+    Loaded d(GetParam());
+    ASSERT_GE(d.ps->route.Stations.count, 2);
+    HeadlessRun stop;
+    ASSERT_TRUE(stopInWindow(GetParam(), d.ps->route.Stations[1], stop));
+    EXPECT_EQ(field(stop.states[1], "DoorsOpen"), "1") << stop.states[1];
+}
+
+INSTANTIATE_TEST_SUITE_P(Trains, DemoTrain, ::testing::Values("789", "701"));
+
+} // namespace
