@@ -1,0 +1,59 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "platform/SoundChannels.h"
+
+namespace evo {
+
+// The 128 sound channels on OpenAL Soft: one source per channel, one buffer per loaded wave
+// (shared by every channel it is put on). Waves are read with libsndfile as 16-bit samples,
+// mono or stereo. Without a sound device (or when asked to, by the constructor flag or the
+// environment variable EVO_SOUND_LOOPBACK=1) the channels play on a loopback device that a
+// thread of this object renders in real time and discards, so playing, looping and stopping
+// keep their real timing. The channel operations are called from one thread at a time.
+class OpenALChannels : public SoundChannels {
+public:
+    explicit OpenALChannels(bool forceLoopback = false);
+    ~OpenALChannels() override;
+    OpenALChannels(const OpenALChannels&) = delete;
+    OpenALChannels& operator=(const OpenALChannels&) = delete;
+
+    bool load(int channel, const std::string& path) override;
+    bool share(int from, int to) override;
+    void unload(int channel) override;
+    bool loaded(int channel) const override;
+
+    void play(int channel, bool looped) override;
+    void stop(int channel) override;
+    bool isPlaying(int channel) const override;
+    void setVolume(int channel, int hundredthsDb) override;
+    int volume(int channel) const override;
+    void setRate(int channel, long double factor) override;
+    long double rate(int channel) const override;
+
+    // Recorded only: OpenAL mixes at the device's own rate.
+    void setOutputFormat(int sampleRate, int bits, int channels) override;
+    int outputRate() const;
+    int outputBits() const;
+    int outputChannels() const;
+
+    // True when a mixer is running (a device or the loopback device).
+    bool ready() const;
+    bool usingLoopback() const;
+    // Sample rate of the loopback rendering (stereo, 16 bit).
+    static constexpr int LoopbackRate = 44100;
+    // Called on the rendering thread with each block of interleaved stereo samples of the
+    // loopback device (for measurements); an empty function removes it.
+    void setRenderObserver(std::function<void(const short* samples, int frames)> observer);
+
+    int frequency(int channel) const; // playback frequency in Hz (0 without a wave)
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+} // namespace evo
