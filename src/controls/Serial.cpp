@@ -1,11 +1,123 @@
 #include "controls/Serial.h"
 
+#include <cstdlib>
+#include <string_view>
+
 #include "common/ProgramState.h"
+#include "controls/Keyboard.h"
+#include "controls/NotchIndicator.h"
+#include "platform/Host.h"
+#include "platform/SoundChannels.h"
 
 namespace evo {
 
-// The controller codes are matched against "mascon.txt" here once the serial controller is
-// built; until then a received chunk changes nothing.
-void RxChar(ProgramState& ps, const std::string& bytes) {}
+namespace {
+
+// What a row of the controller map does; the row's place in "mascon.txt" gives its meaning.
+enum class Effect { Notch, Reverser, PostChar, PostKey };
+
+struct RowAction {
+    Effect effect;
+    int power = 0;    // Notch
+    int brake = 0;    // Notch
+    bool eb = false;  // Notch: also starts [Sound_EB]
+    int reverser = 0; // Reverser
+    char key = 0;     // PostChar
+};
+
+// Rows 1 to 22; rows 23 to 26 are read but mean nothing.
+constexpr RowAction rowActions[] = {
+    {.effect = Effect::Notch, .power = 1},              // P1
+    {.effect = Effect::Notch, .power = 2},              // P2
+    {.effect = Effect::Notch, .power = 3},              // P3
+    {.effect = Effect::Notch, .power = 4},              // P4
+    {.effect = Effect::Notch, .power = 5},              // P5
+    {.effect = Effect::Notch, .power = 6},              // P6
+    {.effect = Effect::Notch},                          // neutral
+    {.effect = Effect::Notch, .brake = -1},             // B1
+    {.effect = Effect::Notch, .brake = -2},             // B2
+    {.effect = Effect::Notch, .brake = -3},             // B3
+    {.effect = Effect::Notch, .brake = -4},             // B4
+    {.effect = Effect::Notch, .brake = -5},             // B5
+    {.effect = Effect::Notch, .brake = -6},             // B6
+    {.effect = Effect::Notch, .brake = -7},             // B7
+    {.effect = Effect::Notch, .brake = -8},             // B8
+    {.effect = Effect::Notch, .brake = -9, .eb = true}, // emergency
+    {.effect = Effect::Reverser, .reverser = 1},        // forward
+    {.effect = Effect::Reverser, .reverser = 0},        // neutral
+    {.effect = Effect::Reverser, .reverser = -1},       // reverse
+    {.effect = Effect::PostChar, .key = ' '},           // ATS confirmation
+    {.effect = Effect::PostChar, .key = '3'},           // horn
+    {.effect = Effect::PostKey},                        // signal calling (Enter)
+};
+
+constexpr std::size_t CodeLength = 5;
+
+// The notch codes are fixed positions, whatever [Power] and [Brake] say.
+void setNotch(ProgramState& ps, const RowAction& a) {
+    TrainState& t = ps.train;
+    t.PowerNotch = a.power;
+    t.BrakeNotch = a.brake;
+    t.PowerChanged = 1;
+    t.BrakeChanged = 1;
+    const int eb = ps.trainFile.Sound_EB;
+    if (a.eb && ps.channels && eb >= 0 && eb < SoundChannels::ChannelCount) {
+        ps.channels->stop(eb);
+        ps.channels->play(eb, false);
+    }
+    masconupdate(ps);
+}
+
+// Accepted up to 1 km/h either way, compared on the stored value.
+void setReverser(ProgramState& ps, int position) {
+    if (std::llabs(ps.train.Speed.raw) <= Fixed4::Scale) {
+        ps.train.Reverser = position;
+        masconupdate(ps);
+    }
+}
+
+} // namespace
+
+void RxChar(ProgramState& ps, const std::string& bytes) {
+    if (bytes.empty()) {
+        return;
+    }
+    ebDeviceReset(ps);
+    // The value display's title shows the last chunk, code or not.
+    ps.presentation.form3.caption = ps.host ? ps.host->toDisplay(bytes) : bytes;
+
+    // One chunk carries one code, at its start. Every row equal to it acts, in row order; an
+    // empty row never matches, nor does a row longer than the code.
+    const std::string_view code = std::string_view(bytes).substr(0, CodeLength);
+    // The key messages run after the chunk's own effects, as posted messages would.
+    std::string posted;
+    bool postedEnter = false;
+    for (std::size_t n = 0; n < std::size(rowActions); ++n) {
+        if (ps.mascon.rows[n] != code) {
+            continue;
+        }
+        const RowAction& a = rowActions[n];
+        switch (a.effect) {
+        case Effect::Notch:
+            setNotch(ps, a);
+            break;
+        case Effect::Reverser:
+            setReverser(ps, a.reverser);
+            break;
+        case Effect::PostChar:
+            posted += a.key;
+            break;
+        case Effect::PostKey:
+            postedEnter = true;
+            break;
+        }
+    }
+    for (char key : posted) {
+        AsciiDown(ps, key);
+    }
+    if (postedEnter) {
+        keydowns(ps, VK_RETURN, ShiftState{});
+    }
+}
 
 } // namespace evo
