@@ -1,12 +1,56 @@
 #pragma once
 
+#include <cstdint>
+#include <string>
+
+#include "common/Fixed4.h"
+#include "platform/Image.h"
+
 namespace evo {
+
+// The value display window TForm3: its captions and bars as the slow step writes them.
+struct ValueDisplayModel {
+    std::string caption = "Value Display"; // UTF-8; the serial controller's text replaces it
+    std::string Label1 = "0 km/h";
+    std::string Label6 = "0 km/h/s";
+    std::string Label27 = "0 Permil";
+    std::string Label23 = "Normal";
+    std::string Label7 = "0 N";
+    std::string Label25 = "0 N";
+    std::string Label8 = "0";
+    std::string Label9 = "0 N";
+    std::string Label20 = "0 N";
+    std::string Label2 = "0 kPa";
+    std::string Label3 = "0 kPa";
+    std::string Label4 = "0 kPa";
+    std::string Label5 = "0 kPa";
+    std::string Label30 = "0";
+    std::string Label31 = "0 km/h";
+    std::string Label33 = "0";
+    // Bars, each of range -500000 .. 500000.
+    int ProgressBar1 = 0;
+    int ProgressBar2 = -500000;
+    int ProgressBar3 = -500000;
+};
 
 // Working state of the video display, instruments and the value display.
 struct PresentationState {
     // Shown or hidden by F2 / F3; the front-end shows the windows accordingly.
     bool valueDisplayVisible = false;
     bool helpVisible = false;
+
+    // The voltmeter's value (0 when a driving window is created, then towards 18.0).
+    Fixed4 LineVoltage;
+
+    // Video display: the frame last presented (-1 after the preparation, so the first idle
+    // call draws), and the picture presented in the 480 x 240 area at the window's top-left.
+    std::int32_t ShownFrame = -1;
+    Image FrameSurface;
+    // Set by a jump to a station: the first frame presented at the new place clears the
+    // remaining distance once more.
+    std::uint8_t JumpPending = 0;
+
+    ValueDisplayModel form3;
 };
 
 } // namespace evo

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "platform/VideoReader.h"
+
+namespace evo {
+
+// The route video reader on FFmpeg: frame n of the file's first video stream, exact, counted
+// in display order (also for streams with B-frames). Sequential requests decode forward; a
+// jump seeks to the key frame at or before n and decodes forward from there. Not thread-safe:
+// one thread uses a reader at a time.
+class FFmpegVideoReader : public VideoReader {
+public:
+    FFmpegVideoReader();
+    ~FFmpegVideoReader() override;
+    FFmpegVideoReader(const FFmpegVideoReader&) = delete;
+    FFmpegVideoReader& operator=(const FFmpegVideoReader&) = delete;
+
+    bool open(const std::string& path) override;
+    bool isOpen() const override;
+    void close() override;
+    int frameCount() const override;
+    const Image& frame(int n) override;
+
+    // Seeks made since the file was opened (a sequential read makes none).
+    int seekCount() const { return seeks_; }
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+    Image last_; // the last frame handed out; kept across a failed or out-of-range request
+    int seeks_ = 0;
+};
+
+} // namespace evo

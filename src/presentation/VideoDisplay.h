@@ -1,0 +1,32 @@
+#pragma once
+
+#include <cstdint>
+
+#include "platform/Image.h"
+
+namespace evo {
+
+struct ProgramState;
+class VideoReader;
+
+// The idle-time route video display (AppIdle). The fast step publishes DisplayFrame; the
+// display presents that frame whenever it differs from ShownFrame. The window program decodes
+// on a thread of its own and presents on the window thread; the headless runner calls AppIdle.
+
+// A new driving window: nothing presented yet, so the first idle call always draws.
+void videoDisplayPrepare(ProgramState& ps);
+
+// True when DisplayFrame differs from the frame last presented.
+bool videoFrameDue(const ProgramState& ps);
+
+// Presents frame `frame`: `picture` becomes the surface (null keeps the surface, as for a
+// frame outside the video), ShownFrame := frame, and the first frame after a station jump
+// clears the remaining distance once more. The caller holds ps.lock.
+void presentVideoFrame(ProgramState& ps, std::int32_t frame, const Image* picture);
+
+// One idle call done in place: decodes DisplayFrame into FrameBitmap (a frame outside the
+// video, or no video, leaves it as it is) and presents it. Takes ps.lock only to present.
+// Returns true when a frame was presented.
+bool AppIdle(ProgramState& ps, VideoReader* reader, Image& FrameBitmap);
+
+} // namespace evo

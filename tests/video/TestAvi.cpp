@@ -1,0 +1,121 @@
+#include "video/TestAvi.h"
+
+#include <cstring>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/opt.h>
+}
+
+namespace evo::testavi {
+
+namespace {
+
+void drawNumber(AVFrame* f, int n, bool fullRange) {
+    const int black = fullRange ? 0 : 16;
+    const int white = fullRange ? 255 : 235;
+    for (int y = 0; y < Height; ++y) {
+        std::uint8_t* row = f->data[0] + y * f->linesize[0];
+        for (int x = 0; x < Width; ++x) {
+            const int bit = x / 16;
+            row[x] = static_cast<std::uint8_t>(bit < Bits && ((n >> bit) & 1) ? white : black);
+        }
+    }
+    for (int p = 1; p < 3; ++p) {
+        for (int y = 0; y < Height / 2; ++y) {
+            std::memset(f->data[p] + y * f->linesize[p], 128, Width / 2);
+        }
+    }
+}
+
+} // namespace
+
+bool writeNumberedAvi(const std::string& path, Codec codec, int frames, int gop) {
+    AVFormatContext* fmt = nullptr;
+    if (avformat_alloc_output_context2(&fmt, nullptr, "avi", path.c_str()) < 0) {
+        return false;
+    }
+    const bool mjpeg = codec == Codec::Mjpeg;
+    const AVCodec* enc = avcodec_find_encoder(mjpeg ? AV_CODEC_ID_MJPEG : AV_CODEC_ID_MPEG4);
+    AVStream* st = avformat_new_stream(fmt, nullptr);
+    AVCodecContext* cc = avcodec_alloc_context3(enc);
+    cc->width = Width;
+    cc->height = Height;
+    cc->time_base = {1, 30};
+    cc->framerate = {30, 1};
+    cc->pix_fmt = mjpeg ? AV_PIX_FMT_YUVJ420P : AV_PIX_FMT_YUV420P;
+    cc->gop_size = gop;
+    cc->max_b_frames = codec == Codec::Mpeg4BFrames ? 2 : 0;
+    cc->bit_rate = 2000000;
+    if (!mjpeg) {
+        av_opt_set_int(cc->priv_data, "sc_threshold", 1000000000, 0); // key frames by gop only
+    }
+    bool ok = avcodec_open2(cc, enc, nullptr) >= 0 &&
+              avcodec_parameters_from_context(st->codecpar, cc) >= 0;
+    st->time_base = cc->time_base;
+    ok = ok && avio_open(&fmt->pb, path.c_str(), AVIO_FLAG_WRITE) >= 0;
+    ok = ok && avformat_write_header(fmt, nullptr) >= 0;
+    AVFrame* f = av_frame_alloc();
+    AVPacket* pkt = av_packet_alloc();
+    f->format = cc->pix_fmt;
+    f->width = Width;
+    f->height = Height;
+    ok = ok && av_frame_get_buffer(f, 0) >= 0;
+    for (int i = 0; ok && i <= frames; ++i) {
+        AVFrame* in = nullptr;
+        if (i < frames) {
+            av_frame_make_writable(f);
+            drawNumber(f, i, mjpeg);
+            f->pts = i;
+            in = f;
+        }
+        ok = avcodec_send_frame(cc, in) >= 0;
+        while (ok && avcodec_receive_packet(cc, pkt) == 0) {
+            av_packet_rescale_ts(pkt, cc->time_base, st->time_base);
+            pkt->stream_index = st->index;
+            ok = av_interleaved_write_frame(fmt, pkt) >= 0;
+        }
+    }
+    if (fmt->pb != nullptr) {
+        ok = av_write_trailer(fmt) >= 0 && ok;
+        avio_closep(&fmt->pb);
+    }
+    av_packet_free(&pkt);
+    av_frame_free(&f);
+    avcodec_free_context(&cc);
+    avformat_free_context(fmt);
+    return ok;
+}
+
+int numberIn(const Image& image) {
+    if (image.width != Width || image.height != Height) {
+        return -1;
+    }
+    int n = 0;
+    for (int bit = 0; bit < Bits; ++bit) {
+        const std::uint32_t p = image.at(bit * 16 + 8, Height / 2);
+        const int green = static_cast<int>((p >> 8) & 0xFF);
+        if (green > 200) {
+            n |= 1 << bit;
+        } else if (green > 55) {
+            return -1; // neither black nor white: a broken or mis-ranged picture
+        }
+    }
+    return n;
+}
+
+bool hasBFrames(const std::string& path) {
+    AVFormatContext* fmt = nullptr;
+    if (avformat_open_input(&fmt, path.c_str(), nullptr, nullptr) < 0) {
+        return false;
+    }
+    bool reorders = false;
+    if (avformat_find_stream_info(fmt, nullptr) >= 0 && fmt->nb_streams > 0) {
+        reorders = fmt->streams[0]->codecpar->video_delay > 0;
+    }
+    avformat_close_input(&fmt);
+    return reorders;
+}
+
+} // namespace evo::testavi
