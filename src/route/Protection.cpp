@@ -8,7 +8,6 @@
 #include "platform/Host.h"
 #include "platform/SoundChannels.h"
 #include "route/Signals.h"
-#include "sound/SoundBank.h"
 
 namespace evo {
 
@@ -191,7 +190,7 @@ void replaceOtherImage(ProgramState& ps, const char* file, int left, int top) {
 
 constexpr int AtcBoundary = 49000;
 
-// Train "789" enters its ATC territory: ATC, the faster traction settings and the ATC voices.
+// Train "789" enters its ATC territory: ATC and the faster traction settings.
 void enterAtcTerritory(ProgramState& ps) {
     TrainFile& tf = ps.trainFile;
     tf.PowerRate1 = Fixed4::fromRaw(24000); // 2.4
@@ -202,9 +201,7 @@ void enterAtcTerritory(ProgramState& ps) {
     tf.ATS_Type = 2;
     ps.route.Speed_G = 140;
     replaceOtherImage(ps, "image\\789_atc.bmp", 109, 262);
-    replaceVoice(ps, 2, "sound\\line\\kanko\\chui3.wav");
-    replaceVoice(ps, 3, "sound\\line\\kanko\\gensoku3.wav");
-    replaceVoice(ps, 4, "sound\\line\\kanko\\sinko3.wav");
+    // The ATC calling voices follow in the signal calling step, which sees ATS_Type 2.
 }
 
 // Train "789" leaves it: ATS again; the calling voices stay.
