@@ -252,7 +252,7 @@ Route buildRoute789() {
     r.videoPath = "video\\789.avi";
     r.frameRate = 30;
     r.startTime = 10 * 3600 * Tick;
-    r.preTime = 60;
+    r.preTime = 150; // the leader keeps signals near the first station off stop
     r.speedYY = 25;
     r.speedY = 45;
     r.speedYG = 65;
