@@ -1,0 +1,223 @@
+#include "platform/native/OpenALChannels.h"
+
+#include <gtest/gtest.h>
+#include <sndfile.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <thread>
+#include <vector>
+
+#include "shell/ScenarioFixture.h"
+
+namespace evo {
+namespace {
+
+using namespace std::chrono_literals;
+
+// The mixer dithers its 16-bit output: silence may render as +-1.
+constexpr int Dither = 2;
+
+// Writes a wave of a 440 Hz tone at half scale with libsndfile in the given format.
+void writeTone(const std::filesystem::path& path, double seconds, int rate, int format,
+               int channels = 1) {
+    SF_INFO info{};
+    info.samplerate = rate;
+    info.channels = channels;
+    info.format = format;
+    SNDFILE* file = sf_open(path.string().c_str(), SFM_WRITE, &info);
+    ASSERT_NE(file, nullptr) << sf_strerror(nullptr);
+    const auto frames = static_cast<sf_count_t>(seconds * rate);
+    std::vector<short> samples(static_cast<std::size_t>(frames * channels));
+    for (sf_count_t i = 0; i < frames; ++i) {
+        const auto v = static_cast<short>(16000 * std::sin(2 * M_PI * 440 * i / rate));
+        for (int c = 0; c < channels; ++c) {
+            samples[static_cast<std::size_t>(i * channels + c)] = v;
+        }
+    }
+    sf_writef_short(file, samples.data(), frames);
+    sf_close(file);
+}
+
+// Peak of the rendered output over the next `blocks` blocks of the loopback device.
+class PeakMeter {
+public:
+    explicit PeakMeter(OpenALChannels& ch) : ch_(ch) {
+        ch_.setRenderObserver([this](const short* s, int frames) {
+            int peak = 0;
+            for (int i = 0; i < frames * 2; ++i) {
+                peak = std::max(peak, std::abs(static_cast<int>(s[i])));
+            }
+            peak_.store(std::max(peak_.load(), peak));
+        });
+    }
+    ~PeakMeter() { ch_.setRenderObserver({}); }
+    int measure(std::chrono::milliseconds over) {
+        std::this_thread::sleep_for(30ms); // let blocks mixed before the change pass
+        peak_.store(0);
+        std::this_thread::sleep_for(over);
+        return peak_.load();
+    }
+
+private:
+    OpenALChannels& ch_;
+    std::atomic<int> peak_{0};
+};
+
+class OpenALChannelsTest : public ::testing::Test {
+protected:
+    testing::TempDir dir;
+    OpenALChannels ch{true};
+
+    std::string file(const char* name) const { return (dir.path() / name).string(); }
+
+    void SetUp() override {
+        ASSERT_TRUE(ch.ready());
+        ASSERT_TRUE(ch.usingLoopback());
+        writeTone(file("short.wav"), 0.2, 22050, SF_FORMAT_WAV | SF_FORMAT_PCM_16);
+        ASSERT_TRUE(ch.load(5, file("short.wav")));
+    }
+};
+
+TEST_F(OpenALChannelsTest, ReadsTheWaveFormatsOfTheDataFiles) {
+    struct Case {
+        const char* name;
+        int format;
+        int channels;
+        int rate;
+    } cases[] = {
+        {"pcm8.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_U8, 1, 11025},
+        {"pcm16.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 1, 22050},
+        {"stereo.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 2, 44100},
+        {"ima.wav", SF_FORMAT_WAV | SF_FORMAT_IMA_ADPCM, 1, 22050},
+        {"ms.wav", SF_FORMAT_WAV | SF_FORMAT_MS_ADPCM, 2, 22050},
+    };
+    for (const Case& c : cases) {
+        writeTone(file(c.name), 0.1, c.rate, c.format, c.channels);
+        EXPECT_TRUE(ch.load(10, file(c.name))) << c.name;
+        EXPECT_EQ(ch.frequency(10), c.rate) << c.name;
+    }
+    testing::writeText(dir.path() / "bad.wav", "not a wave");
+    EXPECT_FALSE(ch.load(10, file("bad.wav")));
+    EXPECT_FALSE(ch.loaded(10)); // a failed load leaves the channel empty
+    EXPECT_FALSE(ch.load(11, file("none.wav")));
+    EXPECT_FALSE(ch.load(128, file("short.wav")));
+    EXPECT_FALSE(ch.load(-1, file("short.wav")));
+}
+
+TEST_F(OpenALChannelsTest, PlayOnceEndsOnTimeAndLoopingGoesOn) {
+    ch.play(5, false);
+    EXPECT_TRUE(ch.isPlaying(5));
+    std::this_thread::sleep_for(400ms);
+    EXPECT_FALSE(ch.isPlaying(5));
+
+    ch.play(5, true);
+    std::this_thread::sleep_for(500ms); // two and a half lengths
+    EXPECT_TRUE(ch.isPlaying(5));
+    ch.stop(5);
+    EXPECT_FALSE(ch.isPlaying(5));
+    std::this_thread::sleep_for(50ms);
+    EXPECT_FALSE(ch.isPlaying(5));
+    ch.play(5, false); // from the start again after a stop
+    EXPECT_TRUE(ch.isPlaying(5));
+}
+
+TEST_F(OpenALChannelsTest, EmptyAndUnknownChannelsDoNothing) {
+    for (int n : {6, -1, 128}) {
+        ch.play(n, true);
+        ch.setVolume(n, -500);
+        ch.setRate(n, 2);
+        ch.stop(n);
+        EXPECT_FALSE(ch.isPlaying(n)) << n;
+        EXPECT_FALSE(ch.loaded(n)) << n;
+        EXPECT_EQ(ch.volume(n), 0) << n;
+        EXPECT_EQ(ch.rate(n), 1) << n;
+    }
+}
+
+TEST_F(OpenALChannelsTest, VolumeAndRateOutsideTheirRangesAreNotApplied) {
+    struct VolumeCase {
+        int set;
+        int readBack;
+    } volumes[] = {{-5000, -5000}, {1, -5000}, {-10001, -5000}, {-10000, -10000}, {0, 0}};
+    for (const VolumeCase& c : volumes) {
+        ch.setVolume(5, c.set);
+        EXPECT_EQ(ch.volume(5), c.readBack) << c.set;
+    }
+    struct RateCase {
+        long double factor;
+        int frequency; // after setting it on a channel at the wave's own rate x 2
+    } rates[] = {
+        {1.5L, 33075},   {0, 22050},    {0.004L, 44100}, {0.005L, 110},
+        {4.535L, 99997}, {4.6L, 44100}, {-1, 44100},
+    };
+    for (const RateCase& c : rates) {
+        ch.setRate(5, 2);
+        ch.setRate(5, c.factor);
+        EXPECT_EQ(ch.frequency(5), c.frequency) << static_cast<double>(c.factor);
+    }
+    // A doubled rate ends the wave in half its time.
+    ch.setRate(5, 2);
+    ch.play(5, false);
+    std::this_thread::sleep_for(180ms);
+    EXPECT_FALSE(ch.isPlaying(5));
+}
+
+TEST_F(OpenALChannelsTest, LoadingResetsVolumeAndRate) {
+    ch.setVolume(5, -3000);
+    ch.setRate(5, 2);
+    ASSERT_TRUE(ch.load(5, file("short.wav")));
+    EXPECT_EQ(ch.volume(5), 0);
+    EXPECT_EQ(ch.frequency(5), 22050);
+}
+
+TEST_F(OpenALChannelsTest, VolumeScalesTheRenderedSound) {
+    PeakMeter meter(ch);
+    EXPECT_LE(meter.measure(50ms), Dither); // nothing plays
+    ch.play(5, true);
+    const int full = meter.measure(100ms);
+    EXPECT_GT(full, 3000);
+    ch.setVolume(5, -2000); // -20 dB: a tenth of the amplitude
+    const int tenth = meter.measure(100ms);
+    EXPECT_NEAR(static_cast<double>(tenth) / full, 0.1, 0.03);
+    ch.stop(5);
+    EXPECT_LE(meter.measure(50ms), Dither);
+}
+
+TEST_F(OpenALChannelsTest, ASharedWavePlaysOnEachChannelAndOutlivesOne) {
+    ASSERT_TRUE(ch.share(5, 40));
+    EXPECT_FALSE(ch.share(6, 41)); // no wave to share
+    EXPECT_EQ(ch.frequency(40), 22050);
+    ch.play(5, true);
+    ch.play(40, true);
+    ch.setVolume(40, -1000);
+    EXPECT_EQ(ch.volume(5), 0);
+    ch.unload(5);
+    EXPECT_FALSE(ch.isPlaying(5));
+    EXPECT_TRUE(ch.isPlaying(40));
+    std::this_thread::sleep_for(250ms);
+    EXPECT_TRUE(ch.isPlaying(40));
+    PeakMeter meter(ch);
+    EXPECT_GT(meter.measure(50ms), 1000);
+}
+
+TEST_F(OpenALChannelsTest, OutputFormatIsRecorded) {
+    ch.setOutputFormat(22050, 8, 1);
+    EXPECT_EQ(ch.outputRate(), 22050);
+    EXPECT_EQ(ch.outputBits(), 8);
+    EXPECT_EQ(ch.outputChannels(), 1);
+}
+
+TEST(OpenALChannelsEnvironment, TheEnvironmentVariableForcesTheLoopbackDevice) {
+    ::setenv("EVO_SOUND_LOOPBACK", "1", 1);
+    OpenALChannels ch;
+    ::unsetenv("EVO_SOUND_LOOPBACK");
+    EXPECT_TRUE(ch.ready());
+    EXPECT_TRUE(ch.usingLoopback());
+}
+
+} // namespace
+} // namespace evo
