@@ -4,6 +4,7 @@
 #include <QDir>
 
 #include "common/ProgramState.h"
+#include "platform/native/OpenALChannels.h"
 #include "platform/native/OtherWindows.h"
 #include "platform/native/QtHost.h"
 #include "platform/native/SmokeScript.h"
@@ -23,6 +24,8 @@ int runGui(int argc, char** argv) {
     ps.dataDir = QDir::currentPath().toStdString();
     QtHost host;
     ps.host = &host;
+    OpenALChannels channels;
+    ps.channels = &channels;
 
     int result = 0;
     {
@@ -36,6 +39,7 @@ int runGui(int argc, char** argv) {
             result = app.exec();
         }
     }
+    ps.channels = nullptr;
     ps.host = nullptr;
     return result;
 }
