@@ -16,7 +16,9 @@
 #include "platform/Host.h"
 #include "platform/SerialPort.h"
 #include "platform/VideoReader.h"
+#include "presentation/VideoDisplay.h"
 #include "route/LineSide.h"
+#include "route/Stations.h"
 #include "shell/StepTimers.h"
 #include "sound/SoundBank.h"
 
@@ -123,7 +125,7 @@ void TForm1::prepare() {
     t.ClockTicks = ps.route.StartTime;
     t.FrameIndex = ps.route.StartPos;
 
-    // Clearing AtStation belongs here, once the stations' state holds it.
+    clearAtStation(ps);
     loadSoundBank(ps); // shows "DirectSoundオブジェクトを作成しています", "Soundを読み込んでいます"
 
     // The train stands in emergency braking with a full brake cylinder.
@@ -140,13 +142,15 @@ void TForm1::prepare() {
     t.MRPress = Fixed4::fromInt(ps.trainFile.HighAirPress);
     t.CompressorOn = 0;
     t.PrevSpeed = Fixed4();
-    t.SignalCode = 999; // ShownSignalCode := 999 belongs here once the signals' state holds it
+    t.SignalCode = 999;
+    ps.signals.ShownSignalCode = 999;
     t.WaitingForStart = 1;
 
     setSoundOutputFormat(ps);
     timers_.installIdle();
 
-    // ATSLimit := 999 and LineVoltage := 0 belong here once their subsystems' state holds them.
+    ps.signals.ATSLimit = 999;
+    ps.presentation.LineVoltage = Fixed4();
     t.StepCount = 0;
     t.TractiveForce = Fixed4();
     t.RemainingDistance = 0;
@@ -163,8 +167,8 @@ void TForm1::prepare() {
     }
 
     t.TimetableShown = 0;
-    // ShownFrame := -1 and clearing each station's Announced and Departed belong here once the
-    // video display's and the stations' state hold them.
+    videoDisplayPrepare(ps); // ShownFrame := -1
+    clearStationFlags(ps);
     clearLineSoundStarted(ps);
 
     if (t.TrainPrefix == "701") {

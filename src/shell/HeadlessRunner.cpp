@@ -8,6 +8,7 @@
 #include "controls/Serial.h"
 #include "dynamics/Steps.h"
 #include "platform/SoundChannels.h"
+#include "presentation/VideoDisplay.h"
 #include "route/Stations.h"
 #include "shell/HeadlessSnapshot.h"
 
@@ -69,8 +70,12 @@ void HeadlessRunner::runFor(long long millis) {
                 std::lock_guard<std::mutex> guard(ps_.lock);
                 MMTimer1Timer(ps_);
             }
-            if (clock_.idleInstalled() && io_.idle) {
-                io_.idle(ps_);
+            if (clock_.idleInstalled()) {
+                if (io_.idle) {
+                    io_.idle(ps_);
+                } else if (form_) {
+                    AppIdle(ps_, ps_.video, form_->FrameBitmap); // takes the lock to present
+                }
             }
             clock_.fastDone();
             stepped = true;

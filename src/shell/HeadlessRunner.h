@@ -56,7 +56,8 @@ public:
         std::ostream* trace = nullptr; // CSV rows after every slow step (none when null)
         // Paints the driving window into a PNG; null when the painter is not available.
         std::function<bool(const ProgramState&, const std::string&)> screenshot;
-        // The idle-time video display, run once after every fast step while installed.
+        // Replaces the idle-time video display (AppIdle), which runs once after every fast
+        // step while it is installed.
         std::function<void(ProgramState&)> idle;
         // True once the program was ended (the brake step check).
         std::function<bool()> terminated;

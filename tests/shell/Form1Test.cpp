@@ -71,6 +71,10 @@ protected:
 TEST_F(Form1Test, PreparationShowsItsStatusTextsInOrderAndSetsTheInitialState) {
     Scenario{}.write(dir.path());
     ps.train.Speed = Fixed4::fromInt(50); // left by an earlier drive
+    ps.signals.ATSLimit = 45;
+    ps.signals.ShownSignalCode = 3;
+    ps.presentation.ShownFrame = 1234;
+    ps.presentation.LineVoltage = Fixed4::fromInt(18);
     TForm1 form(ps, timers);
     ASSERT_TRUE(form.FormCreate()) << (host.errors.empty() ? "" : host.errors[0]);
 
@@ -90,6 +94,10 @@ TEST_F(Form1Test, PreparationShowsItsStatusTextsInOrderAndSetsTheInitialState) {
     EXPECT_EQ(t.Speed, Fixed4());
     EXPECT_EQ(t.Reverser, 1);
     EXPECT_EQ(t.SignalCode, 999);
+    EXPECT_EQ(ps.signals.ShownSignalCode, 999);
+    EXPECT_EQ(ps.signals.ATSLimit, 999);
+    EXPECT_EQ(ps.presentation.ShownFrame, -1);
+    EXPECT_EQ(ps.presentation.LineVoltage, Fixed4());
     EXPECT_EQ(t.WaitingForStart, 1);
     EXPECT_EQ(ps.form1->Label4.caption, "Alpha");
     EXPECT_EQ(ps.form1->Label1.caption, "FWD-T");

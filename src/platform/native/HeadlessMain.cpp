@@ -13,6 +13,11 @@
 #include "shell/HeadlessRunner.h"
 #include "shell/HeadlessScript.h"
 
+#if __has_include("platform/native/FFmpegVideoReader.h")
+#include "platform/native/FFmpegVideoReader.h"
+#define EVO_HAVE_VIDEO_READER 1
+#endif
+
 #if __has_include("platform/native/Form1View.h")
 #include "platform/native/Form1View.h"
 #define EVO_HAVE_FORM1_VIEW 1
@@ -96,7 +101,10 @@ int runHeadless(int argc, char** argv) {
     ps.train.TrainPrefix = options.train;
     ps.host = &host;
     ps.channels = &channels;
-    // No route video reader is wired in yet: the preparation then skips opening the video.
+#ifdef EVO_HAVE_VIDEO_READER
+    FFmpegVideoReader video;
+    ps.video = &video;
+#endif
 
     HeadlessRunner::Io io;
     io.err = &std::cerr;
@@ -108,7 +116,6 @@ int runHeadless(int argc, char** argv) {
         return paintForm1ToPng(state, path);
     };
 #endif
-    // io.idle: the idle-time video display goes here once it exists.
 
     HeadlessRunner runner(ps, std::move(io));
     runner.open();
