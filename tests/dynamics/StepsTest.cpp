@@ -1,6 +1,9 @@
 #include "dynamics/Steps.h"
 
+#include <atomic>
 #include <cmath>
+#include <cstdlib>
+#include <new>
 
 #include <gtest/gtest.h>
 
@@ -8,6 +11,25 @@
 #include "platform/native/SimulatedChannels.h"
 #include "shell/ScenarioFixture.h"
 #include "support/TestHost.h"
+
+// Counts every allocation of this test program, so that a test can see a step allocate.
+namespace {
+std::atomic<long> allocations{0};
+}
+
+void* operator new(std::size_t size) {
+    allocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(size == 0 ? 1 : size)) {
+        return p;
+    }
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    std::free(p);
+}
 
 namespace evo {
 namespace {
@@ -84,6 +106,28 @@ TEST(FastStep, PrecedingTrainAdvancesEveryThirtyDivFrameRateTicks) {
         }
         EXPECT_EQ(ps.train.PrecedingTrainFrame - 500, c.after30) << c.frameRate;
     }
+}
+
+TEST(FastStep, AllocatesNothing) {
+    ProgramState ps;
+    ps.route.FrameRate = 15;
+    ps.trainFile.BrakeType = 1;
+    ps.trainFile.Brake = 9;
+    ps.trainFile.EBPress = 440;
+    ps.trainFile.BrakeUp = 50;
+    ps.trainFile.BrakeDown = 50;
+    ps.trainFile.BrakeDelay = 3;
+    ps.train.MRPress = Fixed4::fromInt(880);
+    ps.train.FilmSpeed = 60;
+    ps.train.Speed = kmh(47.5L);
+    ps.train.BrakeNotch = -4;
+    ps.train.BrakeChanged = 1;
+    long before = allocations.load();
+    for (int i = 0; i < 1000; ++i) {
+        MMTimer1Timer(ps);
+    }
+    EXPECT_EQ(allocations.load(), before);
+    EXPECT_GT(ps.train.FrameIndex, 0);
 }
 
 TEST(FastStep, AutoRunHoldsTheFilmSpeedWhateverTheBrake) {
