@@ -10,6 +10,8 @@
 #include "controls/Keyboard.h"
 #include "dynamics/Steps.h"
 #include "platform/native/SimulatedChannels.h"
+#include "shell/HeadlessRunner.h"
+#include "shell/HeadlessScript.h"
 #include "shell/ScenarioFixture.h"
 #include "support/TestHost.h"
 
@@ -494,6 +496,50 @@ TEST_F(StationsTest, WithoutWindowOrChannelsTheStationLogicStillRuns) {
     StationClick(ps, "Sta0");
     EXPECT_EQ(ps.train.FrameIndex, 150);
     EXPECT_EQ(ps.stations.Announced[0], 0);
+}
+
+// The headless runner presents a frame after every fast step: the first one after a jump
+// clears the distance that the jump's first tick ran, later ones leave it.
+TEST(StationsDrive, PreparationClearsTheFlagsAndTheFirstPresentedFrameClearsTheDistance) {
+    testing::TempDir dir;
+    testing::Scenario{}.write(dir.path());
+    TestHost host;
+    SimulatedChannels channels;
+    ProgramState ps;
+    ps.dataDir = dir.path().string();
+    ps.train.TrainPrefix = "789";
+    ps.host = &host;
+    ps.channels = &channels;
+    ps.stations.AtStation[0] = 1; // left by an earlier drive
+    ps.stations.Announced[1] = 1;
+    ps.stations.Departed[2] = 1;
+
+    HeadlessRunner runner(ps, HeadlessRunner::Io{});
+    runner.open();
+    EXPECT_EQ(ps.stations.AtStation[0] + ps.stations.Announced[1] + ps.stations.Departed[2], 0);
+
+    auto execute = [&runner](const char* line) {
+        std::vector<ScriptCommand> cmds;
+        std::string error;
+        ASSERT_TRUE(parseScript(line, nullptr, cmds, error)) << error;
+        ASSERT_TRUE(runner.execute(cmds.at(0)));
+    };
+    execute("start\n");
+    runner.runFor(1000);
+    ps.train.FilmSpeed = 60;
+    ps.train.AutoRun = 1; // each tick runs at the film speed, also right after the jump
+    execute("station 1\n");
+    EXPECT_EQ(ps.train.FrameIndex, 910);
+    EXPECT_EQ(ps.stations.JumpPending, 1);
+
+    runner.runFor(33); // one fast step, then the frame at the new place is presented
+    EXPECT_EQ(ps.train.FrameIndex, 910); // the speed is set after that tick's frame advance
+    EXPECT_EQ(ps.train.RemainingDistance, 0);
+    EXPECT_EQ(ps.stations.JumpPending, 0);
+
+    runner.runFor(33);
+    EXPECT_LT(ps.train.RemainingDistance, -55);
+    EXPECT_GT(ps.train.RemainingDistance, -56);
 }
 
 } // namespace
