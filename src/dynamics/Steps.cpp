@@ -11,6 +11,7 @@
 #include "platform/SoundChannels.h"
 #include "presentation/Instruments.h"
 #include "presentation/ValueDisplay.h"
+#include "presentation/VideoDisplay.h"
 #include "route/Doors.h"
 #include "route/LineSide.h"
 #include "route/Protection.h"
@@ -111,6 +112,7 @@ void MMTimer1Timer(ProgramState& ps) {
         t.Speed = Fixed4::fromInt(t.FilmSpeed);
     }
     t.DisplayFrame.store(t.FrameIndex, std::memory_order_release);
+    videoFramePublished(ps);
     int period = precedingTrainPeriod(ps.route.FrameRate);
     if (period != 0 && t.ClockTicks % period == 0) {
         t.PrecedingTrainFrame += 1;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 
@@ -46,9 +47,9 @@ struct PresentationState {
     // call draws), and the picture presented in the 480 x 240 area at the window's top-left.
     std::int32_t ShownFrame = -1;
     Image FrameSurface;
-    // Set by a jump to a station: the first frame presented at the new place clears the
-    // remaining distance once more.
-    std::uint8_t JumpPending = 0;
+    // Counts the changes of DisplayFrame; the window program's decoder thread waits on it.
+    std::atomic<std::uint32_t> VideoWake{0};
+    std::int32_t PublishedFrame = 0; // DisplayFrame at the last count (fast step only)
 
     ValueDisplayModel form3;
 };

@@ -4,8 +4,19 @@
 
 #include "common/ProgramState.h"
 #include "platform/VideoReader.h"
+#include "route/Stations.h"
 
 namespace evo {
+
+void videoFramePublished(ProgramState& ps) {
+    PresentationState& p = ps.presentation;
+    const std::int32_t frame = ps.train.DisplayFrame.load(std::memory_order_relaxed);
+    if (frame != p.PublishedFrame) {
+        p.PublishedFrame = frame;
+        p.VideoWake.fetch_add(1, std::memory_order_release);
+        p.VideoWake.notify_all();
+    }
+}
 
 void videoDisplayPrepare(ProgramState& ps) {
     ps.presentation.ShownFrame = -1;
@@ -21,10 +32,7 @@ void presentVideoFrame(ProgramState& ps, std::int32_t frame, const Image* pictur
         p.FrameSurface = *picture;
     }
     p.ShownFrame = frame;
-    if (p.JumpPending == 1) {
-        ps.train.RemainingDistance = 0;
-        p.JumpPending = 0;
-    }
+    stationJumpPresented(ps);
 }
 
 bool AppIdle(ProgramState& ps, VideoReader* reader, Image& FrameBitmap) {

@@ -13,6 +13,10 @@ class VideoReader;
 // display presents that frame whenever it differs from ShownFrame. The window program decodes
 // on a thread of its own and presents on the window thread; the headless runner calls AppIdle.
 
+// Called by the fast step after it publishes DisplayFrame: wakes the decoder thread when the
+// frame changed. Arithmetic and one wake-up only.
+void videoFramePublished(ProgramState& ps);
+
 // A new driving window: nothing presented yet, so the first idle call always draws.
 void videoDisplayPrepare(ProgramState& ps);
 

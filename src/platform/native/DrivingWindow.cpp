@@ -57,6 +57,7 @@ DrivingWindow::DrivingWindow(ProgramState& ps, Host& host, TForm3Window* form3, 
     form_ = std::make_unique<TForm1>(ps, *timers_);
     form_->hideWindow = [this] { close(); };
     timers_->afterSlowStep = [this] { refresh(); };
+    timers_->afterVideoFrame = [this] { canvas_->update(0, 0, 480, 240); };
 
     canvas_ = new Form1Canvas(this, ps);
     setCentralWidget(canvas_);

@@ -38,10 +38,19 @@ void keyOut(QImage& image, QRgb colour) {
     }
 }
 
-// The route video area. The idle-time video display publishes its frame later; until then
-// the area stays black.
+// The route video area: black, then the presented frame 1:1 at (0, 0), a larger one clipped.
 void paintVideo(QPainter& painter, const ProgramState& ps) {
     painter.fillRect(0, 0, VideoWidth, VideoHeight, Qt::black);
+    const Image& frame = ps.presentation.FrameSurface;
+    if (frame.empty()) {
+        return;
+    }
+    const QImage picture(reinterpret_cast<const uchar*>(frame.pixels.data()), frame.width,
+                         frame.height, frame.width * 4, QImage::Format_RGB32);
+    painter.save();
+    painter.setClipRect(0, 0, VideoWidth, VideoHeight);
+    painter.drawImage(0, 0, picture);
+    painter.restore();
 }
 
 void paintLabel(QPainter& painter, const Label& label) {

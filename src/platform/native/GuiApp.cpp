@@ -4,6 +4,7 @@
 #include <QDir>
 
 #include "common/ProgramState.h"
+#include "platform/native/FFmpegVideoReader.h"
 #include "platform/native/OpenALChannels.h"
 #include "platform/native/OtherWindows.h"
 #include "platform/native/QtHost.h"
@@ -24,6 +25,8 @@ int runGui(int argc, char** argv) {
     ps.dataDir = QDir::currentPath().toStdString();
     QtHost host;
     ps.host = &host;
+    FFmpegVideoReader video;
+    ps.video = &video;
     OpenALChannels channels;
     ps.channels = &channels;
 
@@ -41,6 +44,7 @@ int runGui(int argc, char** argv) {
     }
     ps.channels = nullptr;
     ps.host = nullptr;
+    ps.video = nullptr;
     return result;
 }
 

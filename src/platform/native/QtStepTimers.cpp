@@ -2,6 +2,7 @@
 
 #include "common/ProgramState.h"
 #include "dynamics/Steps.h"
+#include "platform/native/VideoPump.h"
 
 namespace evo {
 
@@ -12,6 +13,7 @@ QtStepTimers::QtStepTimers(ProgramState& ps) : ps_(ps), fast_(ps) {
 }
 
 QtStepTimers::~QtStepTimers() {
+    video_.reset();
     stopFast();
 }
 
@@ -41,13 +43,22 @@ bool QtStepTimers::slowRunning() const {
     return slow_.isActive();
 }
 
-// The idle-time video display hooks in here; until then the flag only records the state.
+// The idle-time video display: a decoder thread that presents on the window thread.
 void QtStepTimers::installIdle() {
     idle_ = true;
+    if (!video_) {
+        video_ = std::make_unique<VideoPump>(ps_, ps_.video);
+        video_->presented = [this] {
+            if (afterVideoFrame) {
+                afterVideoFrame();
+            }
+        };
+    }
 }
 
 void QtStepTimers::removeIdle() {
     idle_ = false;
+    video_.reset();
 }
 
 bool QtStepTimers::idleInstalled() const {

@@ -4,6 +4,7 @@
 #include <QTimer>
 
 #include <functional>
+#include <memory>
 
 #include "shell/FastStepThread.h"
 #include "shell/StepTimers.h"
@@ -11,6 +12,7 @@
 namespace evo {
 
 struct ProgramState;
+class VideoPump;
 
 // The window program's step timers: the slow step on a precise 100 ms window timer (taking
 // ps.lock around Timer1Timer, then calling `afterSlowStep` without it), the fast step on a
@@ -22,6 +24,8 @@ public:
     ~QtStepTimers() override;
 
     std::function<void()> afterSlowStep;
+    // Called on the window thread after the idle display presented a video frame.
+    std::function<void()> afterVideoFrame;
 
     void startFast() override;
     void stopFast() override;
@@ -40,6 +44,7 @@ private:
     QTimer slow_;
     FastStepThread fast_;
     bool idle_ = false;
+    std::unique_ptr<VideoPump> video_; // the idle display while installed
 };
 
 } // namespace evo

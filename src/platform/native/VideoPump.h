@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QObject>
+
+#include <atomic>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <thread>
+
+#include "platform/Image.h"
+
+namespace evo {
+
+struct ProgramState;
+class VideoReader;
+
+// The window program's idle-time video display. A decoder thread of its own sleeps until the
+// fast step publishes a new DisplayFrame, decodes that frame (from a small cache of the frames
+// ahead in the direction of travel when it can) and hands it to the window thread, which
+// presents it and calls `presented`. An unchanged frame costs nothing. The reader is used only
+// by the decoder thread while the pump exists; a null reader presents the empty picture.
+class VideoPump : public QObject {
+    Q_OBJECT
+public:
+    VideoPump(ProgramState& ps, VideoReader* reader);
+    ~VideoPump() override;
+
+    // Called on the window thread after each presented frame (to repaint).
+    std::function<void()> presented;
+
+    static constexpr int CacheAhead = 4;
+
+private:
+    struct Cached {
+        std::int32_t frame;
+        std::shared_ptr<const Image> picture;
+    };
+
+    void run();
+    std::shared_ptr<const Image> decode(std::int32_t frame);
+    std::shared_ptr<const Image> take(std::int32_t frame);
+    bool prefetch(std::int32_t from, int direction);
+    void present(std::int32_t frame, std::shared_ptr<const Image> picture);
+
+    ProgramState& ps_;
+    VideoReader* reader_;
+    int frameCount_ = 0;
+    std::deque<Cached> cache_; // decoder thread only
+    std::atomic<bool> stopping_{false};
+    std::int32_t firstShown_;
+    std::thread thread_;
+};
+
+} // namespace evo
