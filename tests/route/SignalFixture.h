@@ -23,12 +23,21 @@ protected:
     static constexpr int Ats2 = 2;
     static constexpr int Atc = 3;
 
-    ProgramState ps;
+    std::optional<ProgramState> state{std::in_place};
+    ProgramState& ps = *state;
     TestHost host;
     SimulatedChannels channels;
     testing::TempDir dir;
 
-    void SetUp() override {
+    void SetUp() override { configure(); }
+
+    // A fresh program and window, for each case of a table.
+    void fresh() {
+        state.emplace();
+        configure();
+    }
+
+    void configure() {
         ps.host = &host;
         ps.channels = &channels;
         ps.dataDir = dir.path().string();
