@@ -1,0 +1,72 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "common/ProgramState.h"
+#include "platform/native/FFmpegVideoReader.h"
+#include "presentation/VideoDisplay.h"
+#include "video/TestAvi.h"
+
+namespace evo {
+namespace {
+
+struct IdleDisplay : ::testing::Test {
+    ProgramState ps;
+    FFmpegVideoReader reader;
+    Image FrameBitmap{480, 240};
+
+    void SetUp() override {
+        const auto path =
+            (std::filesystem::temp_directory_path() / "evo_test_video_idle.avi").string();
+        ASSERT_TRUE(testavi::writeNumberedAvi(path, testavi::Codec::Mpeg4, 40, 12));
+        ASSERT_TRUE(reader.open(path));
+        videoDisplayPrepare(ps);
+    }
+    void publish(int frame) { ps.train.DisplayFrame.store(frame); }
+    int shown() const { return testavi::numberIn(ps.presentation.FrameSurface); }
+};
+
+TEST_F(IdleDisplay, PresentsEachNewFrameOnceAndFreezesOutsideTheVideo) {
+    EXPECT_TRUE(AppIdle(ps, &reader, FrameBitmap)); // ShownFrame -1: frame 0 is drawn
+    EXPECT_EQ(shown(), 0);
+    EXPECT_FALSE(AppIdle(ps, &reader, FrameBitmap)); // standing still: nothing to do
+    struct Step {
+        int frame, picture;
+    };
+    const Step steps[] = {{1, 1}, {2, 2}, {39, 39}, {40, 39}, {45, 39}, {38, 38}, {-1, 38}, {0, 0}};
+    for (const Step& s : steps) {
+        publish(s.frame);
+        EXPECT_TRUE(AppIdle(ps, &reader, FrameBitmap));
+        EXPECT_EQ(ps.presentation.ShownFrame, s.frame);
+        EXPECT_EQ(shown(), s.picture) << "frame " << s.frame;
+    }
+}
+
+TEST_F(IdleDisplay, TheFirstFrameAfterAJumpClearsTheRemainingDistance) {
+    AppIdle(ps, &reader, FrameBitmap);
+    ps.stations.JumpPending = 1;
+    ps.train.RemainingDistance = 5000;
+    EXPECT_FALSE(AppIdle(ps, &reader, FrameBitmap)); // nothing new presented yet
+    EXPECT_EQ(ps.train.RemainingDistance, 5000);
+    publish(20);
+    EXPECT_TRUE(AppIdle(ps, &reader, FrameBitmap));
+    EXPECT_EQ(ps.train.RemainingDistance, 0);
+    EXPECT_EQ(ps.stations.JumpPending, 0);
+    ps.train.RemainingDistance = 700;
+    publish(21);
+    AppIdle(ps, &reader, FrameBitmap);
+    EXPECT_EQ(ps.train.RemainingDistance, 700); // only once
+}
+
+TEST_F(IdleDisplay, WithoutAVideoTheAreaKeepsTheEmptyBitmap) {
+    FFmpegVideoReader none;
+    EXPECT_FALSE(none.open("/nonexistent.avi"));
+    publish(7);
+    EXPECT_TRUE(AppIdle(ps, &none, FrameBitmap));
+    EXPECT_EQ(ps.presentation.ShownFrame, 7);
+    EXPECT_EQ(ps.presentation.FrameSurface.width, 480);
+    EXPECT_EQ(ps.presentation.FrameSurface.at(100, 100), 0xFF000000u);
+}
+
+} // namespace
+} // namespace evo
