@@ -56,6 +56,13 @@ DrivingWindow::DrivingWindow(ProgramState& ps, Host& host, TForm3Window* form3, 
     setObjectName(QStringLiteral("Form1"));
     form_ = std::make_unique<TForm1>(ps, *timers_);
     form_->hideWindow = [this] { close(); };
+    // Keys typed into the value display or the help window drive this window.
+    if (form3_) {
+        form3_->keyTarget = this;
+    }
+    if (form4_) {
+        form4_->keyTarget = this;
+    }
     timers_->afterSlowStep = [this] { refresh(); };
     timers_->afterVideoFrame = [this] { canvas_->update(0, 0, 480, 240); };
 
@@ -188,6 +195,9 @@ void DrivingWindow::refresh() {
     }
     if (form3_ && form3_->isVisible() != values) {
         form3_->setVisible(values);
+    }
+    if (form3_ && values) {
+        form3_->refreshValues();
     }
 }
 

@@ -33,8 +33,8 @@ int runGui(int argc, char** argv) {
     int result = 0;
     {
         TitleWindow form5(ps, host);
-        TForm4Window form4;
-        TForm3Window form3;
+        TForm4Window form4(ps);
+        TForm3Window form3(ps);
         form5.setSideWindows(&form3, &form4);
         form5.show();
         SmokeScript smoke(form5);

@@ -1,21 +1,58 @@
 #pragma once
 
+#include <QPointer>
 #include <QWidget>
+
+class QPlainTextEdit;
 
 namespace evo {
 
-// The value display window TForm3, created hidden at start-up.
+struct ProgramState;
+
+// The value display window TForm3 ("Value Display", 604 x 195), created hidden at start-up.
+// It paints the value display model of ps.presentation; keys typed into it go to the driving
+// window (`keyTarget`). Closing it only hides it.
 class TForm3Window : public QWidget {
     Q_OBJECT
 public:
     explicit TForm3Window(QWidget* parent = nullptr);
+    explicit TForm3Window(ProgramState& ps, QWidget* parent = nullptr);
+
+    // The driving window that receives the keys; none before the first drive.
+    QPointer<QWidget> keyTarget;
+
+    // Repaints with the values of the last slow step and takes the model's caption.
+    void refreshValues();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    ProgramState* ps_ = nullptr;
 };
 
-// The help window TForm4, created hidden at start-up.
+// The help window TForm4 (227 x 331): a read-only memo with "operation.txt", whose first line
+// is the caption. Keys typed into it go to the driving window. Closing it only hides it.
 class TForm4Window : public QWidget {
     Q_OBJECT
 public:
     explicit TForm4Window(QWidget* parent = nullptr);
+    // Reads "operation.txt" from ps.dataDir; a missing file goes to the error box.
+    explicit TForm4Window(ProgramState& ps, QWidget* parent = nullptr);
+
+    QPointer<QWidget> keyTarget;
+    QPlainTextEdit* memo() const { return Memo1_; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    ProgramState* ps_ = nullptr;
+    QPlainTextEdit* Memo1_ = nullptr;
 };
 
 } // namespace evo
