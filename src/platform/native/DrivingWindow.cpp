@@ -9,13 +9,17 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
+#include <QTimer>
 #include <QWheelEvent>
 
 #include "common/ProgramState.h"
 #include "controls/Keyboard.h"
+#include "controls/Serial.h"
+#include "platform/Host.h"
 #include "platform/native/Form1View.h"
 #include "platform/native/KeyMap.h"
 #include "platform/native/OtherWindows.h"
+#include "platform/native/QtSerialPort.h"
 #include "platform/native/QtStepTimers.h"
 #include "route/Stations.h"
 #include "shell/Form1.h"
@@ -56,6 +60,24 @@ DrivingWindow::DrivingWindow(ProgramState& ps, Host& host, TForm3Window* form3, 
     setObjectName(QStringLiteral("Form1"));
     form_ = std::make_unique<TForm1>(ps, *timers_);
     form_->hideWindow = [this] { close(); };
+    // ComPort1: closed until the Controller menu opens it; chunks arrive on this thread.
+    serial_ = std::make_unique<QtSerialPort>();
+    serial_->COMOpened = [&host] { host.messageBox("Connect to controller."); };
+    // The closing may close the port while the train state is locked: the box waits.
+    serial_->COMClosed = [&host] {
+        QTimer::singleShot(0, qApp, [&host] { host.messageBox("Disconnect from controller."); });
+    };
+    serial_->onReceived([this](const std::string& chunk) {
+        {
+            std::lock_guard<std::mutex> guard(ps_.lock);
+            RxChar(ps_, chunk);
+        }
+        refresh();
+    });
+    {
+        std::lock_guard<std::mutex> guard(ps_.lock);
+        ps_.serial = serial_.get();
+    }
     // Keys typed into the value display or the help window drive this window.
     if (form3_) {
         form3_->keyTarget = this;
@@ -93,6 +115,10 @@ DrivingWindow::~DrivingWindow() {
     // The steps must not outlive the window that paints their results.
     timers_->stopFast();
     timers_->stopSlow();
+    std::lock_guard<std::mutex> guard(ps_.lock);
+    if (ps_.serial == serial_.get()) {
+        ps_.serial = nullptr;
+    }
 }
 
 void DrivingWindow::addItems(QMenu* menu, const MenuItem& model) {
@@ -144,7 +170,31 @@ void DrivingWindow::menuCommand(const MenuItem& item) {
         }
         refresh();
     }
-    // COM11, COM21, Setup1 and Connect1: the serial controller's commands hook in here.
+    if (name == "COM11" || name == "COM21" || name == "Setup1" || name == "Connect1") {
+        controllerCommand(name);
+    }
+}
+
+// The Controller menu: port selection, the setup dialog, opening and closing. A port that
+// cannot open shows the error box and stays closed.
+void DrivingWindow::controllerCommand(const std::string& name) {
+    if (name == "Setup1") {
+        showSerialSetupDialog(this, *serial_);
+        return;
+    }
+    if (name == "COM11") {
+        serial_->setPortName("COM1");
+    } else if (name == "COM21") {
+        serial_->setPortName("COM2");
+    }
+    if (serial_->isOpen()) {
+        serial_->close();
+        return;
+    }
+    std::string error;
+    if (!serial_->open(error)) {
+        host_.errorBox(error);
+    }
 }
 
 void DrivingWindow::showModal() {

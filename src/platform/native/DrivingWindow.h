@@ -11,6 +11,7 @@ namespace evo {
 
 struct ProgramState;
 class Host;
+class QtSerialPort;
 class QtStepTimers;
 class TForm1;
 class TForm3Window;
@@ -69,6 +70,7 @@ private:
     void buildMenus();
     void addItems(QMenu* menu, const MenuItem& model);
     void menuCommand(const MenuItem& item);
+    void controllerCommand(const std::string& name);
 
     ProgramState& ps_;
     Host& host_;
@@ -77,8 +79,9 @@ private:
     Form1Canvas* canvas_;
     std::unique_ptr<QtStepTimers> timers_;
     std::unique_ptr<TForm1> form_;
-    bool shownClosed_ = false; // the window has closed since it was last shown
-    int wheelRest_ = 0;        // wheel angle not yet turned into whole steps
+    std::unique_ptr<QtSerialPort> serial_; // ComPort1, the master controller's port
+    bool shownClosed_ = false;             // the window has closed since it was last shown
+    int wheelRest_ = 0;                    // wheel angle not yet turned into whole steps
 };
 
 } // namespace evo
