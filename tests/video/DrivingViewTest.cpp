@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 
@@ -15,20 +14,10 @@
 #include "platform/native/TextCodec.h"
 #include "shell/HeadlessRunner.h"
 #include "support/TestHost.h"
+#include "video/QtApp.h"
 
 namespace evo {
 namespace {
-
-QGuiApplication& app() {
-    static int argc = 1;
-    static char name[] = "test_video";
-    static char* argv[] = {name, nullptr};
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    }
-    static QGuiApplication instance(argc, argv);
-    return instance;
-}
 
 QImage paint(const ProgramState& ps) {
     QImage image(640, 440, QImage::Format_RGB32);
@@ -74,7 +63,7 @@ TEST(DrivingView, PaintsTheFrameNeedlesAndLampsOfTheModels) {
     if (!std::filesystem::exists(demo + "/789_line.txt")) {
         GTEST_SKIP() << "no demo scenario: build the `demo` target";
     }
-    app();
+    testqt::app();
     TestHost host;
     SimulatedChannels channels;
     FFmpegVideoReader video;

@@ -23,9 +23,7 @@ struct CodecCase {
 class FrameExact : public ::testing::TestWithParam<CodecCase> {
 protected:
     static std::string pathFor(Codec c) {
-        const auto dir = std::filesystem::temp_directory_path() / "evo_test_video";
-        std::filesystem::create_directories(dir);
-        return (dir / ("numbered" + std::to_string(static_cast<int>(c)) + ".avi")).string();
+        return testavi::tempPath("numbered" + std::to_string(static_cast<int>(c)) + ".avi");
     }
     void SetUp() override {
         path = pathFor(GetParam().codec);
@@ -73,7 +71,7 @@ INSTANTIATE_TEST_SUITE_P(Codecs, FrameExact,
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(FFmpegVideoReader, TheBFrameFileReallyReorders) {
-    const auto path = (std::filesystem::temp_directory_path() / "evo_test_video_b.avi").string();
+    const auto path = testavi::tempPath("b.avi");
     ASSERT_TRUE(testavi::writeNumberedAvi(path, Codec::Mpeg4BFrames, 30, Gop));
     EXPECT_TRUE(testavi::hasBFrames(path));
 }

@@ -1,6 +1,9 @@
 #include "video/TestAvi.h"
 
 #include <cstring>
+#include <filesystem>
+
+#include <unistd.h>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -103,6 +106,13 @@ int numberIn(const Image& image) {
         }
     }
     return n;
+}
+
+std::string tempPath(const std::string& name) {
+    const auto dir =
+        std::filesystem::temp_directory_path() / ("evo_test_video_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    return (dir / name).string();
 }
 
 bool hasBFrames(const std::string& path) {

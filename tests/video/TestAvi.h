@@ -21,6 +21,9 @@ bool writeNumberedAvi(const std::string& path, Codec codec, int frames, int gop)
 // The number a decoded frame shows, or -1 when it is not one of our frames.
 int numberIn(const Image& image);
 
+// A path in the temporary folder of this test process (tests may run in parallel).
+std::string tempPath(const std::string& name);
+
 // Whether the file's first video stream reorders frames (has B-frames).
 bool hasBFrames(const std::string& path);
 

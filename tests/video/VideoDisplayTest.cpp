@@ -16,8 +16,7 @@ struct IdleDisplay : ::testing::Test {
     Image FrameBitmap{480, 240};
 
     void SetUp() override {
-        const auto path =
-            (std::filesystem::temp_directory_path() / "evo_test_video_idle.avi").string();
+        const auto path = testavi::tempPath("idle.avi");
         ASSERT_TRUE(testavi::writeNumberedAvi(path, testavi::Codec::Mpeg4, 40, 12));
         ASSERT_TRUE(reader.open(path));
         videoDisplayPrepare(ps);
