@@ -2,6 +2,7 @@
 // each train can be driven from its first station to a stop at the second.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -31,7 +32,14 @@ struct HeadlessRun {
 HeadlessRun runHeadless(const std::string& train, const std::string& script) {
     const auto dir = std::filesystem::path(EVO_BINARY_DIR) / "e2e-work";
     std::filesystem::create_directories(dir);
-    const std::string base = (dir / ("drive-" + train)).string();
+    // One file set per test and train: ctest runs the tests of this program in parallel.
+    std::string test = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    for (char& c : test) {
+        if (!std::isalnum(static_cast<unsigned char>(c))) {
+            c = '_';
+        }
+    }
+    const std::string base = (dir / (test + "-" + train)).string();
     std::ofstream(base + ".txt") << script;
     const std::string cmd = std::string(EVO_BINARY_DIR) + "/app/evoruvozu --headless --data '" +
                             Demo + "' --train " + train + " --script '" + base + ".txt' --state '" +
@@ -141,7 +149,8 @@ TEST_P(DemoTrain, PreparesTheDrivingWindowSilently) {
 
 // A driver's script: wait for the departure, release the brake, take full power for
 // `powerMs`, brake and wait for the stop. The horn keeps the EB device quiet.
-std::string driveScript(const std::string& train, int powerMs) {
+// With `sample`, a state line is written every second while the train comes to rest.
+std::string driveScript(const std::string& train, int powerMs, bool sample = false) {
     const bool twoHandle = train == "789";
     std::ostringstream s;
     s << "start\nrun 25s\n";
@@ -158,7 +167,14 @@ std::string driveScript(const std::string& train, int powerMs) {
               ? "char a\nchar a\nchar a\nchar a\nchar a\nchar .\nchar .\nchar .\nchar .\nchar .\n"
               : "char 5\nchar a\nchar a\n");
     for (int i = 0; i < 5; ++i) {
-        s << "run 20s\nchar 3\n";
+        if (sample) {
+            for (int k = 0; k < 20; ++k) {
+                s << "run 1s\nstate\n";
+            }
+        } else {
+            s << "run 20s\n";
+        }
+        s << "char 3\n";
     }
     s << "state\nrun 6s\nstate\n";
     return s.str();
@@ -166,7 +182,8 @@ std::string driveScript(const std::string& train, int powerMs) {
 
 // Finds the power time that stops the train inside the window of station 1, as a driver
 // learns the brake point: the first state line is at rest, the second 6 s later.
-bool stopInWindow(const std::string& train, const evo::StationData& next, HeadlessRun& stop) {
+bool stopInWindow(const std::string& train, const evo::StationData& next, HeadlessRun& stop,
+                  int* powerMs = nullptr) {
     int lo = 0;
     int hi = 300000;
     for (int iter = 0; iter < 24 && hi - lo >= 100; ++iter) {
@@ -182,6 +199,9 @@ bool stopInWindow(const std::string& train, const evo::StationData& next, Headle
         } else if (frame > next.EndFrame) {
             hi = mid;
         } else {
+            if (powerMs) {
+                *powerMs = mid;
+            }
             return true;
         }
     }
@@ -202,14 +222,21 @@ TEST_P(DemoTrain, DrivesFromTheFirstStationToAStopInTheSecond) {
     EXPECT_LE(number(s, "FrameIndex"), next.EndFrame);
 }
 
-// Once the train rests in the platform window, the doors open by themselves. Enabled when the
-// station stops are built.
-TEST_P(DemoTrain, DISABLED_OpensTheDoorsAtTheSecondStation) {
+// Once the train rests in the platform window, the doors open by themselves.
+TEST_P(DemoTrain, OpensTheDoorsAtTheSecondStation) {
     Loaded d(GetParam());
     ASSERT_GE(d.ps->route.Stations.count, 2);
     HeadlessRun stop;
-    ASSERT_TRUE(stopInWindow(GetParam(), d.ps->route.Stations[1], stop));
-    EXPECT_EQ(field(stop.states[1], "DoorsOpen"), "1") << stop.states[1];
+    int powerMs = 0;
+    ASSERT_TRUE(stopInWindow(GetParam(), d.ps->route.Stations[1], stop, &powerMs));
+    // The train may arrive after the departure time: then the doors open and close again
+    // within seconds, so look at every second after the brake application.
+    const HeadlessRun sampled = runHeadless(GetParam(), driveScript(GetParam(), powerMs, true));
+    bool opened = false;
+    for (const std::string& line : sampled.states) {
+        opened = opened || (field(line, "Speed") == "0.0000" && field(line, "DoorsOpen") == "1");
+    }
+    EXPECT_TRUE(opened) << sampled.errors;
 }
 
 INSTANTIATE_TEST_SUITE_P(Trains, DemoTrain, ::testing::Values("789", "701"));
