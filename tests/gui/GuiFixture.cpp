@@ -38,6 +38,7 @@ void writeScenario(const std::filesystem::path& dir, bool withMovie) {
              "0",         "240"});
     }
     writeLines(dir / "string.txt", {"[Forward]", "FWD-T", "[Start]", "Go(&S)"});
+    writeLines(dir / "operation.txt", {"Help"}); // read by the help window at start-up
     QImage panel(640, 200, QImage::Format_RGB32);
     panel.fill(QColor(0, 0, 200));
     std::filesystem::create_directories(dir / "image" / "title");
