@@ -102,7 +102,25 @@ std::string stateSnapshotJson(const ProgramState& ps) {
     j.num("WaitingForStart", t.WaitingForStart);
     j.num("TimetableShown", t.TimetableShown);
     j.str("TrainPrefix", t.TrainPrefix);
-    // Variables of other subsystems' state are added here as their owners publish them.
+    // The subsystems' own working variables.
+    const SignalState& g = ps.signals;
+    j.num("ShownSignalCode", g.ShownSignalCode);
+    j.num("ATSLimit", g.ATSLimit);
+    j.num("ATSAlarm", g.ATSAlarm);
+    j.num("ATSConfirmed", g.ATSConfirmed);
+    j.num("ATSAlarmCount", g.ATSAlarmCount);
+    j.num("ATSRearm", g.ATSRearm);
+    j.num("ATSAlarmLimit", g.ATSAlarmLimit);
+    j.num("ATCBraking", g.ATCBraking);
+    j.num("JumpPending", ps.stations.JumpPending);
+    j.num("LimitWarning", ps.lineSide.LimitWarning);
+    j.num("ShownLimit", ps.lineSide.ShownLimit);
+    j.num("SignShown", ps.lineSide.SignShown);
+    j.num("HoldLeft", ps.controls.HoldLeft);
+    j.num("KeySwap", ps.controls.KeySwap);
+    j.fix("LineVoltage", ps.presentation.LineVoltage);
+    j.num("ShownFrame", ps.presentation.ShownFrame);
+    j.num("LastSampleMetre", ps.dynamics.LastSampleMetre);
 
     if (const Form1Model* f = ps.form1.get()) {
         j.str("Caption", f->caption);
