@@ -96,13 +96,14 @@ CabSpec cabFor(const std::string& prefix) {
     c.clockY = 410;
     c.clockHand = 20;
 
-    c.others.push_back({img + "plate.bmp", prefix + "列車", 500, 366, 100, 20});
-    c.others.push_back({img + "line.bmp", is789 ? "みどり台線" : "はまかぜ線", 500, 390, 100, 20});
-    c.others.push_back(
-        {img + "dest.bmp", is789 ? "普通 北浜" : "区間快速 港町", 500, 414, 120, 20});
+    // The plates stand in the free corner right of the cars label and below the station
+    // label, clear of every label of the window.
+    c.others.push_back({img + "plate.bmp", prefix + "列車", 562, 362, 76, 16});
+    c.others.push_back({img + "line.bmp", is789 ? "みどり台線" : "はまかぜ線", 562, 380, 76, 16});
+    c.others.push_back({img + "dest.bmp", is789 ? "普通 北浜" : "区間快速 港町", 562, 398, 76, 16});
     if (is789) {
-        c.others.push_back({img + "cars.bmp", "6両", 604, 366, 30, 20});
-        c.others.push_back({img + "crew.bmp", "乗務", 604, 390, 30, 20});
+        c.others.push_back({img + "cars.bmp", "6両", 603, 250, 36, 20});
+        c.others.push_back({img + "crew.bmp", "乗務", 603, 274, 36, 20});
         // Index 5 is the protection plate that the ATC territory swaps.
         c.others.push_back({"image\\789_ats.bmp", "ATS", 90, 262, 60, 14});
     }

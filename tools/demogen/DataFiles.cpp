@@ -215,9 +215,11 @@ void writeTrainFile(const std::string& root, const std::string& prefix) {
     for (const LampSpec& l : cab.lamps) {
         o.lamp(l.key, l.file, l.left, l.top);
     }
+    // The dials are laid out clockwise from twelve o'clock; the program turns a needle
+    // anticlockwise for a positive angle, so the file gives both numbers negated.
     for (const NeedleSpec& n : cab.needles) {
         o << n.key << n.file << num(n.left) << num(n.top) << num(n.size) << num(n.size)
-          << num(n.zeroAngle) << dec(n.degPerUnit, 4);
+          << num(-n.zeroAngle) << dec(-n.degPerUnit, 4);
     }
     o << "[NotchImageList]" << num(cab.notchPLeft) << num(cab.notchPTop) << num(cab.notchBLeft)
       << num(cab.notchBTop);
