@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+#include <memory>
 #include <string>
 
 class QPainter;
@@ -8,9 +10,39 @@ namespace evo {
 
 struct ProgramState;
 
+// What the driving window's client area shows, by content: `frame` covers the presented
+// video picture, `controls` every control model (captions, places, visibility, pixels, draws,
+// lines, angles). Equal signatures paint equal pixels; the window repaints only on a change.
+struct Form1Signature {
+    std::uint64_t frame = 0;
+    std::uint64_t controls = 0;
+    bool operator==(const Form1Signature&) const = default;
+};
+
+// The caller holds ps.lock whenever the steps may run.
+Form1Signature form1Signature(const ProgramState& ps);
+
 // Paints the driving window's client area (640 x 440) from ps.form1: black background, the
 // video area, then every control model in z-order. Paints black alone when there is no form.
-// The caller holds ps.lock whenever the steps may run.
+// Keeps each picture's prepared canvas (draws and lines on its bitmap, the transparent colour
+// keyed out) and each needle's keyed-out bitmap, and prepares them again only when their
+// content hash changes. One per window; used on the window thread only.
+class Form1Painter {
+public:
+    Form1Painter();
+    ~Form1Painter();
+    Form1Painter(const Form1Painter&) = delete;
+    Form1Painter& operator=(const Form1Painter&) = delete;
+
+    // The caller holds ps.lock whenever the steps may run.
+    void paint(QPainter& painter, const ProgramState& ps);
+
+private:
+    struct Cache;
+    std::unique_ptr<Cache> cache_;
+};
+
+// Paints as a fresh Form1Painter does. The caller holds ps.lock whenever the steps may run.
 void paintForm1(QPainter& painter, const ProgramState& ps);
 
 // Paints the client area into a PNG file exactly as the window shows it. False when the file

@@ -1,0 +1,60 @@
+#!/usr/bin/env bash
+# CPU use of the window program standing still with the route video shown.
+#
+# Starts the program under Xvfb in BUILD/demo, drives it with the smoke script (movie away,
+# train 789, Start), then reads the process's user + system CPU time from /proc/PID/stat
+# across SECONDS seconds of standing still and prints it as a percentage of one core.
+# Not run by CI; run by hand after a change to the painting, the video or the sound:
+#
+#     bench/standstill_cpu.sh [BUILD_DIR] [SECONDS]      (defaults: build-perf, 10)
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+build="$(cd "${1:-$root/build-perf}" && pwd)"
+seconds="${2:-10}"
+program="$build/app/evoruvozu"
+[ -x "$program" ] || { echo "no program at $program" >&2; exit 1; }
+[ -d "$build/demo" ] || { echo "no demo in $build/demo (ninja -C $build demo)" >&2; exit 1; }
+
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+printf 'wait 300\nmovie\nwait 2200\ntrain 789\nwait 500\nstart\nwait %d\nclose\nwait 200\nquit\n' \
+    $(((seconds + 5) * 1000)) >"$work/smoke.txt"
+
+cd "$build/demo"
+QT_QPA_PLATFORM=xcb EVO_SMOKE_SCRIPT="$work/smoke.txt" timeout $((seconds + 40)) \
+    xvfb-run -a sh -c '"$1" & echo $! >"$2"; wait $!' sh "$program" "$work/pid" \
+    >"$work/log" 2>&1 &
+runner=$!
+
+# Waits for Start, then one second more for the first frames and the sounds to settle.
+for _ in $(seq 200); do
+    grep -q '^smoke: start' "$work/log" 2>/dev/null && break
+    sleep 0.1
+done
+grep -q '^smoke: start' "$work/log" || { cat "$work/log" >&2; echo "no start" >&2; exit 1; }
+sleep 1
+pid="$(cat "$work/pid")"
+
+# Fields 14 and 15 of /proc/PID/stat: user and system time in clock ticks.
+ticks() { awk '{ print $14 + $15 }' "/proc/$pid/stat"; }
+# The same per thread (name and ticks), to show where the time goes.
+threads() { for t in /proc/$pid/task/*; do
+    awk '{ sub(/^[0-9]+ \(/, ""); split($0, a, ") "); split(a[2], f, " ");
+           print FILENAME, a[1], f[12] + f[13] }' "$t/stat"; done; }
+threads >"$work/threads0"
+t0="$(ticks)"
+start_ns="$(date +%s%N)"
+sleep "$seconds"
+t1="$(ticks)"
+end_ns="$(date +%s%N)"
+threads >"$work/threads1"
+wait "$runner" || true
+
+hz="$(getconf CLK_TCK)"
+awk -v d=$((t1 - t0)) -v hz="$hz" -v ns=$((end_ns - start_ns)) 'BEGIN {
+    wall = ns / 1e9; cpu = d / hz
+    printf "standing still: %.2f s CPU in %.2f s = %.2f%% of one core\n", cpu, wall, 100 * cpu / wall
+}'
+awk -v hz="$hz" 'NR == FNR { before[$1] = $NF; next }
+    { d = $NF - before[$1]; if (d > 0) { $1 = ""; $NF = ""; printf "  thread%s %.2f s\n", $0, d / hz } }' \
+    "$work/threads0" "$work/threads1"
