@@ -1,13 +1,54 @@
 #include "platform/native/OpeningMovie.h"
 
+#include <cmath>
+#include <deque>
+#include <limits>
+
+#include "platform/native/MovieSound.h"
+
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
+#include <libavutil/channel_layout.h>
 #include <libavutil/imgutils.h>
+#include <libswresample/swresample.h>
 #include <libswscale/swscale.h>
 }
 
 namespace evo {
+
+namespace {
+
+// Sound decoded ahead of what is heard, so the source never runs dry between two frames.
+constexpr double SoundLead = 0.5;
+// Video packets kept while reading ahead for the sound.
+constexpr std::size_t MaxVideoBacklog = 256;
+
+// The full-range ("j") YUV formats are deprecated in swscale: the plain format with the
+// range given separately converts the same without a warning.
+AVPixelFormat plainFormat(AVPixelFormat f, bool& fullRange) {
+    switch (f) {
+    case AV_PIX_FMT_YUVJ420P:
+        fullRange = true;
+        return AV_PIX_FMT_YUV420P;
+    case AV_PIX_FMT_YUVJ422P:
+        fullRange = true;
+        return AV_PIX_FMT_YUV422P;
+    case AV_PIX_FMT_YUVJ444P:
+        fullRange = true;
+        return AV_PIX_FMT_YUV444P;
+    case AV_PIX_FMT_YUVJ440P:
+        fullRange = true;
+        return AV_PIX_FMT_YUV440P;
+    case AV_PIX_FMT_YUVJ411P:
+        fullRange = true;
+        return AV_PIX_FMT_YUV411P;
+    default:
+        return f;
+    }
+}
+
+} // namespace
 
 struct OpeningMovie::Impl {
     AVFormatContext* format = nullptr;
@@ -17,9 +58,34 @@ struct OpeningMovie::Impl {
     AVPacket* packet = nullptr;
     int stream = -1;
     double rate = 30.0;
-    bool drained = false;
+    bool drained = false;   // the video decoder has been flushed
+    bool endOfFile = false; // every packet has been read
+    std::deque<AVPacket*> videoPackets;
+    bool framePending = false; // `frame` holds a decoded frame not shown yet
+    bool shownAny = false;
+    // The scaler's source: size, plain format and range.
+    int scaleW = 0;
+    int scaleH = 0;
+    AVPixelFormat scaleFormat = AV_PIX_FMT_NONE;
+    bool scaleFull = false;
+
+    AVCodecContext* audio = nullptr;
+    int audioStream = -1;
+    SwrContext* resampler = nullptr;
+    AVFrame* audioFrame = nullptr;
+    AVFrame* pcm = nullptr;
+    MovieSound sound;
+    double audioStart = std::numeric_limits<double>::quiet_NaN();
 
     ~Impl() {
+        sound.close();
+        for (AVPacket*& p : videoPackets) {
+            av_packet_free(&p);
+        }
+        swr_free(&resampler);
+        av_frame_free(&audioFrame);
+        av_frame_free(&pcm);
+        avcodec_free_context(&audio);
         sws_freeContext(scaler);
         av_frame_free(&frame);
         av_packet_free(&packet);
@@ -27,12 +93,155 @@ struct OpeningMovie::Impl {
         avformat_close_input(&format);
     }
 
+    // Opens the sound track, if any; on any failure the movie stays silent.
+    void openSound() {
+        const AVCodec* decoder = nullptr;
+        audioStream = av_find_best_stream(format, AVMEDIA_TYPE_AUDIO, -1, stream, &decoder, 0);
+        if (audioStream < 0 || decoder == nullptr) {
+            audioStream = -1;
+            return;
+        }
+        const AVCodecParameters* par = format->streams[audioStream]->codecpar;
+        audio = avcodec_alloc_context3(decoder);
+        audioFrame = av_frame_alloc();
+        pcm = av_frame_alloc();
+        resampler = swr_alloc();
+        const int channels = par->ch_layout.nb_channels >= 2 ? 2 : 1;
+        if (audio == nullptr || audioFrame == nullptr || pcm == nullptr || resampler == nullptr ||
+            avcodec_parameters_to_context(audio, par) < 0 ||
+            avcodec_open2(audio, decoder, nullptr) < 0 || !sound.open(par->sample_rate, channels)) {
+            stopSound();
+        }
+    }
+
+    void stopSound() {
+        sound.close();
+        audioStream = -1;
+    }
+
+    // Decodes what the sound decoder has ready into 16-bit samples for the source.
+    void drainAudio() {
+        while (audioStream >= 0 && avcodec_receive_frame(audio, audioFrame) == 0) {
+            if (std::isnan(audioStart)) {
+                const AVRational tb = format->streams[audioStream]->time_base;
+                const int64_t pts = audioFrame->best_effort_timestamp;
+                audioStart = pts == AV_NOPTS_VALUE ? 0.0 : static_cast<double>(pts) * av_q2d(tb);
+            }
+            av_channel_layout_default(&pcm->ch_layout, audio->ch_layout.nb_channels >= 2 ? 2 : 1);
+            pcm->sample_rate = audio->sample_rate;
+            pcm->format = AV_SAMPLE_FMT_S16;
+            if (audioFrame->ch_layout.order == AV_CHANNEL_ORDER_UNSPEC) {
+                const int n = audioFrame->ch_layout.nb_channels;
+                av_channel_layout_uninit(&audioFrame->ch_layout);
+                av_channel_layout_default(&audioFrame->ch_layout, n);
+            }
+            const int ok = swr_convert_frame(resampler, pcm, audioFrame);
+            av_frame_unref(audioFrame);
+            if (ok < 0) {
+                av_frame_unref(pcm);
+                stopSound();
+                return;
+            }
+            sound.append(reinterpret_cast<const std::int16_t*>(pcm->data[0]), pcm->nb_samples);
+            av_frame_unref(pcm);
+        }
+    }
+
+    // Reads one packet: a video packet is kept for the picture decoder, a sound packet is
+    // decoded at once. False at the end of the file.
+    bool readPacket() {
+        if (endOfFile) {
+            return false;
+        }
+        if (av_read_frame(format, packet) < 0) {
+            endOfFile = true;
+            if (audioStream >= 0) {
+                avcodec_send_packet(audio, nullptr);
+                drainAudio();
+                sound.finish();
+            }
+            return false;
+        }
+        if (packet->stream_index == stream) {
+            AVPacket* kept = av_packet_alloc();
+            if (kept != nullptr) {
+                av_packet_move_ref(kept, packet);
+                videoPackets.push_back(kept);
+            }
+        } else if (packet->stream_index == audioStream) {
+            if (avcodec_send_packet(audio, packet) == 0) {
+                drainAudio();
+            }
+        }
+        av_packet_unref(packet);
+        return true;
+    }
+
+    // Keeps the sound fed a little ahead of what is heard.
+    void feedSound() {
+        while (audioStream >= 0 && !endOfFile && sound.aheadSeconds() < SoundLead &&
+               videoPackets.size() < MaxVideoBacklog) {
+            readPacket();
+        }
+        sound.update();
+    }
+
+    // Decodes the next picture into `frame`; false at the end of the movie.
+    bool decodeFrame() {
+        for (;;) {
+            const int got = avcodec_receive_frame(codec, frame);
+            if (got == 0) {
+                return true;
+            }
+            if (got != AVERROR(EAGAIN) || drained) {
+                return false;
+            }
+            while (videoPackets.empty() && readPacket()) {
+            }
+            if (videoPackets.empty()) {
+                avcodec_send_packet(codec, nullptr);
+                drained = true;
+            } else {
+                AVPacket* p = videoPackets.front();
+                videoPackets.pop_front();
+                avcodec_send_packet(codec, p);
+                av_packet_free(&p);
+            }
+        }
+    }
+
+    double frameTime() const {
+        const int64_t pts = frame->best_effort_timestamp;
+        if (pts == AV_NOPTS_VALUE) {
+            return std::numeric_limits<double>::quiet_NaN();
+        }
+        return static_cast<double>(pts) * av_q2d(format->streams[stream]->time_base);
+    }
+
     // Converts the decoded frame to 32-bit pixels.
     void convert(Image& out) {
         const int w = frame->width;
         const int h = frame->height;
-        scaler = sws_getCachedContext(scaler, w, h, static_cast<AVPixelFormat>(frame->format), w, h,
-                                      AV_PIX_FMT_BGRA, SWS_BILINEAR, nullptr, nullptr, nullptr);
+        bool full = frame->color_range == AVCOL_RANGE_JPEG;
+        const AVPixelFormat source = plainFormat(static_cast<AVPixelFormat>(frame->format), full);
+        if (scaler == nullptr || w != scaleW || h != scaleH || source != scaleFormat ||
+            full != scaleFull) {
+            sws_freeContext(scaler);
+            scaler = sws_getContext(w, h, source, w, h, AV_PIX_FMT_BGRA, SWS_BILINEAR, nullptr,
+                                    nullptr, nullptr);
+            if (scaler == nullptr) {
+                return;
+            }
+            scaleW = w;
+            scaleH = h;
+            scaleFormat = source;
+            scaleFull = full;
+            const int space =
+                frame->colorspace == AVCOL_SPC_UNSPECIFIED ? SWS_CS_DEFAULT : frame->colorspace;
+            const int* coefficients = sws_getCoefficients(space);
+            sws_setColorspaceDetails(scaler, coefficients, full ? 1 : 0,
+                                     sws_getCoefficients(SWS_CS_DEFAULT), 1, 0, 1 << 16, 1 << 16);
+        }
         if (out.width != w || out.height != h) {
             out = Image(w, h);
         }
@@ -78,6 +287,11 @@ bool OpeningMovie::open(const std::string& path, std::string& error) {
     }
     impl->frame = av_frame_alloc();
     impl->packet = av_packet_alloc();
+    if (impl->frame == nullptr || impl->packet == nullptr) {
+        error = "cannot decode";
+        return false;
+    }
+    impl->openSound();
     impl_ = std::move(impl);
     return true;
 }
@@ -94,35 +308,52 @@ double OpeningMovie::frameRate() const {
     return impl_ ? impl_->rate : 30.0;
 }
 
+bool OpeningMovie::hasSound() const {
+    return impl_ && impl_->sound.active();
+}
+
+bool OpeningMovie::soundPlaying() const {
+    return impl_ && impl_->sound.isPlaying();
+}
+
 bool OpeningMovie::nextFrame(Image& out) {
     if (!impl_) {
         return false;
     }
     Impl& m = *impl_;
+    m.feedSound();
+    const double period = 1.0 / m.rate;
+    // At most a second of pictures is dropped per call to catch up with the sound.
+    int skips = static_cast<int>(m.rate) + 1;
     for (;;) {
-        const int got = avcodec_receive_frame(m.codec, m.frame);
-        if (got == 0) {
-            m.convert(out);
-            return true;
+        if (!m.framePending) {
+            if (!m.decodeFrame()) {
+                return false;
+            }
+            m.framePending = true;
         }
-        if (got != AVERROR(EAGAIN) || m.drained) {
-            return false;
-        }
-        // Feed the decoder the next packet of our stream, or flush it at the end.
-        bool fed = false;
-        while (!fed) {
-            if (av_read_frame(m.format, m.packet) < 0) {
-                avcodec_send_packet(m.codec, nullptr);
-                m.drained = true;
-                fed = true;
-            } else {
-                if (m.packet->stream_index == m.stream) {
-                    avcodec_send_packet(m.codec, m.packet);
-                    fed = true;
+        const double t = m.frameTime();
+        if (m.sound.active() && !std::isnan(m.audioStart) && !std::isnan(t) && !m.sound.drained()) {
+            if (!m.sound.started()) {
+                if (t + period / 2 >= m.audioStart) {
+                    m.sound.play(); // the sound starts with its frame
                 }
-                av_packet_unref(m.packet);
+            } else {
+                const double heard = m.audioStart + m.sound.playedSeconds();
+                if (m.shownAny && t > heard + period && m.sound.isPlaying()) {
+                    return true; // not due yet: the shown frame stays
+                }
+                if (t < heard - period && skips > 0) {
+                    --skips;
+                    m.framePending = false; // already passed
+                    continue;
+                }
             }
         }
+        m.convert(out);
+        m.framePending = false;
+        m.shownAny = true;
+        return true;
     }
 }
 
