@@ -14,9 +14,7 @@ HelpText readHelpText(ProgramState& ps) {
     };
     try {
         TextReader in = openTextFile(ps.dataDir, "operation.txt");
-        if (in.eof()) {
-            return help;
-        }
+        // The first line is read even from an empty file, which gives an empty caption.
         help.caption = display(in.readLine());
         while (!in.eof()) {
             help.lines.push_back(display(in.readLine()));

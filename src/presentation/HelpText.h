@@ -14,7 +14,8 @@ struct HelpText {
 };
 
 // Reads "operation.txt" from ps.dataDir: the first line is the caption, every following line
-// goes to the memo. A missing file is shown in the error box; the caption stays "Help".
+// goes to the memo (an empty file gives an empty caption). A missing file is shown in the
+// error box; the caption stays "Help".
 HelpText readHelpText(ProgramState& ps);
 
 } // namespace evo
