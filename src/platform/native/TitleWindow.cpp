@@ -268,6 +268,7 @@ void TitleWindow::QuitClick() {
 void TitleWindow::closeEvent(QCloseEvent* event) {
     timer_.stop();
     movieClock_.stop();
+    movie_.close(); // its sound stops with the window
     event->accept();
     QCoreApplication::quit();
 }

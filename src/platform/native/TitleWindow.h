@@ -93,6 +93,7 @@ public:
     int movieCounter() const { return movieCounter_; }
     bool timerActive() const { return timer_.isActive(); }
     bool moviePlaying() const { return movie_.isOpen(); }
+    bool movieSoundPlaying() const { return movie_.soundPlaying(); }
     // The last driving window made (null before the first train choice).
     DrivingWindow* drivingWindow() const;
     int drivingWindowCount() const { return static_cast<int>(drivingWindows_.size()); }
