@@ -213,14 +213,16 @@ void brakeLeverApply(ProgramState& ps) {
     ps.train.BrakeChanged = 1;
 }
 
+// Like every brake lever key it marks the brake changed, even when the lever already
+// stands in EB (then the notch and the sound stay as they are).
 void brakeLeverEmergency(ProgramState& ps) {
     TrainState& t = ps.train;
     if (t.BrakeNotch != -ps.trainFile.Brake) {
         t.HoldPosition = 0;
         startSound(ps, ps.trainFile.Sound_EB);
         t.BrakeNotch = -ps.trainFile.Brake;
-        t.BrakeChanged = 1;
     }
+    t.BrakeChanged = 1;
 }
 
 void keyHorn(ProgramState& ps) {

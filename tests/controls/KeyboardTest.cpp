@@ -172,7 +172,10 @@ TEST_F(KeyboardTest, TwoHandleEmergencySoundsOnce) {
     clearFlags();
     AsciiDown(ps, '/');
     EXPECT_NEAR(channels.position(ChEB), 0.5, 1e-6);
-    EXPECT_EQ(ps.train.BrakeChanged, 0);
+    EXPECT_EQ(ps.train.BrakeNotch, -8);
+    // Every brake lever key marks the brake changed, and only the brake.
+    EXPECT_EQ(ps.train.BrakeChanged, 1);
+    EXPECT_EQ(ps.train.PowerChanged, 0);
 }
 
 TEST_F(KeyboardTest, NeutralAndEmergencyKeys) {
