@@ -146,6 +146,38 @@ TEST_F(StationsTest, AutomaticDoorsOpenOnlyAtRestInsideTheWindowOfAStopType0Stat
     }
 }
 
+// A train that ran through the window and stops just past it is between stations: the
+// window's flag goes before the station work could open the doors.
+TEST_F(StationsTest, RunningThroughTheWindowAndStoppingPastItOpensNoDoors) {
+    struct Case {
+        int stopFrame;
+        bool doorsOpen;
+    };
+    const Case cases[] = {{200, true}, {201, false}, {260, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE("stops at frame " + std::to_string(c.stopFrame));
+        ps.route.Stations.count = 0;
+        station("Alpha", 0, 100, 200, 0, 100000, 100000);
+        station("Beta", 0, 900, 1000);
+        clearStationFlags(ps);
+        ps.train.DoorsOpen = 0;
+        ps.train.Speed = Fixed4::fromInt(20);
+        for (int frame = 95; frame < c.stopFrame; frame += 5) {
+            ps.train.FrameIndex = frame;
+            stationStep(ps);
+        }
+        ASSERT_EQ(ps.train.DoorsOpen, 0);
+        ps.train.FrameIndex = c.stopFrame;
+        ps.train.Speed = Fixed4();
+        stationStep(ps);
+        EXPECT_EQ(ps.train.DoorsOpen == 1, c.doorsOpen);
+        EXPECT_EQ(ps.stations.AtStation[0] == 1, c.doorsOpen);
+        EXPECT_EQ(stopMarkShown(), c.doorsOpen);
+        EXPECT_EQ(label4(), c.doorsOpen ? "Alpha" : "Beta停車");
+        channels.stop(DoorOpenCh);
+    }
+}
+
 TEST_F(StationsTest, Label4AnnouncesTheNextStationAndTheStopMarkFollowsTheWindow) {
     station("Alpha", 0, 100, 200);
     station("Beta", 1, 300, 310);
