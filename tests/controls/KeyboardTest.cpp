@@ -58,6 +58,23 @@ TEST_F(KeyboardTest, OneHandleWalks) {
     }
 }
 
+// Leaving hold for B1 blocks a further notch in the same step; when that step cannot apply
+// at all (B1 is already the highest service notch) the block waits for the next brake-ward
+// step, which then only clears it.
+TEST_F(KeyboardTest, HoldLeftOutlivesAStepThatCannotApply) {
+    setTrain(0, 1, 4, 2, 1);
+    ps.train.BrakeNotch = 0;
+    ps.train.HoldPosition = 1;
+    AsciiDown(ps, 'a');
+    EXPECT_EQ(position(), "B1");
+    EXPECT_EQ(ps.controls.HoldLeft, 1);
+    WheelU(ps);
+    EXPECT_EQ(position(), "B1");
+    EXPECT_EQ(ps.controls.HoldLeft, 0);
+    WheelU(ps);
+    EXPECT_EQ(position(), "EB");
+}
+
 // The walk's labels come from the refresh that every key ends with.
 TEST_F(KeyboardTest, HandleKeysRefreshTheIndicator) {
     ps.train.BrakeNotch = -2;
