@@ -7,6 +7,7 @@
 #include "platform/FilePaths.h"
 #include "platform/Host.h"
 #include "platform/SoundChannels.h"
+#include "route/SignalCalling.h"
 #include "route/Signals.h"
 
 namespace evo {
@@ -201,7 +202,7 @@ void enterAtcTerritory(ProgramState& ps) {
     tf.ATS_Type = 2;
     ps.route.Speed_G = 140;
     replaceOtherImage(ps, "image\\789_atc.bmp", 109, 262);
-    // The ATC calling voices follow in the signal calling step, which sees ATS_Type 2.
+    loadAtcCallingVoices(ps);
 }
 
 // Train "789" leaves it: ATS again; the calling voices stay.

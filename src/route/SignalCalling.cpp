@@ -14,10 +14,8 @@ namespace evo {
 namespace {
 
 constexpr int NoSignal = 999;
-// Train "789": the card and voices change sides at this frame, the ATC territory starts at
-// the other.
+// Train "789": the card and voices change sides at this frame.
 constexpr std::int32_t CardFrame = 39430;
-constexpr std::int32_t AtcFrame = 49000;
 constexpr int StafLeft = 640;
 
 // Aspect voice of each group of display codes (-1: none).
@@ -114,9 +112,6 @@ bool labelShows(const ProgramState& ps, const std::string& text) {
 } // namespace
 
 void loadAtcCallingVoices(ProgramState& ps) {
-    if (ps.form1) {
-        ps.form1->atcVoices = true;
-    }
     exchangeVoices(ps, atcVoices);
 }
 
@@ -126,14 +121,6 @@ void signalCallingStep(ProgramState& ps) {
     }
     Form1Model& f = *ps.form1;
     const TrainState& t = ps.train;
-
-    // ATC territory: the protection has switched to ATC on entering it; leaving it keeps the
-    // voices but lets the next entry load them again.
-    if (t.FrameIndex > AtcFrame && ps.trainFile.ATS_Type == 2 && !f.atcVoices) {
-        loadAtcCallingVoices(ps);
-    } else if (t.FrameIndex < AtcFrame) {
-        f.atcVoices = false;
-    }
 
     // Timetable card, door sounds and voices change sides at the card frame (not on it).
     if (t.FrameIndex > CardFrame && t.SignalCode == 2 && !f.stafStateB) {

@@ -11,6 +11,7 @@
 
 #include "common/ProgramState.h"
 #include "platform/native/SimulatedChannels.h"
+#include "route/Protection.h"
 #include "sound/SoundBank.h"
 #include "support/TestHost.h"
 
@@ -119,6 +120,13 @@ protected:
     void at(int frame, int code) {
         ps.train.FrameIndex = frame;
         ps.train.SignalCode = code;
+        signalCallingStep(ps);
+    }
+    // The ATC territory check, then the calling step, as the slow step runs them.
+    void slowStepAt(int frame, int code) {
+        ps.train.FrameIndex = frame;
+        ps.train.SignalCode = code;
+        protectionDisplayStep(ps);
         signalCallingStep(ps);
     }
 };
@@ -233,34 +241,37 @@ TEST_F(SignalCallingTest, AtcVoicesOnEnteringTheAtcTerritory) {
     const std::vector<std::string> atcFiles = {"sound/line/kanko/chui3.wav",
                                                "sound/line/kanko/gensoku3.wav",
                                                "sound/line/kanko/sinko3.wav"};
-    ps.trainFile.ATS_Type = 0; // the protection has not switched to ATC
-    at(49001, 0);
+    ps.form1->OtherImages.assign(6, Picture{});
+    // Already under ATC in the territory: no switch, so no voices change.
+    ps.trainFile.ATS_Type = 2;
+    slowStepAt(49001, 0);
     EXPECT_EQ(voiceFile(2), "voice.wav");
 
-    ps.trainFile.ATS_Type = 2;
-    at(49000, 0); // on the boundary: not yet in the territory
+    ps.trainFile.ATS_Type = 0;
+    slowStepAt(49000, 0); // on the boundary: not yet in the territory
     EXPECT_EQ(voiceFile(2), "voice.wav");
-    at(49001, 0);
+    slowStepAt(49001, 0);
+    EXPECT_EQ(ps.trainFile.ATS_Type, 2);
     EXPECT_EQ(atc(), atcFiles);
     EXPECT_EQ(voiceFile(0), "voice.wav");
 
     // Leaving does not change them back; a card exchange does.
-    ps.trainFile.ATS_Type = 0;
-    at(45000, 0);
+    slowStepAt(45000, 0);
+    EXPECT_EQ(ps.trainFile.ATS_Type, 0);
     EXPECT_EQ(atc(), atcFiles);
-    at(45000, 2);
+    slowStepAt(45000, 2);
     EXPECT_EQ(voiceFile(2), "sound/line/kanko/chui2.wav");
 
     // Entering again loads them again.
-    ps.trainFile.ATS_Type = 2;
-    at(52000, 2);
+    slowStepAt(52000, 2);
     EXPECT_EQ(atc(), atcFiles);
 }
 
 // A jump past both points in one step: the card's voices come last and stay.
 TEST_F(SignalCallingTest, JumpPastBothPointsLeavesTheCardVoices) {
-    ps.trainFile.ATS_Type = 2;
-    at(52000, 2);
+    ps.trainFile.ATS_Type = 0;
+    slowStepAt(52000, 2);
+    EXPECT_EQ(ps.trainFile.ATS_Type, 2);
     EXPECT_TRUE(ps.form1->stafStateB);
     EXPECT_EQ(voiceFile(4), "sound/line/kanko/sinko2.wav");
 }
