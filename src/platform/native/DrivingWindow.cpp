@@ -34,7 +34,22 @@ Form1Canvas::Form1Canvas(QWidget* parent, ProgramState& ps) : QWidget(parent), p
 void Form1Canvas::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     std::lock_guard<std::mutex> guard(ps_.lock);
-    paintForm1(painter, ps_);
+    painter_.paint(painter, ps_);
+}
+
+void Form1Canvas::updateIfChanged() {
+    Form1Signature now;
+    {
+        std::lock_guard<std::mutex> guard(ps_.lock);
+        now = form1Signature(ps_);
+    }
+    if (!anyScheduled_ || now.controls != scheduled_.controls) {
+        update();
+    } else if (now.frame != scheduled_.frame) {
+        update(0, 0, 480, 240);
+    }
+    scheduled_ = now;
+    anyScheduled_ = true;
 }
 
 void Form1Canvas::mousePressEvent(QMouseEvent* event) {
@@ -86,7 +101,7 @@ DrivingWindow::DrivingWindow(ProgramState& ps, Host& host, TForm3Window* form3, 
         form4_->keyTarget = this;
     }
     timers_->afterSlowStep = [this] { refresh(); };
-    timers_->afterVideoFrame = [this] { canvas_->update(0, 0, 480, 240); };
+    timers_->afterVideoFrame = [this] { canvas_->updateIfChanged(); };
 
     canvas_ = new Form1Canvas(this, ps);
     setCentralWidget(canvas_);
@@ -227,7 +242,7 @@ void DrivingWindow::BackClick() {
 }
 
 void DrivingWindow::refresh() {
-    canvas_->update();
+    canvas_->updateIfChanged();
     bool help = false;
     bool values = false;
     QString caption;

@@ -5,6 +5,8 @@
 
 #include <memory>
 
+#include "platform/native/Form1View.h"
+
 class QMenu;
 
 namespace evo {
@@ -25,6 +27,9 @@ class Form1Canvas : public QWidget {
 public:
     Form1Canvas(QWidget* parent, ProgramState& ps);
 
+    // Schedules a repaint of what changed since the last one: nothing, the video area or all.
+    void updateIfChanged();
+
 Q_SIGNALS:
     void backClicked();
 
@@ -34,6 +39,9 @@ protected:
 
 private:
     ProgramState& ps_;
+    Form1Painter painter_;
+    Form1Signature scheduled_; // the content of the last scheduled repaint
+    bool anyScheduled_ = false;
 };
 
 // The driving window TForm1. Making it runs the preparation; the menus are then built from
