@@ -1,5 +1,6 @@
 #include "shell/Form1.h"
 
+#include <cstdint>
 #include <exception>
 #include <memory>
 #include <mutex>
@@ -158,7 +159,9 @@ void TForm1::prepare() {
     ps.form1->Label4.caption = display(ps, ps.route.Stations[0].Name);
     ps.form1->Label1.caption = display(ps, ps.strings.ForwardText);
 
-    t.PrecedingTrainFrame = ps.route.StartPos + ps.route.Pre_Time; // Pre_Time is held x 30
+    // Pre_Time is held x 30; the sum wraps as a 32-bit frame number instead of overflowing.
+    t.PrecedingTrainFrame =
+        static_cast<std::int32_t>(static_cast<std::int64_t>(ps.route.StartPos) + ps.route.Pre_Time);
 
     setCarsLabel(ps);
     masconupdate(ps);

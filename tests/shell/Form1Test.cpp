@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 #include "common/ProgramState.h"
 #include "platform/SerialPort.h"
 #include "platform/native/SimulatedChannels.h"
@@ -135,6 +137,17 @@ TEST_F(Form1Test, SettingsThatWouldBreakAStepAreNamedInOneMessage) {
     EXPECT_NE(last.find("[FrameRate] = 0"), std::string::npos) << last;
     EXPECT_NE(last.find("[Cars] = 21"), std::string::npos) << last;
     EXPECT_EQ(last.find("[Tons]"), std::string::npos) << last;
+}
+
+TEST_F(Form1Test, PrecedingTrainNearTheEndOfTheFrameRangeWrapsAsA32BitNumber) {
+    Scenario scenario;
+    scenario.startPos = "2147483600";
+    scenario.write(dir.path());
+    TForm1 form(ps, timers);
+    ASSERT_TRUE(form.FormCreate());
+    EXPECT_EQ(ps.train.FrameIndex, 2147483600);
+    EXPECT_EQ(ps.train.PrecedingTrainFrame,
+              static_cast<std::int32_t>(2147483600LL + 300 - (1LL << 32)));
 }
 
 TEST_F(Form1Test, StartTwiceStartsEachStepOnce) {

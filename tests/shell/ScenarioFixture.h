@@ -70,6 +70,7 @@ private:
 
 // A small scenario for train "789": three stations, two drive sounds, one route sound.
 struct Scenario {
+    std::string startPos = "100";
     std::string frameRate = "30";
     std::string cars = "4";
     std::string ebSetting = "1";
@@ -80,7 +81,8 @@ struct Scenario {
         writeText(dir / "string.txt", "[Forward]\r\nFWD-T\r\n[Neutral]\r\nN\r\n[Reverse]\r\nREV\r\n"
                                       "[EB]\r\nEB\r\n[Neut]\r\nN\r\n[Neut2]\r\nN\r\n");
         writeText(dir / "789_line.txt",
-                  "[LineName]\r\nFixture Line\r\n[StartPos]\r\n100\r\n[FrameRate]\r\n" + frameRate +
+                  "[LineName]\r\nFixture Line\r\n[StartPos]\r\n" + startPos +
+                      "\r\n[FrameRate]\r\n" + frameRate +
                       "\r\n[StartTime]\r\n972000\r\n[Pre_Time]\r\n10\r\n"
                       "[AnnounceSound]\r\nsound\\ann0.wav\r\n#\r\n"
                       "[Station]\r\n"
