@@ -110,6 +110,35 @@ TEST(AirBrake, Type1ForcedEmergencyInService) {
     EXPECT_EQ(other->train.BCPress, fx(18));
 }
 
+// Forced braking from the release position: every type applies its emergency rule; type 0
+// skips its release rules and the 300 kPa floor of the reservoir.
+TEST(AirBrake, ForcedBrakingAppliesInEveryTypeFromRelease) {
+    struct Case {
+        int type;
+        int forcedEB;
+        int forcedBrake;
+        long double bc, er, mr;
+    } cases[] = {
+        {0, 1, 0, 13.5L, 194, 878.8L}, {0, 0, 1, 13.5L, 194, 878.8L},
+        {1, 1, 0, 18, 173.4L, 878.2L},                          // ER -27, then the recharge +0.4
+        {1, 0, 1, 18, 173.4L, 878.2L}, {2, 1, 0, 18, 200, 880}, // no air from MR, ER untouched
+        {2, 0, 1, 18, 200, 880},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type * 10 + c.forcedEB);
+        auto ps = released(c.type, 0);
+        TrainState& tr = ps->train;
+        tr.ERPress = fx(200);
+        tr.ForcedEB = static_cast<std::uint8_t>(c.forcedEB);
+        tr.ForcedBrake = static_cast<std::uint8_t>(c.forcedBrake);
+        airBrakeStep(*ps);
+        EXPECT_EQ(tr.BCPress, fx(c.bc));
+        EXPECT_EQ(tr.ERPress, fx(c.er));
+        EXPECT_EQ(tr.MRPress, fx(c.mr));
+        EXPECT_EQ(tr.SAPPress.raw, 0);
+    }
+}
+
 TEST(AirBrake, Type0ApplicationLapAndRelease) {
     auto ps = released(0, -2);
     TrainState& tr = ps->train;
@@ -216,6 +245,16 @@ TEST(AirBrake, GaugeShowsTheCylinderWithoutElectricBrake) {
     ps->train.Speed = fx(80);
     ticks(*ps, 30);
     EXPECT_EQ(ps->train.BCGaugePress, ps->train.BCPress);
+}
+
+TEST(AirBrake, GaugeIsNeverUpdatedWithAnUnknownMcSetting) {
+    auto ps = released(1, -7);
+    ps->trainFile.Mc = 2;
+    ps->train.ERPress = fx(500);
+    ps->train.BCGaugePress = fx(77);
+    ticks(*ps, 30);
+    EXPECT_GT(ps->train.BCPress, fx(100));
+    EXPECT_EQ(ps->train.BCGaugePress, fx(77));
 }
 
 class Compressor : public ::testing::Test {

@@ -211,6 +211,15 @@ TEST(Motion, ResistanceBandsAroundStandstill) {
     }
 }
 
+TEST(Motion, OneCarHasOnlyTheBaseAirTerm) {
+    auto ps = makeState();
+    ps->trainFile.Cars = 1;
+    ps->train.BCPress = Fixed4{};
+    ps->train.Speed = fx(50);
+    slowForces(*ps);
+    EXPECT_EQ(ps->train.ResistanceForce, fx(-G * ((1.32L + 0.0164L * 50) * 280 + 0.028L * 2500)));
+}
+
 TEST(Motion, HoldPositionKeepsTheSpeedOnlyOnADownGradient) {
     struct HoldCase {
         long double gradient;
@@ -340,6 +349,27 @@ protected:
     std::unique_ptr<ProgramState> ps = makeState();
     Fixed4 maxSpeed;
 };
+
+// The gradient sample comes after the speed and before the slope of the step: it takes the
+// gradient the previous step found, and the force uses the average of the previous sample.
+TEST_F(StepsDrive, GradientSampleSeesThePreviousStepsSlope) {
+    TrainState& tr = ps->train;
+    ps->trainFile.Cars = 1;
+    ps->route.Slopes[0] = {0, 100000, fx(15)};
+    ps->route.Slopes.count = 1;
+    tr.FrameIndex = 500;
+    tr.RemainingDistance = 4000; // on the 40 m mark
+    Timer1Timer(*ps);
+    EXPECT_EQ(tr.SlopeGradient, fx(15));
+    EXPECT_EQ(tr.TrainGradient.raw, 0);
+    EXPECT_EQ(tr.ResistanceForce.raw, 0);
+    tr.RemainingDistance = 6000;
+    Timer1Timer(*ps);
+    EXPECT_EQ(tr.TrainGradient, fx(15));
+    EXPECT_EQ(tr.ResistanceForce.raw, 0); // the force of this step used the old average
+    Timer1Timer(*ps);
+    EXPECT_LT(tr.ResistanceForce.raw, 0);
+}
 
 TEST_F(StepsDrive, AcceleratesBrakesAndStopsConsistently) {
     TrainState& tr = ps->train;
