@@ -95,19 +95,18 @@ std::string TextReader::readLine() {
     if (pos_ >= end_) {
         return {};
     }
-    // Only CR ends a line; a bare LF is part of the line's text.
-    std::size_t stop = bytes_.find('\r', pos_);
+    std::size_t stop = bytes_.find_first_of("\r\n", pos_);
     if (stop == std::string::npos || stop > end_) {
         stop = end_;
     }
     std::string line = bytes_.substr(pos_, stop - pos_);
     pos_ = stop;
     if (pos_ < end_) {
-        ++pos_;
-        // The LF of a CR LF pair belongs to the line end.
-        if (pos_ < end_ && bytes_[pos_] == '\n') {
+        // CR LF is one line end; a bare CR or a bare LF is one too.
+        if (bytes_[pos_] == '\r' && pos_ + 1 < end_ && bytes_[pos_ + 1] == '\n') {
             ++pos_;
         }
+        ++pos_;
     }
     return line;
 }

@@ -10,9 +10,9 @@ namespace evo {
 
 struct ProgramState;
 
-// Lines of a data file held in memory. A line ends at CR (an LF right after it is skipped); a
-// bare LF is an ordinary byte of its line. Ctrl-Z or the end of the bytes ends the file;
-// reading past the end gives empty lines. Lines stay bytes (Shift-JIS).
+// Lines of a data file held in memory. A line ends at CR (an LF right after it is skipped) or
+// at a bare LF; Ctrl-Z or the end of the bytes ends the file; reading past the end gives empty
+// lines. Lines stay bytes (Shift-JIS).
 class TextReader {
 public:
     TextReader(std::string bytes, std::string fileName);

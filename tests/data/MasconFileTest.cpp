@@ -29,8 +29,7 @@ TEST(Mascon, RowsUntilHashOrEnd) {
         {"", {}, 0},
         {"P1\r\nP2\r\n#\r\nlater\r\n", {"P1", "P2"}, 2},
         {"P1\r\n\r\nP3\r\n#", {"P1", "", "P3"}, 3}, // an empty row stays empty
-        {"P1\r\nP2", {"P1", "P2"}, 2},              // no "#": read to the end
-        {"P1\nP2\r\n#", {"P1\nP2"}, 1},             // only CR ends a row
+        {"P1\nP2", {"P1", "P2"}, 2},                // no "#": read to the end
         {"#x\r\nP1\r\n", {}, 0},                    // "#" first: nothing
         {" #\r\n", {" #"}, 1},                      // "#" must be the first character
         {"ABCDEFG\r\n\x1A"

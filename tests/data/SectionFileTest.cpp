@@ -106,7 +106,7 @@ TEST(SectionFile, ReadsEveryValueKindInAnyOrder) {
 }
 
 TEST(SectionFile, MissingKeysLeaveSettingsAsTheyWere) {
-    Sample s = read("[Cars]\r\n4\r\n");
+    Sample s = read("[Cars]\n4\n");
     EXPECT_EQ(s.cars, 4);
     EXPECT_EQ(s.name, "unset");
     EXPECT_EQ(s.stationCount, -1);
@@ -136,8 +136,7 @@ TEST(SectionFile, KeyMatching) {
 }
 
 TEST(SectionFile, DuplicateKeysKeepTheSecondValueAndList) {
-    Sample s =
-        read("[Cars]\r\n1\r\n[Words]\r\na\r\nb\r\nc\r\n#\r\n[Cars]\r\n2\r\n[Words]\r\nz\r\n#\r\n");
+    Sample s = read("[Cars]\n1\n[Words]\na\nb\nc\n#\n[Cars]\n2\n[Words]\nz\n#\n");
     EXPECT_EQ(s.cars, 2);
     ASSERT_EQ(s.wordCount, 1);
     EXPECT_EQ(s.words[0], "z");
@@ -145,28 +144,28 @@ TEST(SectionFile, DuplicateKeysKeepTheSecondValueAndList) {
 }
 
 TEST(SectionFile, HashOnlyEndsAListOnAnEntrysFirstLine) {
-    Sample s = read("[Name]\r\n#not a comment\r\n[Station]\r\n#x\r\n[Words]\r\n#\r\n");
+    Sample s = read("[Name]\n#not a comment\n[Station]\n#x\n[Words]\n#\n");
     EXPECT_EQ(s.name, "#not a comment");
     EXPECT_EQ(s.stationCount, 0);
     EXPECT_EQ(s.wordCount, 0);
     // The second line of an entry is not tested: "#" there is a (bad) integer.
-    auto [t, report] = readFailing("[Station]\r\nA\r\n#\r\n");
+    auto [t, report] = readFailing("[Station]\nA\n#\n");
     EXPECT_EQ(report, "'#' は整数ではありません\nf.txt:3");
 }
 
 TEST(SectionFile, LaterKeysSeeTheLastValueLineRead) {
     // [Name] reads "[Cars]" as its value; [Cars], later in the table, is then tested against
     // that same line and matches.
-    Sample s = read("[Name]\r\n[Cars]\r\n3\r\n");
+    Sample s = read("[Name]\n[Cars]\n3\n");
     EXPECT_EQ(s.name, "[Cars]");
     EXPECT_EQ(s.cars, 3);
     // [Cars] comes before [Words] in the table: a [Cars] line consumed as a [Words] entry
     // is never tested as a key again.
-    s = read("[Words]\r\n[Cars]\r\n#\r\n4\r\n");
+    s = read("[Words]\n[Cars]\n#\n4\n");
     EXPECT_EQ(s.words[0], "[Cars]");
     EXPECT_EQ(s.cars, -1);
     // A list's end line is what the keys after it see.
-    s = read("[Station]\r\n#[Words]\r\nq\r\n#\r\n");
+    s = read("[Station]\n#[Words]\nq\n#\n");
     EXPECT_EQ(s.stationCount, 0);
     EXPECT_EQ(s.wordCount, -1); // "#[Words]" does not start with "[Words]"
 }
@@ -176,19 +175,19 @@ TEST(SectionFile, KeylessRulesRunOnEveryPass) {
     auto table = sampleTable(s);
     table.insert(table.begin() + 1,
                  SectionKey{nullptr, [&](SectionReader& r) { s.seen.push_back(r.current()); }});
-    TextReader text("a\r\n[Name]\r\nv\r\nb", "f.txt");
+    TextReader text("a\n[Name]\nv\nb", "f.txt");
     readSectionFile(text, table);
     EXPECT_EQ(s.seen, (std::vector<std::string>{"a", "v", "b"}));
 }
 
 TEST(SectionFile, ListsWithoutEndLine) {
     // A numeric list fails on the first empty line past the end.
-    auto [s, report] = readFailing("[Station]\r\nA\r\n1\r\n");
+    auto [s, report] = readFailing("[Station]\nA\n1\n");
     EXPECT_EQ(s.stationCount, 1);
     EXPECT_EQ(s.stations[0].frame, 1);
     EXPECT_EQ(report, "'' は整数ではありません\nf.txt:5");
     // A text list fills to its capacity with empty entries, then the range error.
-    auto [t, report2] = readFailing("[Words]\r\nw\r\n");
+    auto [t, report2] = readFailing("[Words]\nw\n");
     EXPECT_EQ(t.wordCount, 3);
     EXPECT_EQ(t.words[0], "w");
     EXPECT_EQ(t.words[2], "");
@@ -196,34 +195,29 @@ TEST(SectionFile, ListsWithoutEndLine) {
 }
 
 TEST(SectionFile, CapacityAndFailuresKeepWhatWasStored) {
-    auto [s, report] =
-        readFailing("[Cars]\r\n8\r\n[Words]\r\na\r\nb\r\nc\r\nd\r\n#\r\n[Name]\r\nlater\r\n");
+    auto [s, report] = readFailing("[Cars]\n8\n[Words]\na\nb\nc\nd\n#\n[Name]\nlater\n");
     EXPECT_EQ(s.cars, 8);
     EXPECT_EQ(s.wordCount, 3);
     EXPECT_EQ(s.words[2], "c");
     EXPECT_EQ(s.name, "unset"); // nothing after the failing line is read
     EXPECT_EQ(report, "範囲チェックエラー\nf.txt:7");
     // Exactly the capacity is fine.
-    Sample full = read("[Words]\r\na\r\nb\r\nc\r\n#\r\n");
+    Sample full = read("[Words]\na\nb\nc\n#\n");
     EXPECT_EQ(full.wordCount, 3);
 
-    auto [t, report2] = readFailing("[Name]\r\nn\r\n[Cars]\r\n6 \r\n[Rate]\r\n1\r\n");
+    auto [t, report2] = readFailing("[Name]\nn\n[Cars]\n6 \n[Rate]\n1\n");
     EXPECT_EQ(t.name, "n");
     EXPECT_EQ(report2, "'6 ' は整数ではありません\nf.txt:4");
-    auto [u, report3] = readFailing("[XYZ]\r\n1\r\n2\r\nx\r\n");
+    auto [u, report3] = readFailing("[XYZ]\n1\n2\nx\n");
     EXPECT_EQ(u.xyz, (std::array<int, 3>{1, 2, -1}));
     EXPECT_EQ(report3, "'x' は整数ではありません\nf.txt:4");
-    auto [v, report4] = readFailing("[Speed]\r\n1,5\r\n");
+    auto [v, report4] = readFailing("[Speed]\n1,5\n");
     EXPECT_EQ(report4, "'1,5' は浮動小数点数ではありません\nf.txt:2");
-    // A bare LF ends no line: the key line holds the whole file and its value is past the end.
-    auto [w, report5] = readFailing("[Cars]\n5\n");
-    EXPECT_EQ(w.cars, -1);
-    EXPECT_EQ(report5, "'' は整数ではありません\nf.txt:2");
 }
 
 TEST(SectionFile, ListStartAndFixedEntryLength) {
     Sample s;
-    TextReader text("a\r\nb\r\n#\r\nrest", "f.txt");
+    TextReader text("a\nb\n#\nrest", "f.txt");
     SectionReader r(text);
     std::vector<std::pair<int, std::string>> got;
     int count = -1;
@@ -234,14 +228,14 @@ TEST(SectionFile, ListStartAndFixedEntryLength) {
     EXPECT_EQ(r.current(), "#");
 
     // An entry reader that reads less than its entry still moves on by a whole entry.
-    TextReader text2("a\r\nskip\r\nb\r\nskip\r\n#\r\n", "f.txt");
+    TextReader text2("a\nskip\nb\nskip\n#\n", "f.txt");
     SectionReader r2(text2);
     std::vector<std::string> firsts;
     r2.readList(count, 4, 2, [&](int, const std::string& first) { firsts.push_back(first); });
     EXPECT_EQ(firsts, (std::vector<std::string>{"a", "b"}));
     EXPECT_EQ(count, 2);
 
-    TextReader text3("a\r\n", "f.txt");
+    TextReader text3("a\n", "f.txt");
     SectionReader r3(text3);
     EXPECT_THROW(r3.readList(count, 6, 1, nullptr, 6), DataError);
 }

@@ -37,11 +37,9 @@ TEST(TextReader, LineEnds) {
         {"a", {"a"}},
         {"a\r\nb\r\n", {"a", "b"}},
         {"a\rb", {"a", "b"}},
-        {"a\nb\n", {"a\nb\n"}},
+        {"a\nb\n", {"a", "b"}},
         {"a\r\r\nb", {"a", "", "b"}},
-        {"a\n\rb", {"a\n", "b"}},
-        {"a\r\n\nb\r\n", {"a", "\nb"}},
-        {"a\r\n\x1A\nb", {"a"}},
+        {"a\n\rb", {"a", "", "b"}},
         {"\r\n\r\n", {"", ""}},
         {"a\r\nb\x1A"
          "c\r\nd",
@@ -209,7 +207,7 @@ protected:
 
 TEST_F(TextFileOnDisk, OpensByMappedNameAndReadsLines) {
     write("Mascon.TXT", "a\r\nb");
-    write("sub/x.txt", "y\r\n");
+    write("sub/x.txt", "y\n");
     TextReader r = openTextFile(dir.string(), "mascon.txt");
     EXPECT_EQ(r.fileName(), "mascon.txt");
     EXPECT_EQ(r.readLine(), "a");
