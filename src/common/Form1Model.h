@@ -44,10 +44,9 @@ struct Form1Model {
     bool hasStaf = false; // StafImage and StafImageB exist only when [Staf] is not empty
     Picture StafImage;
     Picture StafImageB;
-    // Train "789": the card shown is StafImageB (state B) rather than StafImage (state A), and
-    // whether voices 2 to 4 hold the ATC calls; both start anew with each driving window.
+    // Train "789": the card shown is StafImageB (state B) rather than StafImage (state A); it
+    // starts anew with each driving window.
     bool stafStateB = false;
-    bool atcVoices = false;
     Picture clock;
     std::array<Picture, 12> Lamps{}; // in LampIndex order
     Picture Lamp_P;

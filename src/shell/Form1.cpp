@@ -146,6 +146,13 @@ void TForm1::prepare() {
     t.SignalCode = 999;
     ps.signals.ShownSignalCode = 999;
     t.WaitingForStart = 1;
+    // Every other flag of the handle state starts at 0 in a new driving window.
+    t.HoldPosition = 0;
+    t.PowerChanged = 0;
+    t.BrakeChanged = 0;
+    t.AutoRun = 0;
+    ps.controls.HoldLeft = 0;
+    ps.controls.KeySwap = 0;
 
     setSoundOutputFormat(ps);
     timers_.installIdle();

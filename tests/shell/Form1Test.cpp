@@ -205,6 +205,12 @@ TEST_F(Form1Test, ASecondDriveKeepsWhatItsPreparationDoesNotSet) {
         ps.train.FilmSpeed = 42;
         ps.train.EBIdleCount = 77;
         ps.train.FrameIndex = 555;
+        // The handle flags the driver left behind.
+        ps.train.HoldPosition = 1;
+        ps.train.AutoRun = 1;
+        ps.train.PowerChanged = 1;
+        ps.controls.HoldLeft = 1;
+        ps.controls.KeySwap = 1;
         first.CloseQuery();
     }
     const Form1Model* firstModel = ps.form1.get();
@@ -217,6 +223,12 @@ TEST_F(Form1Test, ASecondDriveKeepsWhatItsPreparationDoesNotSet) {
     EXPECT_EQ(ps.train.FrameIndex, 100);
     EXPECT_EQ(ps.form1->Label4.caption, "Alpha");
     EXPECT_TRUE(channels.loaded(0));
+    // ... but every flag of the handle state starts at 0 again.
+    EXPECT_EQ(ps.train.HoldPosition, 0);
+    EXPECT_EQ(ps.train.AutoRun, 0);
+    EXPECT_EQ(ps.train.PowerChanged, 0);
+    EXPECT_EQ(ps.controls.HoldLeft, 0);
+    EXPECT_EQ(ps.controls.KeySwap, 0);
 }
 
 } // namespace
