@@ -30,7 +30,7 @@ public:
     virtual void setRate(int channel, long double factor) = 0;
     virtual long double rate(int channel) const = 0; // the factor in force (1 = own rate)
 
-    // The output format of the primary buffer (the original sets 22050 Hz, 16 bit, stereo).
+    // The output format of the primary buffer (the preparation sets 22050 Hz, 8 bit, mono).
     virtual void setOutputFormat(int sampleRate, int bits, int channels) = 0;
 
     // Advances simulated channels by `seconds`; real channels ignore it.
