@@ -23,8 +23,9 @@ constexpr int MinVolume = -10000;
 constexpr int MaxVolume = 0;
 constexpr long double MinFrequency = 100;
 constexpr long double MaxFrequency = 100000;
-// The loopback device renders in blocks of 10 ms.
-constexpr int BlockFrames = OpenALChannels::LoopbackRate / 100;
+// The loopback device renders in blocks of 20 ms: half the wake-ups of 10 ms blocks, while a
+// play call still reaches the mix within one block (under 30 ms).
+constexpr int BlockFrames = OpenALChannels::LoopbackRate / 50;
 
 // One decoded wave in one OpenAL buffer; deleted when the last channel lets go of it.
 struct Wave {
