@@ -2,15 +2,19 @@
 # CPU use of the window program standing still with the route video shown.
 #
 # Starts the program under Xvfb in BUILD/demo, drives it with the smoke script (movie away,
-# train 789, Start), then reads the process's user + system CPU time from /proc/PID/stat
-# across SECONDS seconds of standing still and prints it as a percentage of one core.
+# train 789, Start), lets the instruments settle for SETTLE seconds (the brake cylinder and
+# voltmeter needles move for about 5 s after Start), then reads the process's user + system
+# CPU time from /proc/PID/stat across SECONDS seconds of standing still and prints it as a
+# percentage of one core, with the share of each thread (by thread id; the first line whose
+# id is the process id is the window thread).
 # Not run by CI; run by hand after a change to the painting, the video or the sound:
 #
-#     bench/standstill_cpu.sh [BUILD_DIR] [SECONDS]      (defaults: build-perf, 10)
+#     bench/standstill_cpu.sh [BUILD_DIR] [SECONDS] [SETTLE]   (defaults: build-perf, 10, 6)
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="$(cd "${1:-$root/build-perf}" && pwd)"
 seconds="${2:-10}"
+settle="${3:-6}"
 program="$build/app/evoruvozu"
 [ -x "$program" ] || { echo "no program at $program" >&2; exit 1; }
 [ -d "$build/demo" ] || { echo "no demo in $build/demo (ninja -C $build demo)" >&2; exit 1; }
@@ -18,21 +22,21 @@ program="$build/app/evoruvozu"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 printf 'wait 300\nmovie\nwait 2200\ntrain 789\nwait 500\nstart\nwait %d\nclose\nwait 200\nquit\n' \
-    $(((seconds + 5) * 1000)) >"$work/smoke.txt"
+    $(((seconds + settle + 5) * 1000)) >"$work/smoke.txt"
 
 cd "$build/demo"
-QT_QPA_PLATFORM=xcb EVO_SMOKE_SCRIPT="$work/smoke.txt" timeout $((seconds + 40)) \
+QT_QPA_PLATFORM=xcb EVO_SMOKE_SCRIPT="$work/smoke.txt" timeout $((seconds + settle + 40)) \
     xvfb-run -a sh -c '"$1" & echo $! >"$2"; wait $!' sh "$program" "$work/pid" \
     >"$work/log" 2>&1 &
 runner=$!
 
-# Waits for Start, then one second more for the first frames and the sounds to settle.
+# Waits for Start, then for the instruments to settle.
 for _ in $(seq 200); do
     grep -q '^smoke: start' "$work/log" 2>/dev/null && break
     sleep 0.1
 done
 grep -q '^smoke: start' "$work/log" || { cat "$work/log" >&2; echo "no start" >&2; exit 1; }
-sleep 1
+sleep "$settle"
 pid="$(cat "$work/pid")"
 
 # Fields 14 and 15 of /proc/PID/stat: user and system time in clock ticks.
@@ -40,7 +44,7 @@ ticks() { awk '{ print $14 + $15 }' "/proc/$pid/stat"; }
 # The same per thread (name and ticks), to show where the time goes.
 threads() { for t in /proc/$pid/task/*; do
     awk '{ sub(/^[0-9]+ \(/, ""); split($0, a, ") "); split(a[2], f, " ");
-           print FILENAME, a[1], f[12] + f[13] }' "$t/stat"; done; }
+           print "'"${t##*/}"'", a[1], f[12] + f[13] }' "$t/stat"; done; }
 threads >"$work/threads0"
 t0="$(ticks)"
 start_ns="$(date +%s%N)"
@@ -56,5 +60,5 @@ awk -v d=$((t1 - t0)) -v hz="$hz" -v ns=$((end_ns - start_ns)) 'BEGIN {
     printf "standing still: %.2f s CPU in %.2f s = %.2f%% of one core\n", cpu, wall, 100 * cpu / wall
 }'
 awk -v hz="$hz" 'NR == FNR { before[$1] = $NF; next }
-    { d = $NF - before[$1]; if (d > 0) { $1 = ""; $NF = ""; printf "  thread%s %.2f s\n", $0, d / hz } }' \
+    { d = $NF - before[$1]; if (d > 0) { $NF = ""; printf "  thread %s%.2f s\n", $0, d / hz } }' \
     "$work/threads0" "$work/threads1"
