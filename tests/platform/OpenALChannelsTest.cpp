@@ -42,7 +42,8 @@ void writeTone(const std::filesystem::path& path, double seconds, int rate, int 
     sf_close(file);
 }
 
-// Peak of the rendered output over the next `blocks` blocks of the loopback device.
+// Peak of the rendered output over the next blocks of the loopback device. It counts blocks,
+// not wall time, so a busy machine that delays the render thread cannot mix old and new.
 class PeakMeter {
 public:
     explicit PeakMeter(OpenALChannels& ch) : ch_(ch) {
@@ -51,20 +52,37 @@ public:
             for (int i = 0; i < frames * 2; ++i) {
                 peak = std::max(peak, std::abs(static_cast<int>(s[i])));
             }
-            peak_.store(std::max(peak_.load(), peak));
+            if (counting_.load()) {
+                peak_.store(std::max(peak_.load(), peak));
+            }
+            blocks_.fetch_add(1);
         });
     }
     ~PeakMeter() { ch_.setRenderObserver({}); }
+    // Lets three blocks pass (those mixed before a change, and the gain's short fade), then
+    // returns the peak of the blocks rendered over about `over`.
     int measure(std::chrono::milliseconds over) {
-        std::this_thread::sleep_for(30ms); // let blocks mixed before the change pass
+        waitBlocks(3);
         peak_.store(0);
-        std::this_thread::sleep_for(over);
+        counting_.store(true);
+        waitBlocks(std::max<long>(1, static_cast<long>(over.count() / 20)));
+        counting_.store(false);
         return peak_.load();
     }
 
 private:
+    void waitBlocks(long n) {
+        const long until = blocks_.load() + n;
+        const auto deadline = std::chrono::steady_clock::now() + 5s;
+        while (blocks_.load() < until && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(2ms);
+        }
+    }
+
     OpenALChannels& ch_;
     std::atomic<int> peak_{0};
+    std::atomic<bool> counting_{false};
+    std::atomic<long> blocks_{0};
 };
 
 class OpenALChannelsTest : public ::testing::Test {

@@ -2,8 +2,10 @@
 
 #include <cstdint>
 #include <filesystem>
+
 #include <fstream>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -57,6 +59,8 @@ public:
                 c = '_';
             }
         }
+        // The process id keeps two runs of the same test (two build folders) apart.
+        name += "_" + std::to_string(::getpid());
         path_ = std::filesystem::temp_directory_path() / name;
         std::filesystem::remove_all(path_);
         std::filesystem::create_directories(path_);

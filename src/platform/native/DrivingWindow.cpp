@@ -286,8 +286,8 @@ void DrivingWindow::keyPressEvent(QKeyEvent* event) {
         if (vk != 0) {
             keydowns(ps_, vk,
                      ShiftState{mods.testFlag(Qt::ShiftModifier),
-                                mods.testFlag(Qt::ControlModifier),
-                                mods.testFlag(Qt::AltModifier)});
+                                mods.testFlag(Qt::ControlModifier), mods.testFlag(Qt::AltModifier),
+                                QGuiApplication::mouseButtons() != Qt::NoButton});
         }
         if (typed) {
             AsciiDown(ps_, static_cast<char>(text[0].unicode()));
