@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/native/FFmpegFormats.h"
+
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
@@ -11,30 +13,6 @@ extern "C" {
 }
 
 namespace evo {
-
-namespace {
-
-// The deprecated full-range ("J") formats as their plain formats; swscale is told the range.
-AVPixelFormat plainFormat(AVPixelFormat f, bool& fullRange) {
-    switch (f) {
-    case AV_PIX_FMT_YUVJ420P:
-        fullRange = true;
-        return AV_PIX_FMT_YUV420P;
-    case AV_PIX_FMT_YUVJ422P:
-        fullRange = true;
-        return AV_PIX_FMT_YUV422P;
-    case AV_PIX_FMT_YUVJ444P:
-        fullRange = true;
-        return AV_PIX_FMT_YUV444P;
-    case AV_PIX_FMT_YUVJ440P:
-        fullRange = true;
-        return AV_PIX_FMT_YUV440P;
-    default:
-        return f;
-    }
-}
-
-} // namespace
 
 // Display order is counted, not read from time stamps (AVI stores none, and with B-frames the
 // guessed ones are shifted). After a seek to key frame K (decode index d) and a flush, the

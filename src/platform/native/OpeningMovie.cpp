@@ -4,6 +4,7 @@
 #include <deque>
 #include <limits>
 
+#include "platform/native/FFmpegFormats.h"
 #include "platform/native/MovieSound.h"
 
 extern "C" {
@@ -23,30 +24,6 @@ namespace {
 constexpr double SoundLead = 0.5;
 // Video packets kept while reading ahead for the sound.
 constexpr std::size_t MaxVideoBacklog = 256;
-
-// The full-range ("j") YUV formats are deprecated in swscale: the plain format with the
-// range given separately converts the same without a warning.
-AVPixelFormat plainFormat(AVPixelFormat f, bool& fullRange) {
-    switch (f) {
-    case AV_PIX_FMT_YUVJ420P:
-        fullRange = true;
-        return AV_PIX_FMT_YUV420P;
-    case AV_PIX_FMT_YUVJ422P:
-        fullRange = true;
-        return AV_PIX_FMT_YUV422P;
-    case AV_PIX_FMT_YUVJ444P:
-        fullRange = true;
-        return AV_PIX_FMT_YUV444P;
-    case AV_PIX_FMT_YUVJ440P:
-        fullRange = true;
-        return AV_PIX_FMT_YUV440P;
-    case AV_PIX_FMT_YUVJ411P:
-        fullRange = true;
-        return AV_PIX_FMT_YUV411P;
-    default:
-        return f;
-    }
-}
 
 } // namespace
 
