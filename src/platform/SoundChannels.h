@@ -12,6 +12,18 @@ namespace evo {
 class SoundChannels {
 public:
     static constexpr int ChannelCount = 128;
+    static constexpr int MinVolume = -10000;
+    static constexpr int MaxVolume = 0;
+    static constexpr long double MinFrequency = 100;
+    static constexpr long double MaxFrequency = 100000;
+
+    // Whether a volume, or a channel's resulting frequency in Hz, is one the channels apply.
+    static constexpr bool acceptsVolume(int hundredthsDb) {
+        return hundredthsDb >= MinVolume && hundredthsDb <= MaxVolume;
+    }
+    static constexpr bool acceptsFrequency(long double hz) {
+        return hz >= MinFrequency && hz <= MaxFrequency;
+    }
 
     virtual ~SoundChannels() = default;
 

@@ -19,10 +19,6 @@ namespace evo {
 
 namespace {
 
-constexpr int MinVolume = -10000;
-constexpr int MaxVolume = 0;
-constexpr long double MinFrequency = 100;
-constexpr long double MaxFrequency = 100000;
 // The loopback device renders in blocks of 20 ms: half the wake-ups of 10 ms blocks, while a
 // play call still reaches the mix within one block (under 30 ms).
 constexpr int BlockFrames = OpenALChannels::LoopbackRate / 50;
@@ -349,7 +345,7 @@ bool OpenALChannels::isPlaying(int channel) const {
 
 void OpenALChannels::setVolume(int channel, int hundredthsDb) {
     Impl::Channel* c = impl_->at(channel);
-    if (c == nullptr || !c->wave || hundredthsDb < MinVolume || hundredthsDb > MaxVolume) {
+    if (c == nullptr || !c->wave || !acceptsVolume(hundredthsDb)) {
         return;
     }
     alSourcef(c->source, AL_GAIN, static_cast<ALfloat>(std::pow(10.0, hundredthsDb / 2000.0)));
@@ -373,7 +369,7 @@ void OpenALChannels::setRate(int channel, long double factor) {
     }
     const long double rate = c->wave->sampleRate;
     const long double frequency = std::nearbyint(rate * factor);
-    if (frequency < MinFrequency || frequency > MaxFrequency) {
+    if (!acceptsFrequency(frequency)) {
         return;
     }
     // The channel plays at a whole frequency: the factor in force is that frequency's.

@@ -6,15 +6,6 @@
 
 namespace evo {
 
-namespace {
-
-constexpr int MinVolume = -10000;
-constexpr int MaxVolume = 0;
-constexpr long double MinFrequency = 100;
-constexpr long double MaxFrequency = 100000;
-
-} // namespace
-
 SimulatedChannels::Channel* SimulatedChannels::at(int channel) {
     if (channel < 0 || channel >= ChannelCount) {
         return nullptr;
@@ -99,7 +90,7 @@ bool SimulatedChannels::isPlaying(int channel) const {
 
 void SimulatedChannels::setVolume(int channel, int hundredthsDb) {
     Channel* c = at(channel);
-    if (!c || !playable(*c) || hundredthsDb < MinVolume || hundredthsDb > MaxVolume) {
+    if (!c || !playable(*c) || !acceptsVolume(hundredthsDb)) {
         return;
     }
     c->volume = hundredthsDb;
@@ -120,7 +111,7 @@ void SimulatedChannels::setRate(int channel, long double factor) {
         return;
     }
     long double frequency = std::nearbyint(c->wave->sampleRate * factor);
-    if (frequency < MinFrequency || frequency > MaxFrequency) {
+    if (!acceptsFrequency(frequency)) {
         return;
     }
     // The channel plays at a whole frequency: the factor in force is that frequency's.
