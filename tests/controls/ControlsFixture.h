@@ -1,7 +1,6 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <sndfile.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -13,6 +12,7 @@
 #include "controls/Keyboard.h"
 #include "platform/native/SimulatedChannels.h"
 #include "support/TestHost.h"
+#include "support/TestWave.h"
 
 namespace evo::test {
 
@@ -29,20 +29,6 @@ enum FixtureSound {
     ChDoorOpen,
     ChDoorClose,
 };
-
-// Writes a silent mono wave of `seconds` length with libsndfile.
-inline std::string writeWave(const std::string& name, double seconds) {
-    const auto path = std::filesystem::temp_directory_path() / name;
-    SF_INFO info{};
-    info.samplerate = 22050;
-    info.channels = 1;
-    info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
-    SNDFILE* f = sf_open(path.c_str(), SFM_WRITE, &info);
-    std::vector<short> samples(static_cast<std::size_t>(seconds * info.samplerate), 0);
-    sf_write_short(f, samples.data(), static_cast<sf_count_t>(samples.size()));
-    sf_close(f);
-    return path.string();
-}
 
 // Picture k of the notch list is filled with colour k + 1, so a draw names its index.
 inline Image notchPicture(int k) {
@@ -67,8 +53,10 @@ protected:
         ps.host = &host;
         ps.channels = &channels;
         // One file per process: test cases run in parallel processes.
-        const std::string wave =
-            writeWave("evo_controls_1s_" + std::to_string(::getpid()) + ".wav", 1.0);
+        const std::string wave = (std::filesystem::temp_directory_path() /
+                                  ("evo_controls_1s_" + std::to_string(::getpid()) + ".wav"))
+                                     .string();
+        testing::writeWav(wave, 22050); // one second
         wavePath = wave;
         for (int ch = ChBr1; ch <= ChDoorClose; ++ch) {
             ASSERT_TRUE(channels.load(ch, wave));

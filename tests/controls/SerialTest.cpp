@@ -54,7 +54,7 @@ TEST_F(SerialTest, NotchCodes) {
         {"\x82\xa0", 0, -8}, // unknown bytes
     };
     for (const CodeCase& c : cases) {
-        SCOPED_TRACE(testing::PrintToString(std::string(c.chunk)));
+        SCOPED_TRACE(::testing::PrintToString(std::string(c.chunk)));
         setTrain(0, 1, 4, 8, 1);
         ps.train.BrakeNotch = -8;
         clearFlags();

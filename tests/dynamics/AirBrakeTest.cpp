@@ -6,6 +6,7 @@
 #include "dynamics/AirBrake.h"
 #include "dynamics/DynamicsFixture.h"
 #include "platform/native/SimulatedChannels.h"
+#include "support/TestWave.h"
 
 namespace evo {
 namespace {
@@ -266,7 +267,7 @@ protected:
         std::filesystem::create_directories(dir);
         for (int ch : {10, 11, 12}) {
             const std::string path = (dir / (std::to_string(ch) + ".wav")).string();
-            test::writeSilentWave(path, 1.0);
+            testing::writeWav(path, 22050); // one second
             ASSERT_TRUE(channels.load(ch, path));
         }
         ps->channels = &channels;

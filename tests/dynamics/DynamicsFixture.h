@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <ostream>
@@ -73,42 +72,6 @@ inline std::unique_ptr<ProgramState> makeState() {
     fillTrain(ps->trainFile);
     initialState(*ps);
     return ps;
-}
-
-// Writes a mono 16-bit wave of silence, so that sound channels have something to play.
-inline void writeSilentWave(const std::string& path, double seconds, int rate = 22050) {
-    const std::uint32_t frames = static_cast<std::uint32_t>(seconds * rate);
-    const std::uint32_t dataBytes = frames * 2;
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    if (f == nullptr) {
-        return;
-    }
-    auto u32 = [f](std::uint32_t v) {
-        unsigned char b[4] = {static_cast<unsigned char>(v), static_cast<unsigned char>(v >> 8),
-                              static_cast<unsigned char>(v >> 16),
-                              static_cast<unsigned char>(v >> 24)};
-        std::fwrite(b, 1, 4, f);
-    };
-    auto u16 = [f](std::uint16_t v) {
-        unsigned char b[2] = {static_cast<unsigned char>(v), static_cast<unsigned char>(v >> 8)};
-        std::fwrite(b, 1, 2, f);
-    };
-    std::fwrite("RIFF", 1, 4, f);
-    u32(36 + dataBytes);
-    std::fwrite("WAVEfmt ", 1, 8, f);
-    u32(16);
-    u16(1); // PCM
-    u16(1); // mono
-    u32(static_cast<std::uint32_t>(rate));
-    u32(static_cast<std::uint32_t>(rate) * 2);
-    u16(2);
-    u16(16);
-    std::fwrite("data", 1, 4, f);
-    u32(dataBytes);
-    for (std::uint32_t i = 0; i < frames; ++i) {
-        u16(0);
-    }
-    std::fclose(f);
 }
 
 } // namespace evo::test

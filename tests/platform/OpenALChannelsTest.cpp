@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "shell/ScenarioFixture.h"
+#include "support/TestWave.h"
 
 namespace evo {
 namespace {
@@ -20,27 +21,6 @@ using namespace std::chrono_literals;
 
 // The mixer dithers its 16-bit output: silence may render as +-1.
 constexpr int Dither = 2;
-
-// Writes a wave of a 440 Hz tone at half scale with libsndfile in the given format.
-void writeTone(const std::filesystem::path& path, double seconds, int rate, int format,
-               int channels = 1) {
-    SF_INFO info{};
-    info.samplerate = rate;
-    info.channels = channels;
-    info.format = format;
-    SNDFILE* file = sf_open(path.string().c_str(), SFM_WRITE, &info);
-    ASSERT_NE(file, nullptr) << sf_strerror(nullptr);
-    const auto frames = static_cast<sf_count_t>(seconds * rate);
-    std::vector<short> samples(static_cast<std::size_t>(frames * channels));
-    for (sf_count_t i = 0; i < frames; ++i) {
-        const auto v = static_cast<short>(16000 * std::sin(2 * M_PI * 440 * i / rate));
-        for (int c = 0; c < channels; ++c) {
-            samples[static_cast<std::size_t>(i * channels + c)] = v;
-        }
-    }
-    sf_writef_short(file, samples.data(), frames);
-    sf_close(file);
-}
 
 // Peak of the rendered output over the next blocks of the loopback device. It counts blocks,
 // not wall time, so a busy machine that delays the render thread cannot mix old and new.
@@ -95,7 +75,7 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(ch.ready());
         ASSERT_TRUE(ch.usingLoopback());
-        writeTone(file("short.wav"), 0.2, 22050, SF_FORMAT_WAV | SF_FORMAT_PCM_16);
+        testing::writeToneWav(file("short.wav"), 0.2, 22050, SF_FORMAT_WAV | SF_FORMAT_PCM_16);
         ASSERT_TRUE(ch.load(5, file("short.wav")));
     }
 };
@@ -114,7 +94,7 @@ TEST_F(OpenALChannelsTest, ReadsTheWaveFormatsOfTheDataFiles) {
         {"ms.wav", SF_FORMAT_WAV | SF_FORMAT_MS_ADPCM, 2, 22050},
     };
     for (const Case& c : cases) {
-        writeTone(file(c.name), 0.1, c.rate, c.format, c.channels);
+        testing::writeToneWav(file(c.name), 0.1, c.rate, c.format, c.channels);
         EXPECT_TRUE(ch.load(10, file(c.name))) << c.name;
         EXPECT_EQ(ch.frequency(10), c.rate) << c.name;
     }

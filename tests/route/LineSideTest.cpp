@@ -6,7 +6,6 @@
 
 #include <array>
 #include <filesystem>
-#include <fstream>
 #include <optional>
 #include <string>
 #include <vector>
@@ -20,6 +19,7 @@
 #include "shell/ScenarioFixture.h"
 #include "sound/SoundBank.h"
 #include "support/TestHost.h"
+#include "support/TestWave.h"
 
 namespace evo {
 namespace {
@@ -52,39 +52,6 @@ template <typename T, std::size_t N> void fill(FixedList<T, N>& list, std::vecto
     }
 }
 
-// A silent 8-bit mono PCM wave of `seconds` at 22000 Hz, where rate factors of 1/2^n are
-// whole frequencies.
-std::string writeWave(const std::filesystem::path& file, int seconds) {
-    constexpr std::uint32_t rate = 22000;
-    const std::uint32_t bytes = rate * static_cast<std::uint32_t>(seconds);
-    std::ofstream out(file, std::ios::binary);
-    auto u32 = [&out](std::uint32_t v) {
-        for (int i = 0; i < 4; ++i) {
-            out.put(static_cast<char>((v >> (8 * i)) & 0xFF));
-        }
-    };
-    auto u16 = [&out](std::uint16_t v) {
-        out.put(static_cast<char>(v & 0xFF));
-        out.put(static_cast<char>(v >> 8));
-    };
-    out.write("RIFF", 4);
-    u32(36 + bytes);
-    out.write("WAVEfmt ", 8);
-    u32(16);
-    u16(1); // PCM
-    u16(1); // mono
-    u32(rate);
-    u32(rate); // bytes per second
-    u16(1);    // block size
-    u16(8);    // bits
-    out.write("data", 4);
-    u32(bytes);
-    for (std::uint32_t i = 0; i < bytes; ++i) {
-        out.put(static_cast<char>(0x80));
-    }
-    return file.string();
-}
-
 class LineSideTest : public ::testing::Test {
 protected:
     ProgramState ps;
@@ -98,9 +65,12 @@ protected:
     }
 
     static void SetUpTestSuite() {
-        wave() = writeWave(std::filesystem::temp_directory_path() /
-                               ("lineside-" + std::to_string(::getpid()) + ".wav"),
-                           10);
+        // Ten silent seconds, 8-bit mono at 22000 Hz, where rate factors of 1/2^n are whole
+        // frequencies.
+        wave() = (std::filesystem::temp_directory_path() /
+                  ("lineside-" + std::to_string(::getpid()) + ".wav"))
+                     .string();
+        testing::writeWav(wave(), 22000 * 10, 22000, 8);
     }
     static void TearDownTestSuite() { std::filesystem::remove(wave()); }
     static std::string& wave() {

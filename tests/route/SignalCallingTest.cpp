@@ -1,7 +1,6 @@
 #include "route/SignalCalling.h"
 
 #include <gtest/gtest.h>
-#include <sndfile.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -14,6 +13,7 @@
 #include "route/Protection.h"
 #include "sound/SoundBank.h"
 #include "support/TestHost.h"
+#include "support/TestWave.h"
 
 namespace evo {
 namespace {
@@ -23,18 +23,6 @@ namespace fs = std::filesystem;
 // Two drive sounds and one route sound: voice v plays on channel 3 + v.
 constexpr int VoiceBase = 3;
 constexpr int Voices = 14;
-
-void writeWave(const fs::path& file) {
-    fs::create_directories(file.parent_path());
-    SF_INFO info{};
-    info.samplerate = 22050;
-    info.channels = 1;
-    info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
-    SNDFILE* f = sf_open(file.c_str(), SFM_WRITE, &info);
-    std::vector<short> samples(22050, 0); // one second
-    sf_write_short(f, samples.data(), static_cast<sf_count_t>(samples.size()));
-    sf_close(f);
-}
 
 const char* const KankoNames[] = {
     "teishi", "chui", "gensoku", "sinko", "seigen", "shuppatsu", "jonai", "H", "S_C",
@@ -51,10 +39,11 @@ protected:
 
     void SetUp() override {
         dir = fs::temp_directory_path() / ("evo_calling_" + std::to_string(::getpid()));
-        writeWave(dir / "voice.wav");
+        testing::writeWav(dir / "voice.wav", 22050); // one second
         for (const char* name : KankoNames) {
             for (const char* suffix : {"", "2", "3"}) {
-                writeWave(dir / "sound/line/kanko" / (std::string(name) + suffix + ".wav"));
+                testing::writeWav(dir / "sound/line/kanko" / (std::string(name) + suffix + ".wav"),
+                                  22050);
             }
         }
         ps.dataDir = dir.string();

@@ -1,46 +1,16 @@
 #pragma once
 
-#include <cstdint>
 #include <filesystem>
 
 #include <fstream>
 #include <string>
 #include <unistd.h>
-#include <vector>
 
 #include <gtest/gtest.h>
 
-namespace evo::testing {
+#include "support/TestWave.h"
 
-// Writes a 16-bit mono PCM wave of `frames` silent samples.
-inline void writeWav(const std::filesystem::path& path, int frames, int rate = 22050) {
-    std::filesystem::create_directories(path.parent_path());
-    std::ofstream out(path, std::ios::binary);
-    auto u32 = [&out](std::uint32_t v) {
-        for (int i = 0; i < 4; ++i) {
-            out.put(static_cast<char>((v >> (8 * i)) & 0xFF));
-        }
-    };
-    auto u16 = [&out](std::uint16_t v) {
-        out.put(static_cast<char>(v & 0xFF));
-        out.put(static_cast<char>(v >> 8));
-    };
-    std::uint32_t data = static_cast<std::uint32_t>(frames) * 2;
-    out.write("RIFF", 4);
-    u32(36 + data);
-    out.write("WAVEfmt ", 8);
-    u32(16);
-    u16(1); // PCM
-    u16(1); // mono
-    u32(static_cast<std::uint32_t>(rate));
-    u32(static_cast<std::uint32_t>(rate) * 2);
-    u16(2);
-    u16(16);
-    out.write("data", 4);
-    u32(data);
-    std::vector<char> silence(data, 0);
-    out.write(silence.data(), static_cast<std::streamsize>(silence.size()));
-}
+namespace evo::testing {
 
 inline void writeText(const std::filesystem::path& path, const std::string& text) {
     std::filesystem::create_directories(path.parent_path());
