@@ -1,8 +1,10 @@
-// Cost of the fast and slow steps with a plausible train on a long route, and of one
-// simulated hour of driving in the steps' interleaving (three ticks per slow step).
+// Cost of the fast and slow steps with a plausible train on a long route (every list 300
+// entries) and on the demo scenario's longest route, and of one simulated hour of driving in
+// the steps' interleaving (three ticks per slow step).
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -10,6 +12,8 @@
 #include "common/ProgramState.h"
 #include "dynamics/Steps.h"
 #include "platform/native/SimulatedChannels.h"
+#include "shell/Form1.h"
+#include "shell/StepTimers.h"
 
 namespace evo {
 namespace {
@@ -160,6 +164,69 @@ void BM_SimulatedHour(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_SimulatedHour)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// Timers that only record: the benchmark calls the steps itself.
+class NoTimers : public StepTimers {
+public:
+    void startFast() override { fast_ = true; }
+    void stopFast() override { fast_ = false; }
+    bool fastRunning() const override { return fast_; }
+    void startSlow() override { slow_ = true; }
+    void stopSlow() override { slow_ = false; }
+    bool slowRunning() const override { return slow_; }
+    void installIdle() override { idle_ = true; }
+    void removeIdle() override { idle_ = false; }
+    bool idleInstalled() const override { return idle_; }
+
+private:
+    bool fast_ = false;
+    bool slow_ = false;
+    bool idle_ = false;
+};
+
+// The slow step on the demo scenario's longest route (train "789"), prepared by the real
+// driving window preparation and running at 60 km/h in P4.
+void BM_SlowStepDemo(benchmark::State& state) {
+    const std::string demo = std::string(EVO_BINARY_DIR) + "/demo";
+    if (!std::filesystem::exists(demo + "/789_line.txt")) {
+        state.SkipWithError("the demo scenario is not generated (ninja demo)");
+        return;
+    }
+    TestHost host;
+    SimulatedChannels channels;
+    auto ps = std::make_unique<ProgramState>();
+    ps->dataDir = demo;
+    ps->host = &host;
+    ps->channels = &channels;
+    ps->train.TrainPrefix = "789";
+    NoTimers timers;
+    TForm1 form(*ps, timers);
+    if (!form.FormCreate()) {
+        state.SkipWithError("the demo scenario did not load");
+        return;
+    }
+    form.start1Click();
+    TrainState& t = ps->train;
+    t.ERPress = Fixed4::fromInt(500);
+    t.BrakeNotch = t.EffBrakeNotch = 0;
+    t.PowerNotch = t.EffPowerNotch = 4;
+    t.Speed = Fixed4::fromInt(60);
+    for (auto _ : state) {
+        Timer1Timer(*ps);
+        state.PauseTiming();
+        t.EBIdleCount = 0;
+        for (int i = 0; i < 3; ++i) {
+            MMTimer1Timer(*ps);
+        }
+        channels.advance(0.1);
+        if (t.FrameIndex > 50000) {
+            t.FrameIndex = ps->route.StartPos; // stay on the route
+        }
+        state.ResumeTiming();
+    }
+    form.CloseQuery();
+}
+BENCHMARK(BM_SlowStepDemo)->Repetitions(5)->ReportAggregatesOnly(true);
 
 } // namespace
 } // namespace evo

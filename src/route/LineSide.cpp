@@ -137,6 +137,13 @@ void lineSideSoundStep(ProgramState& ps) {
         if (channel < 0 || channel >= SoundChannels::ChannelCount) {
             continue;
         }
+        const bool nearStart = std::llabs(s.StartFrame - fi) < 5;
+        const bool nearEnd = std::llabs(s.EndFrame - fi) < 5;
+        const bool inside = strictlyInside(s.StartFrame, fi, s.EndFrame);
+        if (!nearStart && !nearEnd && !inside) {
+            continue; // the train is nowhere near this sound: nothing to do
+        }
+
         std::uint8_t& started = ps.lineSide.LineSoundStarted[static_cast<std::size_t>(i)];
         // A reference speed of 1 (or, outside the data's range, below 1) means the recorded
         // rate at the channel's volume: nothing divides by it.
@@ -147,10 +154,6 @@ void lineSideSoundStep(ProgramState& ps) {
                                ? static_cast<int>(std::clamp<std::int64_t>(
                                      roundHalfEven(2000.0L * std::log10(rate)), -1000000, 1000000))
                                : -10000;
-
-        const bool nearStart = std::llabs(s.StartFrame - fi) < 5;
-        const bool nearEnd = std::llabs(s.EndFrame - fi) < 5;
-        const bool inside = strictlyInside(s.StartFrame, fi, s.EndFrame);
 
         if (s.Mode == 0) {
             if (nearStart) {
@@ -198,15 +201,20 @@ void speedLimitStep(ProgramState& ps) {
     Form1Model* form = ps.form1.get();
     bool found = false;
     for (const SpeedLimitData& l : ps.route.SpeedLimits) {
+        const bool warning = strictlyInside(l.WarnFrame, fi, l.StartFrame);
+        const bool inForce = strictlyInside(l.StartFrame, fi, l.EndFrame);
+        if (!warning && !inForce) {
+            continue;
+        }
         const int picture = limitPicture(l.Limit);
-        if (strictlyInside(l.WarnFrame, fi, l.StartFrame)) {
+        if (warning) {
             if (ls.LimitWarning == 0 && form != nullptr) {
                 drawPicture(form->SpeedLimitImage, form->SignImageList, picture);
             }
             ls.LimitWarning = 1;
             found = true;
         }
-        if (strictlyInside(l.StartFrame, fi, l.EndFrame)) {
+        if (inForce) {
             ls.LimitWarning = 0;
             if (form != nullptr) {
                 // The blink may have left the board hidden.
