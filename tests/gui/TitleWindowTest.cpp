@@ -94,6 +94,29 @@ TEST_F(TitleWindowTest, MovieIsCutAfter1200TicksOnlyOnce) {
     expectButtons(640, 795, 638);
 }
 
+TEST_F(TitleWindowTest, TimeOutLeavesAClickedAwayMovieAloneAndCutsOneNotYetOnScreen) {
+    open();
+    title->Panel1Click();
+    const QPoint titlePlace = title->pos();
+    for (int tick = 1; tick <= TitleWindow::MovieTimeoutTicks; ++tick) {
+        title->MMTimer1Timer();
+    }
+    // A second cut would move the window 160 x 120 again and restart the slide.
+    EXPECT_EQ(title->pos(), titlePlace);
+    expectButtons(330, 330, 448);
+
+    // The time-out follows the panel's own visibility, not the window's.
+    title = std::make_unique<TitleWindow>(*ps, host);
+    ASSERT_FALSE(title->isVisible());
+    for (int tick = 1; tick <= TitleWindow::MovieTimeoutTicks; ++tick) {
+        title->MMTimer1Timer();
+    }
+    EXPECT_TRUE(title->Panel1()->isHidden());
+    EXPECT_FALSE(title->moviePlaying());
+    EXPECT_EQ(title->size(), QSize(640, 480));
+    expectButtons(640, 795, 638);
+}
+
 TEST_F(TitleWithoutMovie, MissingMovieIsReportedAndTheWindowStaysUsable) {
     open();
     ASSERT_EQ(boxes.size(), 1u);
@@ -168,11 +191,10 @@ TEST_F(TitleWindowTest, StatusLineShowsThePreparationTexts) {
     whenDriving([](DrivingWindow& form1) { form1.close(); });
     title->Train1Click();
     const std::vector<std::string> expected = {
-        "Formを作成しています", "設定ファイルを読み込んでいます", "運転台を描画しています"};
-    ASSERT_GE(seen.size(), expected.size());
-    for (std::size_t i = 0; i < expected.size(); ++i) {
-        EXPECT_EQ(seen[i], expected[i]);
-    }
+        "Formを作成しています", "設定ファイルを読み込んでいます", "運転台を描画しています",
+        "DirectSoundオブジェクトを作成しています", "Soundを読み込んでいます"};
+    EXPECT_EQ(seen, expected);
+    EXPECT_EQ(title->label1()->text().toStdString(), expected.back());
 }
 
 TEST_F(TitleWindowTest, QuitBeforeAnyTrainClosesTheWindow) {

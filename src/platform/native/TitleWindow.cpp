@@ -205,7 +205,8 @@ void TitleWindow::MMTimer1Timer() {
     if (quit_->y() == 448) {
         timer_.stop();
     }
-    if (movieCounter_ == MovieTimeoutTicks && panel1_->isVisible()) {
+    // The panel's own visibility: a title window not (yet) on screen still cuts its movie.
+    if (movieCounter_ == MovieTimeoutTicks && !panel1_->isHidden()) {
         Panel1Click();
     }
 }
