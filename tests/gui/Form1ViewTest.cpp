@@ -118,6 +118,27 @@ TEST_F(Form1ViewTest, LabelsAreWhiteTextAlignedInTheirPlace) {
     EXPECT_EQ(inkColumns(496, 384, 40, 18).first, -1); // hidden digital speed
 }
 
+// The frame is shown 1:1 at the top-left: a larger one is clipped at 480 x 240, a smaller one
+// leaves black beside and below it.
+TEST_F(Form1ViewTest, VideoFrameIsUnscaledAndClippedToItsArea) {
+    struct Case {
+        int width, height;
+    };
+    for (const Case c : {Case{640, 480}, Case{320, 160}, Case{480, 240}}) {
+        SCOPED_TRACE(c.width);
+        ps.presentation.FrameSurface = Image(c.width, c.height, Green);
+        const QImage image = paint();
+        const int w = std::min(c.width, 480);
+        const int h = std::min(c.height, 240);
+        EXPECT_EQ(at(image, 0, 0), QColor(Green));
+        EXPECT_EQ(at(image, w - 1, h - 1), QColor(Green));
+        EXPECT_EQ(at(image, w, 0), QColor(Qt::black));
+        EXPECT_EQ(at(image, 0, h), QColor(Qt::black));
+        EXPECT_EQ(at(image, 479, 239),
+                  c.width >= 480 && c.height >= 240 ? QColor(Green) : QColor(Qt::black));
+    }
+}
+
 TEST_F(Form1ViewTest, PngHasTheClientSize) {
     const std::string path = ::testing::TempDir() + "form1.png";
     ASSERT_TRUE(paintForm1ToPng(ps, path));
