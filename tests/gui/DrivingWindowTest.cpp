@@ -6,7 +6,9 @@
 
 #include "controls/Keyboard.h"
 #include "gui/GuiFixture.h"
+#include "platform/SerialPort.h"
 #include "platform/native/OtherWindows.h"
+#include "platform/native/QtSerialPort.h"
 #include "platform/native/QtStepTimers.h"
 #include "shell/Form1.h"
 
@@ -157,6 +159,28 @@ TEST_F(DrivingWindowTest, KeysAndWheelReachTheHandlers) {
     EXPECT_TRUE(form3->isVisible());
     action("menu_d1")->trigger();
     EXPECT_TRUE(form4->isVisible());
+    window->close();
+}
+
+// COM1 and COM2 name the port and then open it; a port that does not exist reports the
+// serial component's error and stays closed.
+TEST_F(DrivingWindowTest, ControllerMenuNamesThePortAndReportsAFailedOpen) {
+    if (std::filesystem::exists(serialDeviceName("COM2"))) {
+        GTEST_SKIP() << "this machine has a COM2";
+    }
+    open();
+    ASSERT_NE(ps->serial, nullptr);
+    EXPECT_EQ(ps->serial->portName(), "COM1");
+    action("COM21")->trigger();
+    EXPECT_EQ(ps->serial->portName(), "COM2");
+    EXPECT_FALSE(ps->serial->isOpen());
+    action("Connect1")->trigger();
+    EXPECT_EQ(ps->serial->portName(), "COM2");
+    EXPECT_FALSE(ps->serial->isOpen());
+    ASSERT_EQ(boxes.size(), 2u);
+    for (const std::string& box : boxes) {
+        EXPECT_EQ(box.rfind("Unable to open com port", 0), 0u) << box;
+    }
     window->close();
 }
 
