@@ -166,7 +166,7 @@ TEST_F(QtSerialPortTest, OpeningAMissingDeviceFailsAndStaysClosed) {
     port.setPortName("/dev/evo-no-such-port");
     std::string error;
     EXPECT_FALSE(port.open(error));
-    EXPECT_EQ(error.rfind("Unable to open com port", 0), 0u) << error;
+    EXPECT_EQ(error, "Unable to open com port (win error code: 2)");
     EXPECT_FALSE(port.isOpen());
     EXPECT_EQ(opened, 0);
 }
