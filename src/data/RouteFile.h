@@ -15,7 +15,6 @@ template <typename T, std::size_t N> struct FixedList {
     int count = 0;
 
     static constexpr int capacity = static_cast<int>(N);
-    bool full() const { return count >= capacity; }
     T& operator[](int i) { return items[static_cast<std::size_t>(i)]; }
     const T& operator[](int i) const { return items[static_cast<std::size_t>(i)]; }
     const T* begin() const { return items.data(); }

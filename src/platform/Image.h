@@ -25,8 +25,6 @@ struct Image {
         return pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
                       static_cast<std::size_t>(x)];
     }
-    // The colour that a transparent picture hides: its bottom-left pixel.
-    std::uint32_t transparentColour() const { return empty() ? 0 : at(0, height - 1); }
 };
 
 } // namespace evo

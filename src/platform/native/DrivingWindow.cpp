@@ -175,7 +175,7 @@ void DrivingWindow::menuCommand(const MenuItem& item) {
     if (name.rfind("Sta", 0) == 0) {
         {
             std::lock_guard<std::mutex> guard(ps_.lock);
-            StationClick(ps_, std::atoi(name.c_str() + 3));
+            StationClick(ps_, name);
         }
         refresh();
     } else if (name == "menu_d1") {
