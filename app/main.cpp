@@ -1,7 +1,7 @@
 #include <cstring>
 
-#include "platform/native/GuiApp.h"
-#include "platform/native/HeadlessMain.h"
+#include "HeadlessMain.h"
+#include "gui/GuiApp.h"
 
 // `--headless` runs the headless runner; anything else starts the window program.
 int main(int argc, char** argv) {

@@ -9,9 +9,9 @@
 #include <string>
 
 #include "../tests/support/TestHost.h"
+#include "audio/SimulatedChannels.h"
 #include "common/ProgramState.h"
 #include "dynamics/Steps.h"
-#include "platform/native/SimulatedChannels.h"
 #include "shell/Form1.h"
 #include "shell/StepTimers.h"
 

@@ -15,7 +15,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/native/OpenALChannels.h"
+#include "audio/OpenALChannels.h"
 
 namespace evo {
 namespace {

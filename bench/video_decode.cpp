@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/native/FFmpegVideoReader.h"
+#include "media/FFmpegVideoReader.h"
 
 namespace {
 

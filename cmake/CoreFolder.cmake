@@ -12,6 +12,18 @@ function(evo_core_folder name)
   set_target_properties(${name} PROPERTIES POSITION_INDEPENDENT_CODE ON)
 endfunction()
 
+# evo_adapter_folder(NAME): a static library of every source in the current folder. The caller
+# links the one toolkit this folder wraps, privately unless its headers show that toolkit.
+function(evo_adapter_folder name)
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp
+       ${CMAKE_CURRENT_SOURCE_DIR}/*.h ${CMAKE_CURRENT_SOURCE_DIR}/*.qrc)
+  add_library(${name} STATIC ${sources})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+  target_compile_features(${name} PUBLIC cxx_std_20)
+  # Qt's signals/slots/emit macros would clash with core names such as ProgramState::signals.
+  target_compile_definitions(${name} PUBLIC QT_NO_KEYWORDS)
+endfunction()
+
 # evo_test_folder(NAME LIBS...): one GoogleTest executable of every .cpp in the current folder.
 function(evo_test_folder name)
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "platform/Controls.h"
+#include "common/Controls.h"
 
 namespace evo {
 

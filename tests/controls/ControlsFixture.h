@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "audio/SimulatedChannels.h"
 #include "common/ProgramState.h"
 #include "controls/Keyboard.h"
-#include "platform/native/SimulatedChannels.h"
 #include "support/TestHost.h"
 #include "support/TestWave.h"
 

@@ -10,7 +10,7 @@
 #include "common/DataError.h"
 #include "common/ProgramState.h"
 #include "data/TextFile.h"
-#include "platform/native/ImageFile.h"
+#include "gui/ImageFile.h"
 #include "support/TestHost.h"
 
 namespace evo {

@@ -4,7 +4,7 @@
 
 #include "DataFixture.h"
 #include "data/RouteReader.h"
-#include "platform/native/TextCodec.h"
+#include "media/TextCodec.h"
 
 namespace evo {
 namespace {

@@ -3,9 +3,9 @@
 #include <filesystem>
 #include <vector>
 
+#include "audio/SimulatedChannels.h"
 #include "dynamics/AirBrake.h"
 #include "dynamics/DynamicsFixture.h"
-#include "platform/native/SimulatedChannels.h"
 #include "support/TestWave.h"
 
 namespace evo {

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
+#include "audio/SimulatedChannels.h"
 #include "dynamics/DynamicsFixture.h"
 #include "dynamics/Motion.h"
 #include "dynamics/Steps.h"
 #include "dynamics/Traction.h"
-#include "platform/native/SimulatedChannels.h"
 #include "support/TestHost.h"
 
 namespace evo {

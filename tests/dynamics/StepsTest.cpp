@@ -7,8 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include "audio/SimulatedChannels.h"
 #include "common/ProgramState.h"
-#include "platform/native/SimulatedChannels.h"
 #include "shell/ScenarioFixture.h"
 #include "support/TestHost.h"
 

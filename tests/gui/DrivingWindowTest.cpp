@@ -5,11 +5,11 @@
 #include <QWheelEvent>
 
 #include "controls/Keyboard.h"
+#include "devices/QtSerialPort.h"
 #include "gui/GuiFixture.h"
+#include "gui/OtherWindows.h"
+#include "gui/QtStepTimers.h"
 #include "platform/SerialPort.h"
-#include "platform/native/OtherWindows.h"
-#include "platform/native/QtSerialPort.h"
-#include "platform/native/QtStepTimers.h"
 #include "shell/Form1.h"
 
 namespace evo {

@@ -2,8 +2,8 @@
 
 #include <functional>
 
+#include "gui/Form1View.h"
 #include "gui/GuiFixture.h"
-#include "platform/native/Form1View.h"
 
 namespace evo {
 

@@ -16,8 +16,8 @@
 #include <vector>
 
 #include "common/ProgramState.h"
-#include "platform/native/DrivingWindow.h"
-#include "platform/native/QtHost.h"
+#include "gui/DrivingWindow.h"
+#include "gui/QtHost.h"
 
 namespace evo {
 

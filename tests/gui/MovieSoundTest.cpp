@@ -5,10 +5,10 @@
 #include <mutex>
 #include <thread>
 
+#include "audio/OpenALChannels.h"
 #include "gui/GuiFixture.h"
-#include "platform/native/OpenALChannels.h"
-#include "platform/native/OpeningMovie.h"
-#include "platform/native/TitleWindow.h"
+#include "gui/TitleWindow.h"
+#include "media/OpeningMovie.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>

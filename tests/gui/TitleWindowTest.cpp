@@ -2,10 +2,10 @@
 #include <QLabel>
 #include <QScreen>
 
+#include "gui/DrivingWindow.h"
 #include "gui/GuiFixture.h"
-#include "platform/native/DrivingWindow.h"
-#include "platform/native/PictureButton.h"
-#include "platform/native/TitleWindow.h"
+#include "gui/PictureButton.h"
+#include "gui/TitleWindow.h"
 #include "shell/Form1.h"
 
 namespace evo {

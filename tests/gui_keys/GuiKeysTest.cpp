@@ -1,10 +1,10 @@
 #include <QKeyEvent>
 #include <QWheelEvent>
 
+#include "audio/SimulatedChannels.h"
+#include "gui/DrivingWindow.h"
 #include "gui/GuiFixture.h"
-#include "platform/native/DrivingWindow.h"
-#include "platform/native/OtherWindows.h"
-#include "platform/native/SimulatedChannels.h"
+#include "gui/OtherWindows.h"
 
 namespace evo {
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/native/OpenALChannels.h"
+#include "audio/OpenALChannels.h"
 
 #include <gtest/gtest.h>
 #include <sndfile.h>

@@ -1,4 +1,4 @@
-#include "platform/native/QtSerialPort.h"
+#include "devices/QtSerialPort.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "platform/native/SimulatedChannels.h"
+#include "audio/SimulatedChannels.h"
 
 #include <gtest/gtest.h>
 

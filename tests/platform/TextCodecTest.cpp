@@ -1,4 +1,4 @@
-#include "platform/native/TextCodec.h"
+#include "media/TextCodec.h"
 
 #include <gtest/gtest.h>
 

@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "audio/SimulatedChannels.h"
 #include "common/ProgramState.h"
 #include "dynamics/Steps.h"
 #include "platform/SoundChannels.h"
-#include "platform/native/SimulatedChannels.h"
 #include "shell/HeadlessRunner.h"
 #include "shell/HeadlessScript.h"
 #include "shell/ScenarioFixture.h"

@@ -6,7 +6,7 @@
 
 #include "controls/Keyboard.h"
 #include "dynamics/Steps.h"
-#include "platform/native/ImageFile.h"
+#include "gui/ImageFile.h"
 #include "route/SignalFixture.h"
 
 namespace evo {

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "audio/SimulatedChannels.h"
 #include "common/ProgramState.h"
-#include "platform/native/SimulatedChannels.h"
 #include "route/Protection.h"
 #include "sound/SoundBank.h"
 #include "support/TestHost.h"

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "audio/SimulatedChannels.h"
 #include "common/ProgramState.h"
-#include "platform/native/SimulatedChannels.h"
 #include "route/Signals.h"
 #include "shell/ScenarioFixture.h"
 #include "support/TestHost.h"

@@ -4,9 +4,9 @@
 
 #include <cstdint>
 
+#include "audio/SimulatedChannels.h"
 #include "common/ProgramState.h"
 #include "platform/SerialPort.h"
-#include "platform/native/SimulatedChannels.h"
 #include "shell/ScenarioFixture.h"
 #include "shell/StepTimers.h"
 #include "support/TestHost.h"

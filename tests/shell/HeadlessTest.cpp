@@ -5,8 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "audio/SimulatedChannels.h"
 #include "common/ProgramState.h"
-#include "platform/native/SimulatedChannels.h"
 #include "shell/HeadlessRunner.h"
 #include "shell/HeadlessScript.h"
 #include "shell/HeadlessSnapshot.h"

@@ -4,9 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include "audio/SimulatedChannels.h"
 #include "common/DataError.h"
 #include "common/ProgramState.h"
-#include "platform/native/SimulatedChannels.h"
 #include "shell/ScenarioFixture.h"
 #include "support/TestHost.h"
 

@@ -2,10 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include "audio/SimulatedChannels.h"
 #include "common/ProgramState.h"
 #include "controls/Keyboard.h"
 #include "dynamics/AirBrake.h"
-#include "platform/native/SimulatedChannels.h"
 #include "shell/ScenarioFixture.h"
 #include "sound/SoundBank.h"
 #include "support/TestHost.h"

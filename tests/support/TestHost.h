@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
+#include "gui/ImageFile.h"
+#include "media/TextCodec.h"
 #include "platform/Host.h"
-#include "platform/native/ImageFile.h"
-#include "platform/native/TextCodec.h"
 
 namespace evo {
 
@@ -23,7 +23,9 @@ public:
     void status(const std::string& text) override { statuses.push_back(text); }
     void openDocument(const std::string& path) override { documents.push_back(path); }
     void terminate() override { terminated = true; }
-    bool loadImage(const std::string& path, Image& out) override { return loadImageFile(path, out); }
+    bool loadImage(const std::string& path, Image& out) override {
+        return loadImageFile(path, out);
+    }
     std::string toDisplay(std::string_view sjis) const override { return cp932ToUtf8(sjis); }
 };
 

@@ -6,12 +6,12 @@
 #include <filesystem>
 #include <sstream>
 
+#include "audio/SimulatedChannels.h"
 #include "common/ProgramState.h"
+#include "gui/Form1View.h"
+#include "media/FFmpegVideoReader.h"
+#include "media/TextCodec.h"
 #include "platform/FilePaths.h"
-#include "platform/native/FFmpegVideoReader.h"
-#include "platform/native/Form1View.h"
-#include "platform/native/SimulatedChannels.h"
-#include "platform/native/TextCodec.h"
 #include "shell/HeadlessRunner.h"
 #include "support/TestHost.h"
 #include "video/QtApp.h"

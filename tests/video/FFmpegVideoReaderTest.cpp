@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/native/FFmpegVideoReader.h"
+#include "media/FFmpegVideoReader.h"
 #include "video/TestAvi.h"
 
 namespace evo {

@@ -7,7 +7,7 @@
 #include <fstream>
 
 #include "common/ProgramState.h"
-#include "platform/native/OtherWindows.h"
+#include "gui/OtherWindows.h"
 #include "support/TestHost.h"
 #include "video/QtApp.h"
 #include "video/TestAvi.h"

@@ -3,7 +3,7 @@
 #include <filesystem>
 
 #include "common/ProgramState.h"
-#include "platform/native/FFmpegVideoReader.h"
+#include "media/FFmpegVideoReader.h"
 #include "presentation/VideoDisplay.h"
 #include "video/TestAvi.h"
 

@@ -1,0 +1,116 @@
+#include "HeadlessMain.h"
+
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <sstream>
+
+#include "audio/SimulatedChannels.h"
+#include "common/ProgramState.h"
+#include "gui/Form1View.h"
+#include "gui/ImageFile.h"
+#include "media/FFmpegVideoReader.h"
+#include "media/TextCodec.h"
+#include "platform/Host.h"
+#include "shell/HeadlessRunner.h"
+#include "shell/HeadlessScript.h"
+
+namespace evo {
+
+namespace {
+
+// Boxes become lines on stderr with the same text; the status line is not shown.
+class StderrHost : public Host {
+public:
+    bool ended = false;
+
+    void errorBox(const std::string& text) override { std::cerr << text << "\n"; }
+    void messageBox(const std::string& text) override { std::cerr << text << "\n"; }
+    void status(const std::string&) override {}
+    void terminate() override { ended = true; }
+    bool loadImage(const std::string& path, Image& out) override {
+        return loadImageFile(path, out);
+    }
+    std::string toDisplay(std::string_view sjis) const override { return cp932ToUtf8(sjis); }
+};
+
+bool readAll(std::istream& in, std::string& out) {
+    std::ostringstream text;
+    text << in.rdbuf();
+    out = text.str();
+    return !in.bad();
+}
+
+} // namespace
+
+int runHeadless(int argc, char** argv) {
+    HeadlessOptions options;
+    std::string error;
+    if (!parseHeadlessArgs(argc, argv, options, error)) {
+        std::cerr << "evoruvozu: " << error << "\n"
+                  << "usage: evoruvozu --headless --data DIR --train 789|701 [--script FILE] "
+                     "[--trace FILE] [--state FILE]\n";
+        return 2;
+    }
+
+    std::string scriptText;
+    if (options.script.empty()) {
+        readAll(std::cin, scriptText);
+    } else {
+        std::ifstream in(options.script, std::ios::binary);
+        if (!in || !readAll(in, scriptText)) {
+            std::cerr << "evoruvozu: cannot read " << options.script << "\n";
+            return 2;
+        }
+    }
+    std::vector<ScriptCommand> script;
+    if (!parseScript(scriptText, utf8ToCp932, script, error)) {
+        std::cerr << "evoruvozu: " << options.script << ": " << error << "\n";
+        return 2;
+    }
+
+    std::ofstream traceFile;
+    std::ofstream stateFile;
+    if (!options.trace.empty()) {
+        traceFile.open(options.trace, std::ios::binary | std::ios::trunc);
+        if (!traceFile) {
+            std::cerr << "evoruvozu: cannot write " << options.trace << "\n";
+            return 2;
+        }
+    }
+    if (!options.state.empty()) {
+        stateFile.open(options.state, std::ios::binary | std::ios::trunc);
+        if (!stateFile) {
+            std::cerr << "evoruvozu: cannot write " << options.state << "\n";
+            return 2;
+        }
+    }
+
+    StderrHost host;
+    SimulatedChannels channels;
+    ProgramState ps;
+    ps.dataDir = options.dataDir;
+    ps.train.TrainPrefix = options.train;
+    ps.host = &host;
+    ps.channels = &channels;
+    FFmpegVideoReader video;
+    ps.video = &video;
+
+    HeadlessRunner::Io io;
+    io.err = &std::cerr;
+    io.state = options.state.empty() ? static_cast<std::ostream*>(&std::cout) : &stateFile;
+    io.trace = options.trace.empty() ? nullptr : &traceFile;
+    io.terminated = [&host] { return host.ended; };
+    io.screenshot = [](const ProgramState& state, const std::string& path) {
+        return paintForm1ToPng(state, path);
+    };
+
+    HeadlessRunner runner(ps, std::move(io));
+    runner.open();
+    if (host.ended) {
+        return 1;
+    }
+    return runner.runScript(script);
+}
+
+} // namespace evo

@@ -1,0 +1,85 @@
+# Checks the include rule of the source tree: the core folders include no toolkit or media
+# header and no adapter header, each adapter folder includes only its own toolkit's headers,
+# and includes between folders run one way (entry points, adapters, shell, core, shared types
+# and interfaces). Run at configure time and as a test:
+#   cmake -DEVO_SOURCE_DIR=<root> -P cmake/LayerCheck.cmake
+
+cmake_policy(SET CMP0057 NEW)
+
+# Toolkit header patterns, by toolkit.
+set(tk_qt "^Qt?[A-Z]")
+set(tk_ffmpeg "^lib(av|sw)[a-z]*/")
+set(tk_jpeg "^(jpeglib|jerror|jconfig|turbojpeg)\\.h")
+set(tk_iconv "^iconv\\.h")
+set(tk_openal "^AL/")
+set(tk_sndfile "^sndfile")
+set(tk_sdl "^SDL2?[/_.]")
+set(all_toolkits qt ffmpeg jpeg iconv openal sndfile sdl)
+
+# Per folder: the toolkits it may include and the folders whose headers it may include.
+set(base common platform)
+set(core data dynamics route controls presentation sound)
+set(adapters audio media devices gui)
+
+set(rule_common_tk "")
+set(rule_common_dirs ${base})
+set(rule_platform_tk "")
+set(rule_platform_dirs ${base})
+foreach(d ${core})
+  set(rule_${d}_tk "")
+  set(rule_${d}_dirs ${base} ${core})
+endforeach()
+set(rule_shell_tk "")
+set(rule_shell_dirs ${base} ${core} shell)
+set(rule_audio_tk openal sndfile)
+set(rule_audio_dirs ${base} ${core} shell audio)
+set(rule_media_tk ffmpeg jpeg iconv)
+set(rule_media_dirs ${base} ${core} shell media audio)
+set(rule_devices_tk qt sdl)
+set(rule_devices_dirs ${base} ${core} shell devices)
+set(rule_gui_tk qt)
+set(rule_gui_dirs ${base} ${core} shell ${adapters})
+
+# Each subsystem's plain state structs are shared types: the program state in common/ gathers
+# them, so they may be included from common/ and include only common/ and platform/ themselves.
+set(state_headers data/RouteFile.h data/TrainFile.h data/ScreenStrings.h
+    controls/ControlsState.h dynamics/DynamicsState.h presentation/PresentationState.h
+    route/LineSideState.h route/SignalState.h route/StationState.h sound/SoundState.h)
+
+set(problems "")
+foreach(dir ${base} ${core} shell ${adapters})
+  file(GLOB files ${EVO_SOURCE_DIR}/src/${dir}/*.h ${EVO_SOURCE_DIR}/src/${dir}/*.cpp)
+  foreach(f ${files})
+    file(STRINGS ${f} lines REGEX "^[ \t]*#[ \t]*include")
+    foreach(line ${lines})
+      if(line MATCHES "<([^>]+)>")
+        set(header ${CMAKE_MATCH_1})
+        foreach(tk ${all_toolkits})
+          if(header MATCHES "${tk_${tk}}" AND NOT tk IN_LIST rule_${dir}_tk)
+            list(APPEND problems "${f}: src/${dir} may not include the ${tk} header <${header}>")
+          endif()
+        endforeach()
+      elseif(line MATCHES "\"(([^/\"]+)/[^\"]+)\"")
+        set(included ${CMAKE_MATCH_1})
+        set(target ${CMAKE_MATCH_2})
+        file(RELATIVE_PATH self ${EVO_SOURCE_DIR}/src ${f})
+        if(self IN_LIST state_headers)
+          set(allowed ${base})
+          list(APPEND allowed ${dir})
+        elseif(included IN_LIST state_headers)
+          set(allowed ${target})
+        else()
+          set(allowed ${rule_${dir}_dirs})
+        endif()
+        if(NOT target IN_LIST allowed)
+          list(APPEND problems "${f}: src/${dir} may not include from ${target}/")
+        endif()
+      endif()
+    endforeach()
+  endforeach()
+endforeach()
+
+if(problems)
+  list(JOIN problems "\n  " text)
+  message(FATAL_ERROR "Include rule broken:\n  ${text}")
+endif()

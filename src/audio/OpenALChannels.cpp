@@ -1,0 +1,422 @@
+#include "audio/OpenALChannels.h"
+
+#include <array>
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <iostream>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include <AL/al.h>
+#include <AL/alc.h>
+#include <AL/alext.h>
+#include <sndfile.h>
+
+namespace evo {
+
+namespace {
+
+// The loopback device renders in blocks of 20 ms: half the wake-ups of 10 ms blocks, while a
+// play call still reaches the mix within one block (under 30 ms).
+constexpr int BlockFrames = OpenALChannels::LoopbackRate / 50;
+
+// One decoded wave in one OpenAL buffer; deleted when the last channel lets go of it.
+struct Wave {
+    ALuint buffer = 0;
+    int sampleRate = 0;
+    Wave() = default;
+    Wave(const Wave&) = delete;
+    Wave& operator=(const Wave&) = delete;
+    ~Wave() {
+        if (buffer != 0) {
+            alDeleteBuffers(1, &buffer);
+        }
+    }
+};
+
+// Reads a wave file as 16-bit samples into a new buffer; null when it cannot be read.
+std::shared_ptr<Wave> readWave(const std::string& path) {
+    SF_INFO info{};
+    SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
+    if (file == nullptr) {
+        return nullptr;
+    }
+    std::vector<short> samples;
+    const bool shape = info.frames > 0 && info.samplerate > 0 &&
+                       (info.channels == 1 || info.channels == 2) &&
+                       info.frames < (sf_count_t{1} << 30);
+    sf_count_t got = 0;
+    if (shape) {
+        samples.resize(static_cast<std::size_t>(info.frames * info.channels));
+        got = sf_readf_short(file, samples.data(), info.frames);
+    }
+    sf_close(file);
+    if (!shape || got <= 0) {
+        return nullptr;
+    }
+    auto wave = std::make_shared<Wave>();
+    alGetError();
+    alGenBuffers(1, &wave->buffer);
+    if (alGetError() != AL_NO_ERROR) {
+        wave->buffer = 0;
+        return nullptr;
+    }
+    const ALenum format = info.channels == 2 ? AL_FORMAT_STEREO16 : AL_FORMAT_MONO16;
+    alBufferData(wave->buffer, format, samples.data(),
+                 static_cast<ALsizei>(got * info.channels * sizeof(short)), info.samplerate);
+    if (alGetError() != AL_NO_ERROR) {
+        return nullptr;
+    }
+    wave->sampleRate = info.samplerate;
+    return wave;
+}
+
+bool envForcesLoopback() {
+    const char* v = std::getenv("EVO_SOUND_LOOPBACK");
+    return v != nullptr && v[0] != '\0' && v[0] != '0';
+}
+
+} // namespace
+
+struct OpenALChannels::Impl {
+    struct Channel {
+        ALuint source = 0;
+        std::shared_ptr<Wave> wave;
+        int volume = 0;
+        long double factor = 1;
+    };
+
+    ALCdevice* device = nullptr;
+    ALCcontext* context = nullptr;
+    bool loopback = false;
+    std::array<Channel, ChannelCount> channels{};
+    int outRate = 0;
+    int outBits = 0;
+    int outChannels = 0;
+
+    LPALCRENDERSAMPLESSOFT renderSamples = nullptr;
+    std::thread renderer;
+    std::atomic<bool> rendering{false};
+    std::mutex observerLock;
+    std::function<void(const short*, int)> observer;
+
+    // Makes this object's context current (several objects may exist one after another).
+    bool current() const {
+        if (context == nullptr) {
+            return false;
+        }
+        if (alcGetCurrentContext() != context) {
+            alcMakeContextCurrent(context);
+        }
+        return true;
+    }
+
+    Channel* at(int ch) {
+        if (ch < 0 || ch >= ChannelCount || !current()) {
+            return nullptr;
+        }
+        return &channels[static_cast<std::size_t>(ch)];
+    }
+    const Channel* at(int ch) const {
+        if (ch < 0 || ch >= ChannelCount || !current()) {
+            return nullptr;
+        }
+        return &channels[static_cast<std::size_t>(ch)];
+    }
+
+    // Detaches the wave from the channel's source and resets its volume and rate.
+    static void clear(Channel& c) {
+        alSourceStop(c.source);
+        alSourcei(c.source, AL_BUFFER, 0);
+        alSourcef(c.source, AL_GAIN, 1.0f);
+        alSourcef(c.source, AL_PITCH, 1.0f);
+        alSourcei(c.source, AL_LOOPING, AL_FALSE);
+        c.wave.reset();
+        c.volume = 0;
+        c.factor = 1;
+    }
+
+    static void attach(Channel& c, std::shared_ptr<Wave> wave) {
+        alSourcei(c.source, AL_BUFFER, static_cast<ALint>(wave->buffer));
+        c.wave = std::move(wave);
+    }
+
+    bool openDevice() {
+        device = alcOpenDevice(nullptr);
+        if (device == nullptr) {
+            return false;
+        }
+        context = alcCreateContext(device, nullptr);
+        if (context == nullptr) {
+            alcCloseDevice(device);
+            device = nullptr;
+            return false;
+        }
+        return true;
+    }
+
+    bool openLoopback() {
+        if (alcIsExtensionPresent(nullptr, "ALC_SOFT_loopback") == ALC_FALSE) {
+            return false;
+        }
+        auto openLoop = reinterpret_cast<LPALCLOOPBACKOPENDEVICESOFT>(
+            alcGetProcAddress(nullptr, "alcLoopbackOpenDeviceSOFT"));
+        renderSamples = reinterpret_cast<LPALCRENDERSAMPLESSOFT>(
+            alcGetProcAddress(nullptr, "alcRenderSamplesSOFT"));
+        if (openLoop == nullptr || renderSamples == nullptr) {
+            return false;
+        }
+        device = openLoop(nullptr);
+        if (device == nullptr) {
+            return false;
+        }
+        const ALCint attrs[] = {ALC_FORMAT_CHANNELS_SOFT,
+                                ALC_STEREO_SOFT,
+                                ALC_FORMAT_TYPE_SOFT,
+                                ALC_SHORT_SOFT,
+                                ALC_FREQUENCY,
+                                LoopbackRate,
+                                0};
+        context = alcCreateContext(device, attrs);
+        if (context == nullptr) {
+            alcCloseDevice(device);
+            device = nullptr;
+            return false;
+        }
+        loopback = true;
+        return true;
+    }
+
+    // Renders the loopback device block by block on a steady period, as a sound card would
+    // consume it; the samples go to the observer, if any, and are discarded.
+    void renderLoop() {
+        std::vector<short> block(static_cast<std::size_t>(BlockFrames) * 2);
+        const auto period = std::chrono::microseconds(1000000LL * BlockFrames / LoopbackRate);
+        auto next = std::chrono::steady_clock::now();
+        while (rendering.load(std::memory_order_acquire)) {
+            renderSamples(device, block.data(), BlockFrames);
+            {
+                std::lock_guard<std::mutex> guard(observerLock);
+                if (observer) {
+                    observer(block.data(), BlockFrames);
+                }
+            }
+            next += period;
+            const auto now = std::chrono::steady_clock::now();
+            if (next < now - 10 * period) {
+                next = now; // fell far behind: do not race to catch up
+            }
+            std::this_thread::sleep_until(next);
+        }
+    }
+};
+
+OpenALChannels::OpenALChannels(bool forceLoopback) : impl_(std::make_unique<Impl>()) {
+    Impl& m = *impl_;
+    const bool useLoopback = forceLoopback || envForcesLoopback();
+    bool opened = !useLoopback && m.openDevice();
+    if (!opened) {
+        opened = m.openLoopback();
+        if (opened && !useLoopback) {
+            std::cerr << "evoruvozu: no sound device; sounds are mixed without output\n";
+        }
+    }
+    if (!opened) {
+        std::cerr << "evoruvozu: no sound output; the program runs without sound\n";
+        return;
+    }
+    alcMakeContextCurrent(m.context);
+    for (Impl::Channel& c : m.channels) {
+        alGenSources(1, &c.source);
+    }
+    if (alGetError() != AL_NO_ERROR) {
+        std::cerr << "evoruvozu: cannot create the sound channels; the program runs without "
+                     "sound\n";
+        for (Impl::Channel& c : m.channels) {
+            if (c.source != 0 && alIsSource(c.source)) {
+                alDeleteSources(1, &c.source);
+            }
+            c.source = 0;
+        }
+        alcMakeContextCurrent(nullptr);
+        alcDestroyContext(m.context);
+        alcCloseDevice(m.device);
+        m.context = nullptr;
+        m.device = nullptr;
+        return;
+    }
+    if (m.loopback) {
+        m.rendering.store(true, std::memory_order_release);
+        m.renderer = std::thread([&m] { m.renderLoop(); });
+    }
+}
+
+OpenALChannels::~OpenALChannels() {
+    Impl& m = *impl_;
+    if (m.context == nullptr) {
+        return;
+    }
+    m.current();
+    for (Impl::Channel& c : m.channels) {
+        Impl::clear(c); // detach before the buffers go
+        alDeleteSources(1, &c.source);
+    }
+    m.rendering.store(false, std::memory_order_release);
+    if (m.renderer.joinable()) {
+        m.renderer.join();
+    }
+    alcMakeContextCurrent(nullptr);
+    alcDestroyContext(m.context);
+    alcCloseDevice(m.device);
+}
+
+bool OpenALChannels::load(int channel, const std::string& path) {
+    Impl::Channel* c = impl_->at(channel);
+    if (c == nullptr) {
+        return false;
+    }
+    Impl::clear(*c);
+    std::shared_ptr<Wave> wave = readWave(path);
+    if (!wave) {
+        return false;
+    }
+    Impl::attach(*c, std::move(wave));
+    return true;
+}
+
+bool OpenALChannels::share(int from, int to) {
+    Impl::Channel* src = impl_->at(from);
+    Impl::Channel* dst = impl_->at(to);
+    if (src == nullptr || dst == nullptr || !src->wave) {
+        return false;
+    }
+    std::shared_ptr<Wave> wave = src->wave;
+    Impl::clear(*dst);
+    Impl::attach(*dst, std::move(wave));
+    return true;
+}
+
+void OpenALChannels::unload(int channel) {
+    if (Impl::Channel* c = impl_->at(channel)) {
+        Impl::clear(*c);
+    }
+}
+
+bool OpenALChannels::loaded(int channel) const {
+    const Impl::Channel* c = impl_->at(channel);
+    return c != nullptr && c->wave != nullptr;
+}
+
+void OpenALChannels::play(int channel, bool looped) {
+    Impl::Channel* c = impl_->at(channel);
+    if (c == nullptr || !c->wave) {
+        return;
+    }
+    alSourceRewind(c->source);
+    alSourcei(c->source, AL_LOOPING, looped ? AL_TRUE : AL_FALSE);
+    alSourcePlay(c->source);
+}
+
+void OpenALChannels::stop(int channel) {
+    Impl::Channel* c = impl_->at(channel);
+    if (c == nullptr || !c->wave) {
+        return;
+    }
+    // A pause keeps the position; only a playing source can be paused.
+    ALint state = 0;
+    alGetSourcei(c->source, AL_SOURCE_STATE, &state);
+    if (state == AL_PLAYING) {
+        alSourcePause(c->source);
+    }
+}
+
+bool OpenALChannels::isPlaying(int channel) const {
+    const Impl::Channel* c = impl_->at(channel);
+    if (c == nullptr || !c->wave) {
+        return false;
+    }
+    ALint state = 0;
+    alGetSourcei(c->source, AL_SOURCE_STATE, &state);
+    return state == AL_PLAYING;
+}
+
+void OpenALChannels::setVolume(int channel, int hundredthsDb) {
+    Impl::Channel* c = impl_->at(channel);
+    if (c == nullptr || !c->wave || !acceptsVolume(hundredthsDb)) {
+        return;
+    }
+    alSourcef(c->source, AL_GAIN, static_cast<ALfloat>(std::pow(10.0, hundredthsDb / 2000.0)));
+    c->volume = hundredthsDb;
+}
+
+int OpenALChannels::volume(int channel) const {
+    const Impl::Channel* c = impl_->at(channel);
+    return c != nullptr ? c->volume : 0;
+}
+
+void OpenALChannels::setRate(int channel, long double factor) {
+    Impl::Channel* c = impl_->at(channel);
+    if (c == nullptr || !c->wave || !std::isfinite(factor)) {
+        return;
+    }
+    if (factor == 0) {
+        c->factor = 1;
+        alSourcef(c->source, AL_PITCH, 1.0f);
+        return;
+    }
+    const long double rate = c->wave->sampleRate;
+    const long double frequency = std::nearbyint(rate * factor);
+    if (!acceptsFrequency(frequency)) {
+        return;
+    }
+    // The channel plays at a whole frequency: the factor in force is that frequency's.
+    c->factor = frequency / rate;
+    alSourcef(c->source, AL_PITCH, static_cast<ALfloat>(c->factor));
+}
+
+long double OpenALChannels::rate(int channel) const {
+    const Impl::Channel* c = impl_->at(channel);
+    return c != nullptr ? c->factor : 1;
+}
+
+int OpenALChannels::frequency(int channel) const {
+    const Impl::Channel* c = impl_->at(channel);
+    if (c == nullptr || !c->wave) {
+        return 0;
+    }
+    return static_cast<int>(std::lround(c->wave->sampleRate * c->factor));
+}
+
+void OpenALChannels::setOutputFormat(int sampleRate, int bits, int channels) {
+    impl_->outRate = sampleRate;
+    impl_->outBits = bits;
+    impl_->outChannels = channels;
+}
+
+int OpenALChannels::outputRate() const {
+    return impl_->outRate;
+}
+int OpenALChannels::outputBits() const {
+    return impl_->outBits;
+}
+int OpenALChannels::outputChannels() const {
+    return impl_->outChannels;
+}
+
+bool OpenALChannels::ready() const {
+    return impl_->context != nullptr;
+}
+
+bool OpenALChannels::usingLoopback() const {
+    return impl_->loopback;
+}
+
+void OpenALChannels::setRenderObserver(std::function<void(const short*, int)> observer) {
+    std::lock_guard<std::mutex> guard(impl_->observerLock);
+    impl_->observer = std::move(observer);
+}
+
+} // namespace evo

@@ -1,0 +1,206 @@
+#include "devices/QtSerialPort.h"
+
+#include <QSerialPort>
+#include <QSerialPortInfo>
+#include <QtGlobal>
+
+#include <algorithm>
+#include <array>
+
+namespace evo {
+
+namespace {
+
+// The serial component's error text names the system's error code as Windows numbers it; the
+// failures a port can have here map to those numbers (not found 2, in use or refused 5,
+// anything else 31, a general failure).
+std::string windowsErrorText(QSerialPort::SerialPortError e) {
+    int code = 31;
+    if (e == QSerialPort::DeviceNotFoundError) {
+        code = 2;
+    } else if (e == QSerialPort::PermissionError || e == QSerialPort::OpenError) {
+        code = 5;
+    }
+    return " (win error code: " + std::to_string(code) + ")";
+}
+
+struct ParityName {
+    char code;
+    QSerialPort::Parity parity;
+    const char* text;
+};
+
+constexpr std::array<ParityName, 5> parities{{
+    {'N', QSerialPort::NoParity, "None"},
+    {'E', QSerialPort::EvenParity, "Even"},
+    {'O', QSerialPort::OddParity, "Odd"},
+    {'M', QSerialPort::MarkParity, "Mark"},
+    {'S', QSerialPort::SpaceParity, "Space"},
+}};
+
+QSerialPort::Parity toQt(char code) {
+    for (const ParityName& p : parities) {
+        if (p.code == code) {
+            return p.parity;
+        }
+    }
+    return QSerialPort::NoParity;
+}
+
+QSerialPort::FlowControl flowOf(const SerialSettings& s) {
+    if (s.hardwareFlow) {
+        return QSerialPort::HardwareControl;
+    }
+    return s.softwareFlow ? QSerialPort::SoftwareControl : QSerialPort::NoFlowControl;
+}
+
+void addWarning(std::string& to, const char* what) {
+    if (!to.empty()) {
+        to += "; ";
+    }
+    to += what;
+}
+
+} // namespace
+
+struct QtSerialPort::Impl {
+    QSerialPort port;
+    std::string name = "COM1";
+    SerialSettings settings;
+    std::string warning;
+    std::function<void(const std::string&)> handler;
+};
+
+std::string serialDeviceName(const std::string& portName) {
+    if (portName.size() > 3 && portName.compare(0, 3, "COM") == 0 &&
+        std::all_of(portName.begin() + 3, portName.end(),
+                    [](char c) { return c >= '0' && c <= '9'; })) {
+        const int n = std::stoi(portName.substr(3));
+        if (n >= 1) {
+            return "/dev/ttyS" + std::to_string(n - 1);
+        }
+    }
+    return portName;
+}
+
+QtSerialPort::QtSerialPort() : impl_(std::make_unique<Impl>()) {
+    QObject::connect(&impl_->port, &QSerialPort::readyRead, [this] {
+        // One chunk per notification: what has arrived so far.
+        const QByteArray bytes = impl_->port.readAll();
+        if (!bytes.isEmpty() && impl_->handler) {
+            impl_->handler(std::string(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+        }
+    });
+}
+
+QtSerialPort::~QtSerialPort() {
+    // Going with the window: no message any more.
+    COMClosed = nullptr;
+    close();
+}
+
+void QtSerialPort::setPortName(const std::string& name) {
+    impl_->name = name;
+}
+
+std::string QtSerialPort::portName() const {
+    return impl_->name;
+}
+
+bool QtSerialPort::open(std::string& error) {
+    if (isOpen()) {
+        return true;
+    }
+    Impl& d = *impl_;
+    d.warning.clear();
+    d.port.setPortName(QString::fromStdString(serialDeviceName(d.name)));
+    // Parity and the modem lines are set once the device is open, where refusing them is
+    // only a warning.
+    d.port.setBaudRate(d.settings.baudRate);
+    d.port.setDataBits(static_cast<QSerialPort::DataBits>(std::clamp(d.settings.dataBits, 5, 8)));
+    d.port.setParity(QSerialPort::NoParity);
+    d.port.setStopBits(d.settings.stopBits == 2 ? QSerialPort::TwoStop : QSerialPort::OneStop);
+    d.port.setFlowControl(flowOf(d.settings));
+    if (!d.port.open(QIODevice::ReadOnly)) {
+        error = "Unable to open com port" + windowsErrorText(d.port.error());
+        d.port.clearError();
+        return false;
+    }
+    const QSerialPort::Parity parity = toQt(d.settings.parity);
+    if (parity != QSerialPort::NoParity && !d.port.setParity(parity)) {
+        addWarning(d.warning, "the device does not take the parity");
+    }
+    if (!d.settings.hardwareFlow && !d.port.setRequestToSend(false)) {
+        addWarning(d.warning, "the device has no RTS line");
+    }
+    if (!d.port.setDataTerminalReady(false)) {
+        addWarning(d.warning, "the device has no DTR line");
+    }
+    d.port.clearError();
+    if (!d.warning.empty()) {
+        qWarning("Serial port %s: %s", d.name.c_str(), d.warning.c_str());
+    }
+    d.port.clear(QSerialPort::Input); // nothing from before the opening
+    if (COMOpened) {
+        COMOpened();
+    }
+    return true;
+}
+
+void QtSerialPort::close() {
+    if (!isOpen()) {
+        return;
+    }
+    if (COMClosed) {
+        COMClosed();
+    }
+    impl_->port.close();
+}
+
+bool QtSerialPort::isOpen() const {
+    return impl_->port.isOpen();
+}
+
+void QtSerialPort::onReceived(std::function<void(const std::string& chunk)> handler) {
+    impl_->handler = std::move(handler);
+}
+
+SerialSettings QtSerialPort::settings() const {
+    return impl_->settings;
+}
+
+void QtSerialPort::setSettings(const SerialSettings& s) {
+    impl_->settings = s;
+    if (isOpen()) {
+        // An open port takes the new line settings at once.
+        QSerialPort& p = impl_->port;
+        p.setBaudRate(s.baudRate);
+        p.setDataBits(static_cast<QSerialPort::DataBits>(std::clamp(s.dataBits, 5, 8)));
+        p.setStopBits(s.stopBits == 2 ? QSerialPort::TwoStop : QSerialPort::OneStop);
+        p.setFlowControl(flowOf(s));
+        p.setParity(toQt(s.parity));
+        p.clearError();
+    }
+}
+
+std::string QtSerialPort::warning() const {
+    return impl_->warning;
+}
+
+std::vector<std::string> availableSerialPorts() {
+    std::vector<std::string> names;
+    for (const QSerialPortInfo& info : QSerialPortInfo::availablePorts()) {
+        names.push_back(info.systemLocation().toStdString());
+    }
+    return names;
+}
+
+std::vector<std::pair<char, std::string>> serialParityNames() {
+    std::vector<std::pair<char, std::string>> names;
+    for (const ParityName& p : parities) {
+        names.emplace_back(p.code, p.text);
+    }
+    return names;
+}
+
+} // namespace evo

@@ -1,0 +1,54 @@
+#include "gui/ButtonArt.h"
+
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPainterPath>
+
+#include "gui/CabFont.h"
+
+namespace evo {
+
+namespace {
+
+struct ButtonLook {
+    const char* text;
+    QColor top;
+    QColor bottom;
+};
+
+ButtonLook look(TitleButton which) {
+    switch (which) {
+    case TitleButton::Train1:
+        return {"789  Limited Express", QColor(40, 110, 200), QColor(10, 40, 110)};
+    case TitleButton::Train2:
+        return {"701  Local Train", QColor(60, 160, 90), QColor(15, 70, 35)};
+    case TitleButton::Quit:
+        return {"Quit", QColor(190, 60, 50), QColor(90, 20, 15)};
+    case TitleButton::Help:
+        return {"HELP", QColor(200, 160, 40), QColor(110, 80, 10)};
+    }
+    return {"", Qt::gray, Qt::darkGray};
+}
+
+} // namespace
+
+QImage titleButtonPicture(TitleButton which, int width, int height) {
+    const ButtonLook l = look(which);
+    QImage image(width, height, QImage::Format_ARGB32);
+    image.fill(QColor(255, 0, 255)); // the key colour, hidden by the transparent button
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing, false);
+    QLinearGradient fill(0, 0, 0, height);
+    fill.setColorAt(0, l.top);
+    fill.setColorAt(1, l.bottom);
+    QPainterPath face;
+    face.addRoundedRect(QRectF(1, 1, width - 3, height - 3), 6, 6);
+    p.fillPath(face, fill);
+    p.setPen(QPen(Qt::white, 1));
+    p.drawPath(face);
+    p.setFont(cabFont(height > 30 ? 20 : 14));
+    p.drawText(QRect(0, 0, width, height), Qt::AlignCenter, QString::fromUtf8(l.text));
+    return image;
+}
+
+} // namespace evo

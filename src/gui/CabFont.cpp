@@ -1,0 +1,13 @@
+#include "gui/CabFont.h"
+
+namespace evo {
+
+QFont cabFont(int pixelSize) {
+    QFont font(QStringLiteral("IPAGothic"));
+    font.setPixelSize(pixelSize);
+    font.setStyleHint(QFont::Monospace);
+    font.setKerning(false);
+    return font;
+}
+
+} // namespace evo

@@ -1,0 +1,321 @@
+#include "gui/DrivingWindow.h"
+
+#include <QCloseEvent>
+#include <QEventLoop>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLayout>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScreen>
+#include <QTimer>
+#include <QWheelEvent>
+
+#include "common/ProgramState.h"
+#include "controls/Keyboard.h"
+#include "controls/Serial.h"
+#include "devices/QtSerialPort.h"
+#include "gui/Form1View.h"
+#include "gui/KeyMap.h"
+#include "gui/OtherWindows.h"
+#include "gui/QtStepTimers.h"
+#include "gui/SerialSetupDialog.h"
+#include "platform/Host.h"
+#include "route/Stations.h"
+#include "shell/Form1.h"
+
+namespace evo {
+
+Form1Canvas::Form1Canvas(QWidget* parent, ProgramState& ps) : QWidget(parent), ps_(ps) {
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setFocusPolicy(Qt::NoFocus);
+}
+
+void Form1Canvas::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    std::lock_guard<std::mutex> guard(ps_.lock);
+    painter_.paint(painter, ps_);
+}
+
+void Form1Canvas::updateIfChanged() {
+    Form1Signature now;
+    {
+        std::lock_guard<std::mutex> guard(ps_.lock);
+        now = form1Signature(ps_);
+    }
+    if (!anyScheduled_ || now.controls != scheduled_.controls) {
+        update();
+    } else if (now.frame != scheduled_.frame) {
+        update(0, 0, 480, 240);
+    }
+    scheduled_ = now;
+    anyScheduled_ = true;
+}
+
+void Form1Canvas::mousePressEvent(QMouseEvent* event) {
+    bool onBack = false;
+    {
+        std::lock_guard<std::mutex> guard(ps_.lock);
+        if (ps_.form1 && ps_.form1->back.visible) {
+            const Place& p = ps_.form1->back.place;
+            onBack = QRect(p.left, p.top, p.width, p.height).contains(event->position().toPoint());
+        }
+    }
+    if (onBack) {
+        Q_EMIT backClicked();
+    }
+}
+
+DrivingWindow::DrivingWindow(ProgramState& ps, Host& host, TForm3Window* form3, TForm4Window* form4)
+    : QMainWindow(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                               Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                               Qt::WindowCloseButtonHint),
+      ps_(ps), host_(host), form3_(form3), form4_(form4),
+      timers_(std::make_unique<QtStepTimers>(ps)) {
+    setObjectName(QStringLiteral("Form1"));
+    form_ = std::make_unique<TForm1>(ps, *timers_);
+    form_->hideWindow = [this] { close(); };
+    // ComPort1: closed until the Controller menu opens it; chunks arrive on this thread.
+    serial_ = std::make_unique<QtSerialPort>();
+    serial_->COMOpened = [&host] { host.messageBox("Connect to controller."); };
+    // The closing may close the port while the train state is locked: the box waits.
+    serial_->COMClosed = [&host] {
+        QTimer::singleShot(0, qApp, [&host] { host.messageBox("Disconnect from controller."); });
+    };
+    serial_->onReceived([this](const std::string& chunk) {
+        {
+            std::lock_guard<std::mutex> guard(ps_.lock);
+            RxChar(ps_, chunk);
+        }
+        refresh();
+    });
+    {
+        std::lock_guard<std::mutex> guard(ps_.lock);
+        ps_.serial = serial_.get();
+    }
+    // Keys typed into the value display or the help window drive this window.
+    if (form3_) {
+        form3_->keyTarget = this;
+    }
+    if (form4_) {
+        form4_->keyTarget = this;
+    }
+    timers_->afterSlowStep = [this] { refresh(); };
+    timers_->afterVideoFrame = [this] { canvas_->updateIfChanged(); };
+
+    canvas_ = new Form1Canvas(this, ps);
+    setCentralWidget(canvas_);
+    connect(canvas_, &Form1Canvas::backClicked, this, &DrivingWindow::BackClick);
+    setFocusPolicy(Qt::StrongFocus);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, Qt::black);
+    setPalette(pal);
+
+    form_->FormCreate();
+
+    int width = 640;
+    int height = 440;
+    {
+        std::lock_guard<std::mutex> guard(ps_.lock);
+        width = ps_.form1->clientWidth;
+        height = ps_.form1->clientHeight;
+        setWindowTitle(QString::fromStdString(ps_.form1->caption));
+    }
+    canvas_->setFixedSize(width, height);
+    buildMenus();
+    layout()->setSizeConstraint(QLayout::SetFixedSize);
+}
+
+DrivingWindow::~DrivingWindow() {
+    // The steps must not outlive the window that paints their results.
+    timers_->stopFast();
+    timers_->stopSlow();
+    std::lock_guard<std::mutex> guard(ps_.lock);
+    if (ps_.serial == serial_.get()) {
+        ps_.serial = nullptr;
+    }
+}
+
+void DrivingWindow::addItems(QMenu* menu, const MenuItem& model) {
+    for (const MenuItem& item : model.items) {
+        QAction* action = menu->addAction(QString::fromStdString(item.caption));
+        action->setObjectName(QString::fromStdString(item.name));
+        action->setEnabled(item.enabled);
+        const std::string name = item.name;
+        connect(action, &QAction::triggered, this, [this, name] {
+            MenuItem command;
+            command.name = name;
+            menuCommand(command);
+        });
+    }
+}
+
+// The menu bar from the form's menu models: "Start" is a command of the bar itself, the
+// others are menus of their items.
+void DrivingWindow::buildMenus() {
+    std::lock_guard<std::mutex> guard(ps_.lock);
+    Form1Model& f = *ps_.form1;
+    for (const MenuItem* top : {&f.start1, &f.GoTo1, &f.Show1, &f.Controller1}) {
+        const QString caption = QString::fromStdString(top->caption);
+        if (top->items.empty() && top->name == "start1") {
+            QAction* action = menuBar()->addAction(caption);
+            action->setObjectName(QString::fromStdString(top->name));
+            connect(action, &QAction::triggered, this, &DrivingWindow::start1Click);
+            continue;
+        }
+        QMenu* menu = menuBar()->addMenu(caption);
+        menu->setObjectName(QString::fromStdString(top->name));
+        menu->menuAction()->setObjectName(QString::fromStdString(top->name));
+        addItems(menu, *top);
+    }
+}
+
+void DrivingWindow::menuCommand(const MenuItem& item) {
+    const std::string& name = item.name;
+    if (name.rfind("Sta", 0) == 0) {
+        {
+            std::lock_guard<std::mutex> guard(ps_.lock);
+            StationClick(ps_, name);
+        }
+        refresh();
+    } else if (name == "menu_d1") {
+        {
+            std::lock_guard<std::mutex> guard(ps_.lock);
+            ps_.presentation.helpVisible = true;
+        }
+        refresh();
+    }
+    if (name == "COM11" || name == "COM21" || name == "Setup1" || name == "Connect1") {
+        controllerCommand(name);
+    }
+}
+
+// The Controller menu: port selection, the setup dialog, opening and closing. A port that
+// cannot open shows the error box and stays closed.
+void DrivingWindow::controllerCommand(const std::string& name) {
+    if (name == "Setup1") {
+        showSerialSetupDialog(this, *serial_);
+        return;
+    }
+    if (name == "COM11") {
+        serial_->setPortName("COM1");
+    } else if (name == "COM21") {
+        serial_->setPortName("COM2");
+    }
+    if (serial_->isOpen()) {
+        serial_->close();
+        return;
+    }
+    std::string error;
+    if (!serial_->open(error)) {
+        host_.errorBox(error);
+    }
+}
+
+void DrivingWindow::showModal() {
+    shownClosed_ = false;
+    setWindowModality(Qt::ApplicationModal);
+    show();
+    if (QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QRect area = screen->availableGeometry();
+        const QSize outer = frameGeometry().size();
+        move(area.x() + (area.width() - outer.width()) / 2,
+             area.y() + (area.height() - outer.height()) / 2);
+    }
+    activateWindow();
+    setFocus();
+    if (shownClosed_) {
+        return;
+    }
+    QEventLoop loop;
+    connect(this, &DrivingWindow::closed, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+void DrivingWindow::start1Click() {
+    form_->start1Click();
+    refresh();
+}
+
+void DrivingWindow::BackClick() {
+    form_->BackClick();
+}
+
+void DrivingWindow::refresh() {
+    canvas_->updateIfChanged();
+    bool help = false;
+    bool values = false;
+    QString caption;
+    {
+        std::lock_guard<std::mutex> guard(ps_.lock);
+        help = ps_.presentation.helpVisible;
+        values = ps_.presentation.valueDisplayVisible;
+        caption = QString::fromStdString(ps_.form1->caption);
+    }
+    if (caption != windowTitle()) {
+        setWindowTitle(caption);
+    }
+    if (form4_ && form4_->isVisible() != help) {
+        form4_->setVisible(help);
+    }
+    if (form3_ && form3_->isVisible() != values) {
+        form3_->setVisible(values);
+    }
+    if (form3_ && values) {
+        form3_->refreshValues();
+    }
+}
+
+// The closing always goes ahead.
+void DrivingWindow::closeEvent(QCloseEvent* event) {
+    form_->CloseQuery();
+    event->accept();
+    shownClosed_ = true;
+    Q_EMIT closed();
+}
+
+// A key goes to keydowns as a Windows virtual key, then, when it types a character, to
+// AsciiDown, as the original's key-down and key-press events did.
+void DrivingWindow::keyPressEvent(QKeyEvent* event) {
+    const Qt::KeyboardModifiers mods = event->modifiers();
+    const int vk = windowsVirtualKey(event->key(), mods.testFlag(Qt::KeypadModifier));
+    const QString text = event->text();
+    const bool typed = text.size() == 1 && text[0].unicode() > 0 && text[0].unicode() < 0x80;
+    {
+        std::lock_guard<std::mutex> guard(ps_.lock);
+        if (vk != 0) {
+            keydowns(ps_, vk,
+                     ShiftState{mods.testFlag(Qt::ShiftModifier),
+                                mods.testFlag(Qt::ControlModifier), mods.testFlag(Qt::AltModifier),
+                                QGuiApplication::mouseButtons() != Qt::NoButton});
+        }
+        if (typed) {
+            AsciiDown(ps_, static_cast<char>(text[0].unicode()));
+        }
+    }
+    refresh();
+}
+
+// One step per 120 units of wheel angle: towards the user is WheelD, away is WheelU.
+void DrivingWindow::wheelEvent(QWheelEvent* event) {
+    wheelRest_ += event->angleDelta().y();
+    bool turned = false;
+    while (wheelRest_ >= 120 || wheelRest_ <= -120) {
+        std::lock_guard<std::mutex> guard(ps_.lock);
+        if (wheelRest_ > 0) {
+            WheelU(ps_);
+            wheelRest_ -= 120;
+        } else {
+            WheelD(ps_);
+            wheelRest_ += 120;
+        }
+        turned = true;
+    }
+    event->accept();
+    if (turned) {
+        refresh();
+    }
+}
+
+} // namespace evo

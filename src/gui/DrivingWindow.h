@@ -1,0 +1,95 @@
+#pragma once
+
+#include <QMainWindow>
+#include <QTimer>
+
+#include <memory>
+
+#include "gui/Form1View.h"
+
+class QMenu;
+
+namespace evo {
+
+struct ProgramState;
+class Host;
+class QtSerialPort;
+class QtStepTimers;
+class TForm1;
+class TForm3Window;
+class TForm4Window;
+struct MenuItem;
+
+// The client area of the driving window: paints the control models and reports clicks on
+// the back picture.
+class Form1Canvas : public QWidget {
+    Q_OBJECT
+public:
+    Form1Canvas(QWidget* parent, ProgramState& ps);
+
+    // Schedules a repaint of what changed since the last one: nothing, the video area or all.
+    void updateIfChanged();
+
+Q_SIGNALS:
+    void backClicked();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+
+private:
+    ProgramState& ps_;
+    Form1Painter painter_;
+    Form1Signature scheduled_; // the content of the last scheduled repaint
+    bool anyScheduled_ = false;
+};
+
+// The driving window TForm1. Making it runs the preparation; the menus are then built from
+// the form's menu models. Closing it (close box or back picture) runs the closing first.
+class DrivingWindow : public QMainWindow {
+    Q_OBJECT
+public:
+    DrivingWindow(ProgramState& ps, Host& host, TForm3Window* form3 = nullptr,
+                  TForm4Window* form4 = nullptr);
+    ~DrivingWindow() override;
+
+    // Shows the window and returns when it has closed.
+    void showModal();
+
+    // Menu and window commands.
+    void start1Click();
+    void BackClick();
+
+    Form1Canvas* canvas() const { return canvas_; }
+    QtStepTimers& timers() { return *timers_; }
+    TForm1& form() { return *form_; }
+    // Repaints the client area and shows or hides the value and help windows to match.
+    void refresh();
+
+Q_SIGNALS:
+    void closed();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+
+private:
+    void buildMenus();
+    void addItems(QMenu* menu, const MenuItem& model);
+    void menuCommand(const MenuItem& item);
+    void controllerCommand(const std::string& name);
+
+    ProgramState& ps_;
+    Host& host_;
+    TForm3Window* form3_;
+    TForm4Window* form4_;
+    Form1Canvas* canvas_;
+    std::unique_ptr<QtStepTimers> timers_;
+    std::unique_ptr<TForm1> form_;
+    std::unique_ptr<QtSerialPort> serial_; // ComPort1, the master controller's port
+    bool shownClosed_ = false;             // the window has closed since it was last shown
+    int wheelRest_ = 0;                    // wheel angle not yet turned into whole steps
+};
+
+} // namespace evo

@@ -1,0 +1,353 @@
+#include "gui/Form1View.h"
+
+#include <QCoreApplication>
+#include <QFont>
+#include <QFontMetrics>
+#include <QGuiApplication>
+#include <QHashFunctions>
+#include <QImage>
+#include <QPainter>
+#include <QString>
+
+#include <algorithm>
+#include <string_view>
+#include <type_traits>
+#include <unordered_map>
+
+#include "common/ProgramState.h"
+#include "gui/CabFont.h"
+
+namespace evo {
+
+namespace {
+
+constexpr int VideoWidth = 480;
+constexpr int VideoHeight = 240;
+
+// A running 64-bit content hash (Qt's fast byte hash, chained through its seed).
+class Hasher {
+public:
+    void bytes(const void* data, std::size_t size) {
+        value_ = qHashBits(data, size, static_cast<std::size_t>(value_) ^ size);
+    }
+    // Plain values without padding: ints, Place, Line.
+    template <typename T> void value(const T& v) {
+        static_assert(std::has_unique_object_representations_v<T>);
+        bytes(&v, sizeof v);
+    }
+    void text(std::string_view s) { bytes(s.data(), s.size()); }
+    void image(const Image& image) {
+        value(image.width);
+        value(image.height);
+        value(image.pixels.size());
+        bytes(image.pixels.data(), image.pixels.size() * sizeof(std::uint32_t));
+    }
+    std::uint64_t result() const { return value_; }
+
+private:
+    std::uint64_t value_ = 0x9E3779B97F4A7C15ull;
+};
+
+// Everything a picture's prepared canvas depends on.
+std::uint64_t canvasHash(const Picture& picture) {
+    Hasher h;
+    h.value(picture.place);
+    h.value(static_cast<int>(picture.transparent));
+    h.image(picture.image);
+    h.value(picture.draws.size());
+    for (const PictureDraw& d : picture.draws) {
+        h.value(d.x);
+        h.value(d.y);
+        h.image(d.image);
+    }
+    h.value(picture.lines.size());
+    for (const Picture::Line& l : picture.lines) {
+        h.value(l);
+    }
+    return h.result();
+}
+
+std::uint64_t bitmapHash(const Image& bitmap) {
+    Hasher h;
+    h.image(bitmap);
+    return h.result();
+}
+
+void addLabel(Hasher& h, const Label& label) {
+    h.value(static_cast<int>(label.visible));
+    if (!label.visible) {
+        return; // a hidden label's caption does not show
+    }
+    h.value(label.place);
+    h.value(static_cast<int>(label.autoSize));
+    h.value(static_cast<int>(label.align));
+    h.value(label.fontPx);
+    h.value(label.colour);
+    h.value(label.caption.size());
+    h.text(label.caption);
+}
+
+// Wraps an Image's 0xAARRGGBB pixels without copying; valid while the Image lives.
+QImage wrap(const Image& image) {
+    return QImage(reinterpret_cast<const uchar*>(image.pixels.data()), image.width, image.height,
+                  image.width * 4, QImage::Format_ARGB32);
+}
+
+// Makes every pixel of the given colour fully transparent.
+void keyOut(QImage& image, QRgb colour) {
+    for (int y = 0; y < image.height(); ++y) {
+        auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            if ((row[x] | 0xFF000000u) == (colour | 0xFF000000u)) {
+                row[x] = 0;
+            }
+        }
+    }
+}
+
+// The route video area: black, then the presented frame 1:1 at (0, 0), a larger one clipped.
+void paintVideo(QPainter& painter, const ProgramState& ps) {
+    painter.fillRect(0, 0, VideoWidth, VideoHeight, Qt::black);
+    const Image& frame = ps.presentation.FrameSurface;
+    if (frame.empty()) {
+        return;
+    }
+    const QImage picture(reinterpret_cast<const uchar*>(frame.pixels.data()), frame.width,
+                         frame.height, frame.width * 4, QImage::Format_RGB32);
+    painter.save();
+    painter.setClipRect(0, 0, VideoWidth, VideoHeight);
+    painter.drawImage(0, 0, picture);
+    painter.restore();
+}
+
+void paintLabel(QPainter& painter, const Label& label) {
+    if (!label.visible) {
+        return;
+    }
+    QFont font = cabFont(label.fontPx);
+    painter.setFont(font);
+    const QString text = QString::fromStdString(label.caption);
+    const Place& p = label.place;
+    // A label that is not of fixed size grows with its caption from its left edge.
+    const int width = label.autoSize ? QFontMetrics(font).horizontalAdvance(text) : p.width;
+    const QRect rect(p.left, p.top, width, p.height);
+    painter.fillRect(rect, Qt::black);
+    painter.setPen(QColor::fromRgba(label.colour));
+    const int flags = Qt::AlignTop | Qt::TextSingleLine |
+                      (label.align == Align::Centre ? Qt::AlignHCenter : Qt::AlignLeft);
+    painter.save();
+    painter.setClipRect(rect);
+    painter.drawText(rect, flags, text);
+    painter.restore();
+}
+
+// A picture's canvas: its bitmap with every draw and line on top. An empty bitmap that is
+// drawn on gets a white canvas of the control's size, as a fresh canvas has.
+QImage pictureCanvas(const Picture& picture) {
+    QImage canvas;
+    if (!picture.image.empty()) {
+        canvas = wrap(picture.image).copy();
+    } else {
+        canvas = QImage(std::max(picture.place.width, 1), std::max(picture.place.height, 1),
+                        QImage::Format_ARGB32);
+        canvas.fill(Qt::white);
+    }
+    if (picture.draws.empty() && picture.lines.empty()) {
+        return canvas;
+    }
+    QPainter p(&canvas);
+    for (const PictureDraw& d : picture.draws) {
+        if (!d.image.empty()) {
+            p.drawImage(d.x, d.y, wrap(d.image));
+        }
+    }
+    for (const Picture::Line& l : picture.lines) {
+        p.setPen(QPen(QColor::fromRgba(l.colour), l.width));
+        p.drawLine(l.x1, l.y1, l.x2, l.y2);
+    }
+    return canvas;
+}
+
+// The canvas as the window shows it: the transparent colour (bottom-left) keyed out.
+QImage preparedCanvas(const Picture& picture) {
+    QImage canvas = pictureCanvas(picture);
+    if (picture.transparent && canvas.height() > 0) {
+        keyOut(canvas, canvas.pixel(0, canvas.height() - 1));
+    }
+    return canvas;
+}
+
+QImage preparedNeedle(const Image& bitmap) {
+    QImage image = wrap(bitmap).copy();
+    keyOut(image, image.pixel(0, image.height() - 1));
+    return image;
+}
+
+bool paintsNothing(const Picture& picture) {
+    return !picture.visible ||
+           (picture.image.empty() && picture.draws.empty() && picture.lines.empty());
+}
+
+void paintPicture(QPainter& painter, const Picture& picture, const QImage& canvas) {
+    const Place& p = picture.place;
+    const int w = p.width > 0 ? p.width : canvas.width();
+    const int h = p.height > 0 ? p.height : canvas.height();
+    painter.save();
+    painter.setClipRect(p.left, p.top, w, h);
+    painter.drawImage(p.left, p.top, canvas);
+    painter.restore();
+}
+
+// A needle: its bitmap turned about the control's centre, anticlockwise for a positive
+// angle, with the bitmap's background colour and the uncovered corners transparent.
+void paintRotate(QPainter& painter, const RotateImage& needle, const QImage& bitmap) {
+    const Place& p = needle.place;
+    const int w = p.width > 0 ? p.width : bitmap.width();
+    const int h = p.height > 0 ? p.height : bitmap.height();
+    painter.save();
+    painter.setClipRect(p.left, p.top, w, h);
+    painter.translate(p.left + w / 2.0, p.top + h / 2.0);
+    painter.rotate(-needle.angle);
+    painter.drawImage(QPointF(-bitmap.width() / 2.0, -bitmap.height() / 2.0), bitmap);
+    painter.restore();
+}
+
+} // namespace
+
+// Prepared images by control. The control's address only finds the entry; whether it is
+// still good is decided by the content hash, so a reused address or buffer is harmless.
+struct Form1Painter::Cache {
+    struct Entry {
+        std::uint64_t hash = 0;
+        QImage image;
+        std::uint64_t usedIn = 0; // the paint that last used it
+    };
+    std::unordered_map<const void*, Entry> entries;
+    std::uint64_t paints = 0;
+
+    template <typename Prepare>
+    const QImage& get(const void* control, std::uint64_t hash, Prepare prepare) {
+        auto [it, added] = entries.try_emplace(control);
+        Entry& e = it->second;
+        if (added || e.hash != hash) {
+            e.image = prepare();
+            e.hash = hash;
+        }
+        e.usedIn = paints;
+        return e.image;
+    }
+    // Drops the entries of controls that this paint did not show.
+    void dropUnused() {
+        std::erase_if(entries, [this](const auto& kv) { return kv.second.usedIn != paints; });
+    }
+};
+
+Form1Painter::Form1Painter() : cache_(std::make_unique<Cache>()) {}
+
+Form1Painter::~Form1Painter() = default;
+
+void Form1Painter::paint(QPainter& painter, const ProgramState& ps) {
+    const int width = ps.form1 ? ps.form1->clientWidth : 640;
+    const int height = ps.form1 ? ps.form1->clientHeight : 440;
+    painter.fillRect(0, 0, width, height, Qt::black);
+    paintVideo(painter, ps);
+    ++cache_->paints;
+    if (ps.form1) {
+        for (const ControlRef& ref : ps.form1->zorder) {
+            switch (ref.kind) {
+            case ControlRef::Kind::Label:
+                paintLabel(painter, *static_cast<const Label*>(ref.control));
+                break;
+            case ControlRef::Kind::Picture: {
+                const auto& picture = *static_cast<const Picture*>(ref.control);
+                if (paintsNothing(picture)) {
+                    break;
+                }
+                const QImage& canvas = cache_->get(&picture, canvasHash(picture),
+                                                   [&] { return preparedCanvas(picture); });
+                paintPicture(painter, picture, canvas);
+                break;
+            }
+            case ControlRef::Kind::Rotate: {
+                const auto& needle = *static_cast<const RotateImage*>(ref.control);
+                if (!needle.visible || needle.bitmap.empty()) {
+                    break;
+                }
+                const QImage& bitmap = cache_->get(&needle, bitmapHash(needle.bitmap),
+                                                   [&] { return preparedNeedle(needle.bitmap); });
+                paintRotate(painter, needle, bitmap);
+                break;
+            }
+            }
+        }
+    }
+    cache_->dropUnused();
+}
+
+void paintForm1(QPainter& painter, const ProgramState& ps) {
+    Form1Painter().paint(painter, ps);
+}
+
+Form1Signature form1Signature(const ProgramState& ps) {
+    Form1Signature sig;
+    Hasher frame;
+    frame.value(ps.presentation.ShownFrame);
+    frame.image(ps.presentation.FrameSurface);
+    sig.frame = frame.result();
+    Hasher h;
+    h.value(static_cast<int>(ps.form1 != nullptr));
+    if (ps.form1) {
+        const Form1Model& f = *ps.form1;
+        h.value(f.clientWidth);
+        h.value(f.clientHeight);
+        h.value(f.zorder.size());
+        for (const ControlRef& ref : f.zorder) {
+            h.value(static_cast<int>(ref.kind));
+            switch (ref.kind) {
+            case ControlRef::Kind::Label:
+                addLabel(h, *static_cast<const Label*>(ref.control));
+                break;
+            case ControlRef::Kind::Picture: {
+                const auto& picture = *static_cast<const Picture*>(ref.control);
+                h.value(static_cast<int>(picture.visible));
+                // A hidden picture's content does not show.
+                h.value(picture.visible ? canvasHash(picture) : std::uint64_t{0});
+                break;
+            }
+            case ControlRef::Kind::Rotate: {
+                const auto& needle = *static_cast<const RotateImage*>(ref.control);
+                h.value(static_cast<int>(needle.visible));
+                h.value(needle.place);
+                h.value(needle.angle);
+                h.value(needle.visible ? bitmapHash(needle.bitmap) : std::uint64_t{0});
+                break;
+            }
+            }
+        }
+    }
+    sig.controls = h.result();
+    return sig;
+}
+
+bool paintForm1ToPng(const ProgramState& ps, const std::string& path) {
+    // Fonts need a GUI application; a headless run may not have made one yet.
+    static int argc = 1;
+    static char name[] = "evoruvozu";
+    static char* argv[] = {name, nullptr};
+    if (QCoreApplication::instance() == nullptr) {
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        }
+        static QGuiApplication app(argc, argv);
+    }
+    const int width = ps.form1 ? ps.form1->clientWidth : 640;
+    const int height = ps.form1 ? ps.form1->clientHeight : 440;
+    QImage image(width, height, QImage::Format_RGB32);
+    {
+        QPainter painter(&image);
+        paintForm1(painter, ps);
+    }
+    return image.save(QString::fromStdString(path), "PNG");
+}
+
+} // namespace evo

@@ -1,0 +1,78 @@
+#include "gui/QtStepTimers.h"
+
+#include "common/ProgramState.h"
+#include "dynamics/Steps.h"
+#include "gui/VideoPump.h"
+
+namespace evo {
+
+QtStepTimers::QtStepTimers(ProgramState& ps) : ps_(ps), fast_(ps) {
+    slow_.setTimerType(Qt::PreciseTimer);
+    slow_.setInterval(100);
+    connect(&slow_, &QTimer::timeout, this, &QtStepTimers::slowTick);
+}
+
+QtStepTimers::~QtStepTimers() {
+    video_.reset();
+    stopFast();
+}
+
+void QtStepTimers::startFast() {
+    fast_.start();
+}
+
+void QtStepTimers::stopFast() {
+    fast_.stop();
+}
+
+bool QtStepTimers::fastRunning() const {
+    return fast_.running();
+}
+
+void QtStepTimers::startSlow() {
+    if (!slow_.isActive()) {
+        slow_.start();
+    }
+}
+
+void QtStepTimers::stopSlow() {
+    slow_.stop();
+}
+
+bool QtStepTimers::slowRunning() const {
+    return slow_.isActive();
+}
+
+// The idle-time video display: a decoder thread that presents on the window thread.
+void QtStepTimers::installIdle() {
+    idle_ = true;
+    if (!video_) {
+        video_ = std::make_unique<VideoPump>(ps_, ps_.video);
+        video_->presented = [this] {
+            if (afterVideoFrame) {
+                afterVideoFrame();
+            }
+        };
+    }
+}
+
+void QtStepTimers::removeIdle() {
+    idle_ = false;
+    video_.reset();
+}
+
+bool QtStepTimers::idleInstalled() const {
+    return idle_;
+}
+
+void QtStepTimers::slowTick() {
+    {
+        std::lock_guard<std::mutex> guard(ps_.lock);
+        Timer1Timer(ps_);
+    }
+    if (afterSlowStep) {
+        afterSlowStep();
+    }
+}
+
+} // namespace evo

@@ -1,0 +1,82 @@
+#include "gui/SerialSetupDialog.h"
+
+#include <QComboBox>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QFormLayout>
+
+#include <algorithm>
+
+#include "devices/QtSerialPort.h"
+
+namespace evo {
+
+bool showSerialSetupDialog(QWidget* parent, QtSerialPort& port) {
+    QDialog dialog(parent);
+    dialog.setWindowTitle(QStringLiteral("Setup"));
+    auto* form = new QFormLayout(&dialog);
+    const SerialSettings s = port.settings();
+
+    auto* name = new QComboBox(&dialog);
+    name->setEditable(true);
+    name->addItems({QStringLiteral("COM1"), QStringLiteral("COM2")});
+    for (const std::string& location : availableSerialPorts()) {
+        name->addItem(QString::fromStdString(location));
+    }
+    name->setCurrentText(QString::fromStdString(port.portName()));
+    form->addRow(QStringLiteral("Port"), name);
+
+    auto* baud = new QComboBox(&dialog);
+    for (int b : {110, 300, 600, 1200, 2400, 4800, 9600, 14400, 19200, 38400, 57600, 115200}) {
+        baud->addItem(QString::number(b), b);
+    }
+    baud->setCurrentIndex(std::max(0, baud->findData(s.baudRate)));
+    form->addRow(QStringLiteral("Baud rate"), baud);
+
+    auto* bits = new QComboBox(&dialog);
+    for (int b : {5, 6, 7, 8}) {
+        bits->addItem(QString::number(b), b);
+    }
+    bits->setCurrentIndex(std::max(0, bits->findData(s.dataBits)));
+    form->addRow(QStringLiteral("Data bits"), bits);
+
+    auto* stop = new QComboBox(&dialog);
+    stop->addItem(QStringLiteral("1"), 1);
+    stop->addItem(QStringLiteral("2"), 2);
+    stop->setCurrentIndex(s.stopBits == 2 ? 1 : 0);
+    form->addRow(QStringLiteral("Stop bits"), stop);
+
+    auto* parity = new QComboBox(&dialog);
+    for (const auto& [code, text] : serialParityNames()) {
+        parity->addItem(QString::fromStdString(text), QChar(code));
+    }
+    parity->setCurrentIndex(std::max(0, parity->findData(QChar(s.parity))));
+    form->addRow(QStringLiteral("Parity"), parity);
+
+    auto* flow = new QComboBox(&dialog);
+    flow->addItems({QStringLiteral("None"), QStringLiteral("Hardware (RTS/CTS)"),
+                    QStringLiteral("Software (XON/XOFF)")});
+    flow->setCurrentIndex(s.hardwareFlow ? 1 : (s.softwareFlow ? 2 : 0));
+    form->addRow(QStringLiteral("Flow control"), flow);
+
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    form->addRow(buttons);
+
+    if (dialog.exec() != QDialog::Accepted) {
+        return false;
+    }
+    SerialSettings changed;
+    changed.baudRate = baud->currentData().toInt();
+    changed.dataBits = bits->currentData().toInt();
+    changed.stopBits = stop->currentData().toInt();
+    changed.parity = static_cast<char>(parity->currentData().toChar().toLatin1());
+    changed.hardwareFlow = flow->currentIndex() == 1;
+    changed.softwareFlow = flow->currentIndex() == 2;
+    port.setSettings(changed);
+    port.setPortName(name->currentText().toStdString());
+    return true;
+}
+
+} // namespace evo

@@ -1,0 +1,90 @@
+#include "gui/SmokeScript.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QKeyEvent>
+#include <QMessageBox>
+#include <QTimer>
+
+#include <cstdio>
+
+#include "gui/DrivingWindow.h"
+#include "gui/PictureButton.h"
+#include "gui/TitleWindow.h"
+
+namespace evo {
+
+namespace {
+
+// Closes every message box now shown, after printing its text.
+void dismissBoxes() {
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible()) {
+            std::fprintf(stderr, "smoke: box: %s\n", box->text().toUtf8().constData());
+            box->done(0);
+        }
+    }
+}
+
+} // namespace
+
+SmokeScript::SmokeScript(TitleWindow& title) : QObject(&title), title_(title) {
+    const QByteArray path = qgetenv("EVO_SMOKE_SCRIPT");
+    if (path.isEmpty()) {
+        return;
+    }
+    QFile file(QString::fromLocal8Bit(path));
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        std::fprintf(stderr, "smoke: cannot read %s\n", path.constData());
+        return;
+    }
+    lines_ = QString::fromUtf8(file.readAll()).split('\n', Qt::SkipEmptyParts);
+    auto* boxes = new QTimer(this);
+    connect(boxes, &QTimer::timeout, this, dismissBoxes);
+    boxes->start(50);
+    QTimer::singleShot(0, this, &SmokeScript::step);
+}
+
+// Schedules the next line before running this one: a train choice does not return until its
+// driving window closes, and the lines after it run meanwhile.
+void SmokeScript::step() {
+    if (next_ >= lines_.size()) {
+        return;
+    }
+    const QString line = lines_[next_++].trimmed();
+    int delay = 0;
+    if (line.startsWith("wait ")) {
+        delay = line.mid(5).toInt();
+    }
+    QTimer::singleShot(delay, this, &SmokeScript::step);
+    if (delay == 0) {
+        run(line);
+    }
+}
+
+void SmokeScript::run(const QString& line) {
+    std::fprintf(stderr, "smoke: %s\n", line.toUtf8().constData());
+    const QString arg = line.section(' ', 1);
+    DrivingWindow* form1 = title_.drivingWindow();
+    if (line == "movie") {
+        title_.Panel1Click();
+    } else if (line.startsWith("train ")) {
+        (arg == "701" ? title_.Train2() : title_.Train1())->click();
+    } else if (line == "start" && form1) {
+        form1->start1Click();
+    } else if (line.startsWith("key ") && form1) {
+        for (QChar c : arg) {
+            QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+            QApplication::sendEvent(form1, &press);
+        }
+    } else if (line.startsWith("screenshot ") && form1) {
+        const bool saved = form1->canvas()->grab().save(arg, "PNG");
+        std::fprintf(stderr, "smoke: screenshot %s\n", saved ? "saved" : "failed");
+    } else if (line == "close" && form1) {
+        form1->close();
+    } else if (line == "quit") {
+        title_.Quit()->click();
+    }
+}
+
+} // namespace evo

@@ -1,0 +1,277 @@
+#include "gui/TitleWindow.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QPainter>
+#include <QScreen>
+
+#include "common/ProgramState.h"
+#include "gui/ButtonArt.h"
+#include "gui/DrivingWindow.h"
+#include "gui/PictureButton.h"
+#include "gui/QtHost.h"
+#include "media/JpegFile.h"
+#include "platform/FilePaths.h"
+
+namespace evo {
+
+namespace {
+
+constexpr const char* MovieFile = "move\\opening.avi";
+constexpr const char* TitleFile = "image\\title\\title.jpg";
+constexpr const char* ReadmeFile = "readme.html";
+
+QImage toQImage(const Image& image) {
+    return QImage(reinterpret_cast<const uchar*>(image.pixels.data()), image.width, image.height,
+                  image.width * 4, QImage::Format_ARGB32)
+        .copy();
+}
+
+// The error text for a file that could not be opened.
+std::string openError(const std::string& path, const char* name) {
+    if (!QFileInfo::exists(QString::fromStdString(path))) {
+        return "ファイルが見つかりません";
+    }
+    return std::string("ファイル ") + name + " は開けません";
+}
+
+} // namespace
+
+MoviePanel::MoviePanel(QWidget* parent) : QWidget(parent) {}
+
+void MoviePanel::setFrame(const Image& frame) {
+    frame_ = toQImage(frame);
+    update();
+}
+
+void MoviePanel::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.fillRect(rect(), Qt::black);
+    if (!frame_.isNull()) {
+        p.drawImage(rect(), frame_);
+    }
+}
+
+void MoviePanel::mousePressEvent(QMouseEvent*) {
+    Q_EMIT clicked();
+}
+
+PictureView::PictureView(QWidget* parent) : QWidget(parent) {}
+
+void PictureView::setPicture(const Image& picture) {
+    picture_ = toQImage(picture);
+    update();
+}
+
+void PictureView::paintEvent(QPaintEvent*) {
+    if (!picture_.isNull()) {
+        QPainter p(this);
+        p.drawImage(0, 0, picture_);
+    }
+}
+
+TitleWindow::TitleWindow(ProgramState& ps, QtHost& host)
+    : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint), ps_(ps), host_(host) {
+    setObjectName(QStringLiteral("Form5"));
+    setWindowTitle(QCoreApplication::applicationName());
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, Qt::black);
+    setPalette(pal);
+    setAutoFillBackground(true);
+
+    // Design controls at their design places, bottom to top.
+    image1_ = new PictureView(this);
+    image1_->setGeometry(0, 0, 640, 480);
+    train1_ = new PictureButton(this, titleButtonPicture(TitleButton::Train1, 313, 41), true);
+    train1_->setGeometry(328, 352, 313, 41);
+    train2_ = new PictureButton(this, titleButtonPicture(TitleButton::Train2, 313, 41), true);
+    train2_->setGeometry(328, 400, 313, 41);
+    quit_ = new PictureButton(this, titleButtonPicture(TitleButton::Quit, 49, 25), true);
+    quit_->setGeometry(584, 447, 49, 25);
+    help_ = new PictureButton(this, titleButtonPicture(TitleButton::Help, 56, 25), true);
+    help_->setGeometry(512, 447, 56, 25);
+    label1_ = new QLabel(this);
+    label1_->setGeometry(0, 480, 640, 18);
+    label1_->setAutoFillBackground(true);
+    QPalette statusPal = label1_->palette();
+    statusPal.setColor(QPalette::Window, Qt::white);
+    statusPal.setColor(QPalette::WindowText, Qt::black);
+    label1_->setPalette(statusPal);
+    panel1_ = new MoviePanel(this);
+    panel1_->setGeometry(0, 0, 352, 240);
+    setClientSize(640, 480);
+
+    connect(train1_, &QAbstractButton::clicked, this, &TitleWindow::Train1Click);
+    connect(train2_, &QAbstractButton::clicked, this, &TitleWindow::Train2Click);
+    connect(quit_, &QAbstractButton::clicked, this, &TitleWindow::QuitClick);
+    connect(help_, &QAbstractButton::clicked, this, &TitleWindow::helpclick);
+    connect(panel1_, &MoviePanel::clicked, this, &TitleWindow::Panel1Click);
+    connect(&movieClock_, &QTimer::timeout, this, &TitleWindow::showNextMovieFrame);
+
+    timer_.setInterval(100);
+    connect(&timer_, &QTimer::timeout, this, &TitleWindow::MMTimer1Timer);
+    timer_.start(); // enabled at design
+
+    host_.owner = this;
+    host_.statusLine = [this](const std::string& text) { setStatus(text); };
+    FormCreate();
+}
+
+TitleWindow::~TitleWindow() {
+    host_.statusLine = nullptr;
+    host_.owner = nullptr;
+}
+
+DrivingWindow* TitleWindow::drivingWindow() const {
+    return drivingWindows_.empty() ? nullptr : drivingWindows_.back().get();
+}
+
+void TitleWindow::setClientSize(int width, int height) {
+    setFixedSize(width, height);
+}
+
+// Starts the opening movie; when it cannot be opened the error is shown and the window keeps
+// its design size with the timer running, so the title still comes after the time-out.
+void TitleWindow::FormCreate() {
+    const std::string path = resolveDataPath(ps_.dataDir, MovieFile);
+    std::string reason;
+    if (!movie_.open(path, reason)) {
+        host_.errorBox(openError(path, MovieFile));
+        return;
+    }
+    showNextMovieFrame();
+    movieClock_.setTimerType(Qt::PreciseTimer);
+    movieClock_.start(static_cast<int>(1000.0 / movie_.frameRate() + 0.5));
+    movieCounter_ = 0;
+    timer_.start();
+    setClientSize(352, 240);
+}
+
+void TitleWindow::showNextMovieFrame() {
+    if (movie_.nextFrame(movieFrame_)) {
+        panel1_->setFrame(movieFrame_);
+    } else {
+        movieClock_.stop(); // the last frame stays in the panel
+    }
+}
+
+void TitleWindow::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (!shownOnce_) {
+        shownOnce_ = true;
+        if (QScreen* screen = QGuiApplication::primaryScreen()) {
+            const QRect area = screen->geometry();
+            move(area.x() + (area.width() - width()) / 2,
+                 area.y() + (area.height() - height()) / 2);
+        }
+    }
+}
+
+void TitleWindow::Panel1Click() {
+    panel1_->hide();
+    movieClock_.stop();
+    movie_.close();
+    setClientSize(640, 480);
+    const std::string path = resolveDataPath(ps_.dataDir, TitleFile);
+    Image title;
+    std::string reason;
+    if (!loadJpegFile(path, title, reason)) {
+        host_.errorBox(openError(path, TitleFile));
+        return;
+    }
+    image1_->setPicture(title);
+    move(x() - 160, y() - 120);
+    train1_->move(640, train1_->y());
+    train2_->move(795, train2_->y());
+    quit_->move(quit_->x(), 638);
+    help_->move(help_->x(), 638);
+}
+
+void TitleWindow::MMTimer1Timer() {
+    movieCounter_ += 1;
+    for (PictureButton* b : {train1_, train2_}) {
+        if (b->x() > 330) {
+            b->move(b->x() - 31, b->y());
+        }
+    }
+    for (PictureButton* b : {quit_, help_}) {
+        if (b->y() > 448) {
+            b->move(b->x(), b->y() - 10);
+        }
+    }
+    if (quit_->y() == 448) {
+        timer_.stop();
+    }
+    // The panel's own visibility: a title window not (yet) on screen still cuts its movie.
+    if (movieCounter_ == MovieTimeoutTicks && !panel1_->isHidden()) {
+        Panel1Click();
+    }
+}
+
+void TitleWindow::setStatus(const std::string& text) {
+    label1_->setText(QString::fromStdString(text));
+    label1_->repaint();
+}
+
+void TitleWindow::Train1Click() {
+    chooseTrain("789");
+}
+
+void TitleWindow::Train2Click() {
+    chooseTrain("701");
+}
+
+void TitleWindow::chooseTrain(const char* prefix) {
+    timer_.stop();
+    train1_->move(330, train1_->y());
+    train2_->move(330, train2_->y());
+    quit_->move(quit_->x(), 448);
+    help_->move(help_->x(), 448);
+    host_.status("Formを作成しています");
+    {
+        std::lock_guard<std::mutex> guard(ps_.lock);
+        ps_.train.TrainPrefix = prefix;
+    }
+    setClientSize(640, 498);
+    // The driving window prepares itself as it is made; it reports its own errors.
+    drivingWindows_.push_back(std::make_unique<DrivingWindow>(ps_, host_, form3_, form4_));
+    DrivingWindow& form1 = *drivingWindows_.back();
+    if (!host_.terminating()) {
+        hide();
+        form1.showModal();
+    }
+    // Whatever happened while it was shown, the title window comes back.
+    form1.hide();
+    setClientSize(640, 480);
+    if (host_.terminating()) {
+        close();
+        return;
+    }
+    show();
+}
+
+void TitleWindow::helpclick() {
+    host_.openDocument(resolveDataPath(ps_.dataDir, ReadmeFile));
+}
+
+void TitleWindow::QuitClick() {
+    if (!drivingWindows_.empty()) {
+        drivingWindows_.back().release()->deleteLater();
+        drivingWindows_.pop_back();
+    }
+    close();
+}
+
+// Closing the main window ends the program.
+void TitleWindow::closeEvent(QCloseEvent* event) {
+    timer_.stop();
+    movieClock_.stop();
+    movie_.close(); // its sound stops with the window
+    event->accept();
+    QCoreApplication::quit();
+}
+
+} // namespace evo

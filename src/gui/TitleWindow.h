@@ -1,0 +1,132 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <QImage>
+#include <QTimer>
+#include <QWidget>
+
+#include "media/OpeningMovie.h"
+#include "platform/Image.h"
+
+class QLabel;
+
+namespace evo {
+
+struct ProgramState;
+class QtHost;
+class PictureButton;
+class DrivingWindow;
+class TForm3Window;
+class TForm4Window;
+
+// The opening movie's display area: paints the current frame over its whole size and
+// reports a click.
+class MoviePanel : public QWidget {
+    Q_OBJECT
+public:
+    explicit MoviePanel(QWidget* parent);
+    void setFrame(const Image& frame);
+
+Q_SIGNALS:
+    void clicked();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+
+private:
+    QImage frame_;
+};
+
+// A plain picture of the window (Image1).
+class PictureView : public QWidget {
+    Q_OBJECT
+public:
+    explicit PictureView(QWidget* parent);
+    void setPicture(const Image& picture);
+    const QImage& picture() const { return picture_; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QImage picture_;
+};
+
+// The title window TForm5, the program's main window: the opening movie, the title picture
+// with the sliding buttons, and the train choice that opens a driving window modally.
+class TitleWindow : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int MovieTimeoutTicks = 1200;
+
+    TitleWindow(ProgramState& ps, QtHost& host);
+    ~TitleWindow() override;
+
+    // Handlers, as the window's events call them.
+    void Panel1Click();
+    void MMTimer1Timer();
+    void Train1Click();
+    void Train2Click();
+    void helpclick();
+    void QuitClick();
+
+    // The value display and help windows, made after this one; driving windows show them.
+    void setSideWindows(TForm3Window* form3, TForm4Window* form4) {
+        form3_ = form3;
+        form4_ = form4;
+    }
+
+    // The status line label1 (below the 480-pixel client area).
+    void setStatus(const std::string& text);
+
+    PictureButton* Train1() const { return train1_; }
+    PictureButton* Train2() const { return train2_; }
+    PictureButton* Quit() const { return quit_; }
+    PictureButton* HELP() const { return help_; }
+    QLabel* label1() const { return label1_; }
+    MoviePanel* Panel1() const { return panel1_; }
+    PictureView* Image1() const { return image1_; }
+    int movieCounter() const { return movieCounter_; }
+    bool timerActive() const { return timer_.isActive(); }
+    bool moviePlaying() const { return movie_.isOpen(); }
+    bool movieSoundPlaying() const { return movie_.soundPlaying(); }
+    // The last driving window made (null before the first train choice).
+    DrivingWindow* drivingWindow() const;
+    int drivingWindowCount() const { return static_cast<int>(drivingWindows_.size()); }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void FormCreate();
+    void chooseTrain(const char* prefix);
+    void showNextMovieFrame();
+    void setClientSize(int width, int height);
+
+    ProgramState& ps_;
+    QtHost& host_;
+    PictureView* image1_;
+    PictureButton* train1_;
+    PictureButton* train2_;
+    PictureButton* quit_;
+    PictureButton* help_;
+    QLabel* label1_;
+    MoviePanel* panel1_;
+    QTimer timer_;      // MMTimer1: movie time-out and slide-in
+    QTimer movieClock_; // one tick per movie frame
+    OpeningMovie movie_;
+    Image movieFrame_;
+    TForm3Window* form3_ = nullptr;
+    TForm4Window* form4_ = nullptr;
+    int movieCounter_ = 0;
+    bool shownOnce_ = false;
+    // Every driving window made; they stay until the program ends.
+    std::vector<std::unique_ptr<DrivingWindow>> drivingWindows_;
+};
+
+} // namespace evo

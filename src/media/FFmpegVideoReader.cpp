@@ -1,0 +1,331 @@
+#include "media/FFmpegVideoReader.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
+#include "media/FFmpegFormats.h"
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libswscale/swscale.h>
+}
+
+namespace evo {
+
+// Display order is counted, not read from time stamps (AVI stores none, and with B-frames the
+// guessed ones are shifted). After a seek to key frame K (decode index d) and a flush, the
+// decoder drops the B-frames stored after K that show before it, then puts out K and every
+// following frame in display order. The frames sent before K's own picture comes out are
+// K, those dropped B-frames and the decoder's reorder delay, which gives K's display index.
+struct FFmpegVideoReader::Impl {
+    enum class Result { Found, Overshot, End };
+
+    AVFormatContext* format = nullptr;
+    AVCodecContext* codec = nullptr;
+    SwsContext* scaler = nullptr;
+    AVFrame* frame = nullptr;
+    AVFrame* held = nullptr; // the last picture put out by the decoder
+    AVPacket* packet = nullptr;
+    int stream = -1;
+
+    std::vector<std::int64_t> stamps; // every frame's stored time stamp, in decode order
+    std::vector<int> keys;            // decode indices of the key frames, ascending
+
+    // Decoder position.
+    bool synced = false;  // the decoder runs forward from a seek
+    bool drained = false; // the end of the file was sent
+    int readDecode = -1;  // decode index of the next packet read (-1: not known yet)
+    int firstDecode = 0;  // decode index of the first packet after the seek
+    int sent = 0;         // pictures sent since the seek
+    int nextDisplay = -1; // display index of the next picture put out (-1: not known yet)
+    int heldDisplay = -1; // display index of `held`
+    bool haveHeld = false;
+    int lastIndex = -1; // the frame last converted into the reader's picture
+
+    // Conversion to 32-bit pixels.
+    int convW = 0, convH = 0, convFmt = -1;
+    bool convFull = false;
+
+    ~Impl() {
+        sws_freeContext(scaler);
+        av_frame_free(&frame);
+        av_frame_free(&held);
+        av_packet_free(&packet);
+        avcodec_free_context(&codec);
+        avformat_close_input(&format);
+    }
+
+    int count() const { return static_cast<int>(stamps.size()); }
+
+    int decodeIndexOf(std::int64_t ts) const {
+        auto it = std::lower_bound(stamps.begin(), stamps.end(), ts);
+        if (it == stamps.end() || *it != ts) {
+            return -1;
+        }
+        return static_cast<int>(it - stamps.begin());
+    }
+
+    // The stream's frames from the container's index, or by reading every packet once.
+    bool buildIndex() {
+        AVStream* st = format->streams[stream];
+        const int entries = avformat_index_get_entries_count(st);
+        for (int i = 0; i < entries; ++i) {
+            const AVIndexEntry* e = avformat_index_get_entry(st, i);
+            if ((e->flags & AVINDEX_KEYFRAME) != 0) {
+                keys.push_back(static_cast<int>(stamps.size()));
+            }
+            stamps.push_back(e->timestamp);
+        }
+        if (stamps.empty()) {
+            while (av_read_frame(format, packet) >= 0) {
+                if (packet->stream_index == stream) {
+                    if ((packet->flags & AV_PKT_FLAG_KEY) != 0) {
+                        keys.push_back(static_cast<int>(stamps.size()));
+                    }
+                    stamps.push_back(packet->dts != AV_NOPTS_VALUE
+                                         ? packet->dts
+                                         : static_cast<std::int64_t>(stamps.size()));
+                }
+                av_packet_unref(packet);
+            }
+        }
+        if (!std::is_sorted(stamps.begin(), stamps.end())) {
+            return false;
+        }
+        if (keys.empty() || keys.front() != 0) {
+            keys.insert(keys.begin(), 0);
+        }
+        return !stamps.empty();
+    }
+
+    void seekTo(int decodeIndex) {
+        av_seek_frame(format, stream, stamps[static_cast<std::size_t>(decodeIndex)],
+                      AVSEEK_FLAG_BACKWARD);
+        avcodec_flush_buffers(codec);
+        synced = true;
+        drained = false;
+        readDecode = -1;
+        firstDecode = decodeIndex;
+        sent = 0;
+        nextDisplay = -1;
+        heldDisplay = -1;
+        haveHeld = false;
+        lastIndex = -1;
+    }
+
+    // Takes one picture from the decoder; false when it has none ready.
+    bool receive() {
+        if (avcodec_receive_frame(codec, frame) != 0) {
+            return false;
+        }
+        if (nextDisplay < 0) {
+            const int dropped = std::max(0, sent - 1 - codec->has_b_frames);
+            nextDisplay = firstDecode + dropped;
+        }
+        av_frame_unref(held);
+        av_frame_move_ref(held, frame);
+        heldDisplay = nextDisplay++;
+        haveHeld = true;
+        return true;
+    }
+
+    // Reads the next packet of the stream and sends it; at the end, drains the decoder.
+    void feed() {
+        for (;;) {
+            if (av_read_frame(format, packet) < 0) {
+                avcodec_send_packet(codec, nullptr);
+                drained = true;
+                return;
+            }
+            if (packet->stream_index != stream) {
+                av_packet_unref(packet);
+                continue;
+            }
+            if (readDecode < 0) {
+                const int at = packet->dts != AV_NOPTS_VALUE ? decodeIndexOf(packet->dts) : -1;
+                readDecode = at >= 0 ? at : firstDecode;
+                firstDecode = readDecode;
+            }
+            ++readDecode;
+            if (packet->size == 0) {
+                // A dropped frame of the file: it shows the previous picture again.
+                av_packet_unref(packet);
+                if (nextDisplay >= 0 && haveHeld) {
+                    heldDisplay = nextDisplay++;
+                }
+                return;
+            }
+            ++sent;
+            avcodec_send_packet(codec, packet);
+            av_packet_unref(packet);
+            return;
+        }
+    }
+
+    // Decodes forward until picture n is held.
+    Result advanceTo(int n) {
+        if (haveHeld && heldDisplay == n && synced) {
+            return Result::Found;
+        }
+        for (;;) {
+            while (receive()) {
+                if (heldDisplay == n) {
+                    return Result::Found;
+                }
+                if (heldDisplay > n) {
+                    return Result::Overshot;
+                }
+            }
+            if (drained) {
+                synced = false;
+                return Result::End;
+            }
+            const int before = heldDisplay;
+            feed();
+            if (haveHeld && heldDisplay != before && heldDisplay == n) {
+                return Result::Found; // a dropped frame repeats the picture n - 1
+            }
+        }
+    }
+
+    int keyAtOrBefore(int n) const {
+        auto it = std::upper_bound(keys.begin(), keys.end(), n);
+        return static_cast<int>(it - keys.begin()) - 1;
+    }
+
+    void convert(Image& out) {
+        const int w = held->width;
+        const int h = held->height;
+        bool full = held->color_range == AVCOL_RANGE_JPEG;
+        const AVPixelFormat fmt = plainFormat(static_cast<AVPixelFormat>(held->format), full);
+        scaler = sws_getCachedContext(scaler, w, h, fmt, w, h, AV_PIX_FMT_BGRA, SWS_BILINEAR,
+                                      nullptr, nullptr, nullptr);
+        if (scaler == nullptr) {
+            return;
+        }
+        if (w != convW || h != convH || fmt != convFmt || full != convFull) {
+            const int* coefficients = sws_getCoefficients(SWS_CS_DEFAULT);
+            sws_setColorspaceDetails(scaler, coefficients, full ? 1 : 0, coefficients, 1, 0,
+                                     1 << 16, 1 << 16);
+            convW = w;
+            convH = h;
+            convFmt = fmt;
+            convFull = full;
+        }
+        if (out.width != w || out.height != h) {
+            out = Image(w, h);
+        }
+        uint8_t* dst[4] = {reinterpret_cast<uint8_t*>(out.pixels.data()), nullptr, nullptr,
+                           nullptr};
+        int dstStride[4] = {w * 4, 0, 0, 0};
+        sws_scale(scaler, held->data, held->linesize, 0, h, dst, dstStride);
+        for (auto& p : out.pixels) {
+            p |= 0xFF000000u;
+        }
+    }
+};
+
+FFmpegVideoReader::FFmpegVideoReader() = default;
+FFmpegVideoReader::~FFmpegVideoReader() = default;
+
+bool FFmpegVideoReader::open(const std::string& path) {
+    close();
+    av_log_set_level(AV_LOG_FATAL); // the program keeps no log; a damaged frame is not news
+    auto m = std::make_unique<Impl>();
+    if (avformat_open_input(&m->format, path.c_str(), nullptr, nullptr) < 0 ||
+        avformat_find_stream_info(m->format, nullptr) < 0) {
+        return false;
+    }
+    for (unsigned i = 0; i < m->format->nb_streams; ++i) {
+        if (m->format->streams[i]->codecpar->codec_type == AVMEDIA_TYPE_VIDEO) {
+            m->stream = static_cast<int>(i);
+            break;
+        }
+    }
+    if (m->stream < 0) {
+        return false;
+    }
+    for (unsigned i = 0; i < m->format->nb_streams; ++i) {
+        if (static_cast<int>(i) != m->stream) {
+            m->format->streams[i]->discard = AVDISCARD_ALL;
+        }
+    }
+    const AVCodecParameters* par = m->format->streams[m->stream]->codecpar;
+    const AVCodec* decoder = avcodec_find_decoder(par->codec_id);
+    if (decoder == nullptr) {
+        return false;
+    }
+    m->codec = avcodec_alloc_context3(decoder);
+    if (m->codec == nullptr || avcodec_parameters_to_context(m->codec, par) < 0) {
+        return false;
+    }
+    m->codec->thread_count = 1; // more threads make every seek slower
+    if (avcodec_open2(m->codec, decoder, nullptr) < 0) {
+        return false;
+    }
+    m->frame = av_frame_alloc();
+    m->held = av_frame_alloc();
+    m->packet = av_packet_alloc();
+    if (m->frame == nullptr || m->held == nullptr || m->packet == nullptr || !m->buildIndex()) {
+        return false;
+    }
+    m->seekTo(0);
+    impl_ = std::move(m);
+    return true;
+}
+
+bool FFmpegVideoReader::isOpen() const {
+    return impl_ != nullptr;
+}
+
+void FFmpegVideoReader::close() {
+    impl_.reset();
+    seeks_ = 0;
+}
+
+int FFmpegVideoReader::frameCount() const {
+    return impl_ ? impl_->count() : 0;
+}
+
+const Image& FFmpegVideoReader::frame(int n) {
+    if (!impl_ || n < 0 || n >= impl_->count()) {
+        return last_;
+    }
+    Impl& m = *impl_;
+    using Result = Impl::Result;
+    if (n == m.lastIndex) {
+        return last_;
+    }
+    auto hand = [&]() -> const Image& {
+        m.convert(last_);
+        m.lastIndex = n;
+        return last_;
+    };
+
+    // Forward from where the decoder stands, unless n's key frame lies beyond it.
+    const int key = m.keyAtOrBefore(n);
+    const int position = m.readDecode >= 0 ? m.readDecode : m.firstDecode;
+    if (m.synced && (!m.haveHeld || n >= m.heldDisplay) &&
+        m.keys[static_cast<std::size_t>(key)] <= position) {
+        if (m.advanceTo(n) == Result::Found) {
+            return hand();
+        }
+    }
+    // Seek; when n shows before the key frame it is stored after, one key frame earlier.
+    for (int k = key; k >= 0; --k) {
+        m.seekTo(m.keys[static_cast<std::size_t>(k)]);
+        ++seeks_;
+        const Result r = m.advanceTo(n);
+        if (r == Result::Found) {
+            return hand();
+        }
+        if (r == Result::End) {
+            break;
+        }
+    }
+    return last_;
+}
+
+} // namespace evo

@@ -1,0 +1,1 @@
+#include "gui/DrivingWindow.h"
