@@ -1,9 +1,10 @@
 #include "HeadlessMain.h"
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <iostream>
-#include <iterator>
-#include <sstream>
 
 #include "audio/SimulatedChannels.h"
 #include "common/ProgramState.h"
@@ -34,13 +35,6 @@ public:
     std::string toDisplay(std::string_view sjis) const override { return cp932ToUtf8(sjis); }
 };
 
-bool readAll(std::istream& in, std::string& out) {
-    std::ostringstream text;
-    text << in.rdbuf();
-    out = text.str();
-    return !in.bad();
-}
-
 } // namespace
 
 int runHeadless(int argc, char** argv) {
@@ -50,23 +44,29 @@ int runHeadless(int argc, char** argv) {
         std::cerr << "evoruvozu: " << error << "\n"
                   << "usage: evoruvozu --headless --data DIR --train 789|701 [--script FILE] "
                      "[--trace FILE] [--state FILE]\n";
-        return 2;
+        return ExitBadInput;
     }
 
+    const std::string scriptName = options.script.empty() ? "standard input" : options.script;
     std::string scriptText;
-    if (options.script.empty()) {
-        readAll(std::cin, scriptText);
-    } else {
-        std::ifstream in(options.script, std::ios::binary);
-        if (!in || !readAll(in, scriptText)) {
-            std::cerr << "evoruvozu: cannot read " << options.script << "\n";
-            return 2;
+    {
+        std::FILE* in = options.script.empty() ? stdin : std::fopen(options.script.c_str(), "rb");
+        bool read = in && readScriptStream(in, scriptText, error);
+        if (!in) {
+            error = std::strerror(errno);
+        }
+        if (in && in != stdin) {
+            std::fclose(in);
+        }
+        if (!read) {
+            std::cerr << "evoruvozu: cannot read " << scriptName << ": " << error << "\n";
+            return ExitBadInput;
         }
     }
     std::vector<ScriptCommand> script;
     if (!parseScript(scriptText, utf8ToCp932, script, error)) {
-        std::cerr << "evoruvozu: " << options.script << ": " << error << "\n";
-        return 2;
+        std::cerr << "evoruvozu: " << scriptName << ": " << error << "\n";
+        return ExitBadInput;
     }
 
     std::ofstream traceFile;
@@ -74,15 +74,17 @@ int runHeadless(int argc, char** argv) {
     if (!options.trace.empty()) {
         traceFile.open(options.trace, std::ios::binary | std::ios::trunc);
         if (!traceFile) {
-            std::cerr << "evoruvozu: cannot write " << options.trace << "\n";
-            return 2;
+            std::cerr << "evoruvozu: cannot write " << options.trace << ": " << std::strerror(errno)
+                      << "\n";
+            return ExitWriteFailed;
         }
     }
     if (!options.state.empty()) {
         stateFile.open(options.state, std::ios::binary | std::ios::trunc);
         if (!stateFile) {
-            std::cerr << "evoruvozu: cannot write " << options.state << "\n";
-            return 2;
+            std::cerr << "evoruvozu: cannot write " << options.state << ": " << std::strerror(errno)
+                      << "\n";
+            return ExitWriteFailed;
         }
     }
 
@@ -108,7 +110,7 @@ int runHeadless(int argc, char** argv) {
     HeadlessRunner runner(ps, std::move(io));
     runner.open();
     if (host.ended) {
-        return 1;
+        return ExitEnded;
     }
     return runner.runScript(script);
 }

@@ -44,9 +44,17 @@ bool HeadlessRunner::ended() const {
     return io_.terminated && io_.terminated();
 }
 
-void HeadlessRunner::open() {
+void HeadlessRunner::checkWritten(std::ostream* out, const std::string& what) {
+    if (out && !*out && !writeFailed_) {
+        writeFailed_ = true;
+        note("cannot write " + what + ": the run stops");
+    }
+}
+
+bool HeadlessRunner::open() {
     form_ = std::make_unique<TForm1>(ps_, clock_);
-    form_->FormCreate();
+    prepared_ = form_->FormCreate();
+    return prepared_;
 }
 
 void HeadlessRunner::runFor(long long millis) {
@@ -86,6 +94,7 @@ void HeadlessRunner::runFor(long long millis) {
                 Timer1Timer(ps_);
                 if (io_.trace) {
                     *io_.trace << traceRow(ps_, next);
+                    checkWritten(io_.trace, "the trace");
                 }
             }
             clock_.slowDone();
@@ -99,7 +108,7 @@ void HeadlessRunner::runFor(long long millis) {
 
 bool HeadlessRunner::execute(const ScriptCommand& cmd) {
     using Kind = ScriptCommand::Kind;
-    if (ended()) {
+    if (ended() || writeFailed_) {
         return false;
     }
     bool windowOpen = form_ && !form_->closed();
@@ -169,6 +178,7 @@ bool HeadlessRunner::execute(const ScriptCommand& cmd) {
         }
         if (io_.state) {
             *io_.state << line << "\n" << std::flush;
+            checkWritten(io_.state, "the state line of line " + std::to_string(cmd.line));
         }
         break;
     }
@@ -184,24 +194,37 @@ bool HeadlessRunner::execute(const ScriptCommand& cmd) {
         } else {
             std::lock_guard<std::mutex> guard(ps_.lock);
             if (!io_.screenshot(ps_, cmd.text)) {
-                note("line " + std::to_string(cmd.line) + ": cannot write " + cmd.text);
+                writeFailed_ = true;
+                note("line " + std::to_string(cmd.line) + ": cannot write " + cmd.text +
+                     ": the run stops");
             }
         }
         break;
     }
-    return !ended();
+    return !ended() && !writeFailed_;
 }
 
 int HeadlessRunner::runScript(const std::vector<ScriptCommand>& script) {
     for (const ScriptCommand& cmd : script) {
         if (!execute(cmd)) {
-            return 1;
+            break;
         }
     }
-    if (form_ && !form_->closed()) {
+    if (!ended() && form_ && !form_->closed()) {
         form_->CloseQuery();
     }
-    return ended() ? 1 : 0;
+    // Buffered trace rows meet a full disk only here.
+    if (io_.trace) {
+        io_.trace->flush();
+        checkWritten(io_.trace, "the trace");
+    }
+    if (ended()) {
+        return ExitEnded;
+    }
+    if (writeFailed_) {
+        return ExitWriteFailed;
+    }
+    return prepared_ ? ExitDone : ExitLoadFailed;
 }
 
 } // namespace evo

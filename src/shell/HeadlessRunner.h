@@ -46,6 +46,15 @@ private:
     long long slowDue_ = 0;
 };
 
+// The headless runner's exit statuses.
+enum HeadlessExit : int {
+    ExitDone = 0,        // the script ran
+    ExitEnded = 1,       // the program was ended (a stepped brake with fewer than three positions)
+    ExitBadInput = 2,    // bad arguments, an unreadable script or a bad script line; nothing ran
+    ExitWriteFailed = 3, // a state, trace or screenshot file could not be written; the run stopped
+    ExitLoadFailed = 4,  // the preparation showed an error box; the script still ran
+};
+
 // Runs one driving window headless: the same preparation, handlers and steps as the window
 // program, on the simulated clock, as fast as the machine allows.
 class HeadlessRunner {
@@ -65,12 +74,16 @@ public:
 
     HeadlessRunner(ProgramState& ps, Io io);
 
-    // Creates the driving window and runs its preparation.
-    void open();
-    // Runs one command; false when the program has ended.
+    // Creates the driving window and runs its preparation; false when it showed an error box
+    // or ended the program.
+    bool open();
+    // Runs one command; false when the program has ended or an output could not be written.
     bool execute(const ScriptCommand& cmd);
-    // Runs the whole script, then closes the window if the script did not.
+    // Runs the whole script, then closes the window if the script did not. Returns the exit
+    // status (HeadlessExit).
     int runScript(const std::vector<ScriptCommand>& script);
+    // True once a state line, a trace row or a screenshot could not be written.
+    bool writeFailed() const { return writeFailed_; }
     // Lets `millis` of simulated time pass, running every step that falls due.
     void runFor(long long millis);
 
@@ -80,11 +93,15 @@ public:
 private:
     void note(const std::string& text);
     bool ended() const;
+    // Notes a failed write once and stops the run.
+    void checkWritten(std::ostream* out, const std::string& what);
 
     ProgramState& ps_;
     Io io_;
     SimulatedClock clock_;
     std::unique_ptr<TForm1> form_;
+    bool prepared_ = true;
+    bool writeFailed_ = false;
 };
 
 } // namespace evo

@@ -1,7 +1,9 @@
 #include "shell/HeadlessScript.h"
 
+#include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <sstream>
 
 namespace evo {
@@ -157,15 +159,21 @@ bool parseLine(std::string_view raw, int number, const ToSjis& toSjis,
         cmd.kind = ScriptCommand::Kind::Station;
     } else if (name == "run") {
         if (!arity(1) || !parseDuration(w[1], cmd.millis)) {
-            why = "run takes a duration such as 12s, 250ms or 90t";
+            why = "run takes a duration such as 12s, 250ms or 90t, at most 1000000s";
             return false;
         }
         cmd.kind = ScriptCommand::Kind::Run;
     } else if (name == "screenshot") {
-        if (!arity(1)) {
+        // The file name is the rest of the line, so it may hold spaces; quotes are optional.
+        std::string_view file = trim(trim(lead).substr(name.size()));
+        if (file.size() >= 2 && file.front() == '"' && file.back() == '"') {
+            file = file.substr(1, file.size() - 2);
+        }
+        if (file.empty()) {
+            why = "screenshot takes a file name";
             return false;
         }
-        cmd.text = w[1];
+        cmd.text = std::string(file);
         cmd.kind = ScriptCommand::Kind::Screenshot;
     } else {
         why = "unknown command '" + name + "'";
@@ -219,7 +227,8 @@ bool parseDuration(std::string_view text, long long& millis) {
         long long ticks = 0;
         number = text.substr(0, text.size() - 1);
         auto [end, ec] = std::from_chars(number.data(), number.data() + number.size(), ticks);
-        if (ec != std::errc() || end != number.data() + number.size() || ticks < 0) {
+        if (ec != std::errc() || end != number.data() + number.size() || ticks < 0 ||
+            ticks > MaxRunMillis / TickMillis) {
             return false;
         }
         millis = ticks * TickMillis;
@@ -230,7 +239,7 @@ bool parseDuration(std::string_view text, long long& millis) {
     double value = 0;
     auto [end, ec] = std::from_chars(number.data(), number.data() + number.size(), value);
     if (ec != std::errc() || end != number.data() + number.size() || !(value >= 0) ||
-        value > 1e12) {
+        value * scale > static_cast<long double>(MaxRunMillis)) {
         return false;
     }
     millis = static_cast<long long>(std::llround(value * scale));
@@ -292,12 +301,37 @@ bool decodeSerialText(std::string_view text, const ToSjis& toSjis, std::string& 
     return true;
 }
 
+bool readScriptStream(std::FILE* in, std::string& out, std::string& error) {
+    out.clear();
+    char buffer[65536];
+    for (;;) {
+        std::size_t n = std::fread(buffer, 1, sizeof buffer, in);
+        if (n > MaxScriptBytes - out.size()) {
+            error = "the script is longer than " + std::to_string(MaxScriptBytes / 1024 / 1024) +
+                    " MiB";
+            return false;
+        }
+        out.append(buffer, n);
+        if (n < sizeof buffer) {
+            break;
+        }
+    }
+    if (std::ferror(in)) {
+        error = std::strerror(errno);
+        return false;
+    }
+    return true;
+}
+
 bool parseScript(std::string_view script, const ToSjis& toSjis, std::vector<ScriptCommand>& out,
                  std::string& error) {
+    if (script.substr(0, 3) == "\xEF\xBB\xBF") {
+        script.remove_prefix(3);
+    }
     int number = 0;
     std::size_t pos = 0;
     while (pos < script.size()) {
-        std::size_t end = script.find('\n', pos);
+        std::size_t end = script.find_first_of("\r\n", pos);
         if (end == std::string_view::npos) {
             end = script.size();
         }
@@ -307,7 +341,12 @@ bool parseScript(std::string_view script, const ToSjis& toSjis, std::vector<Scri
             error = "line " + std::to_string(number) + ": " + why;
             return false;
         }
+        // CR LF is one line end; CR or LF alone is one too.
         pos = end + 1;
+        if (end < script.size() && script[end] == '\r' && pos < script.size() &&
+            script[pos] == '\n') {
+            ++pos;
+        }
     }
     return true;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -38,11 +39,23 @@ struct ScriptCommand {
 // Converts typed text (UTF-8) to the bytes the controller sends (Shift-JIS).
 using ToSjis = std::function<std::string(std::string_view)>;
 
-// Parses a whole script. On the first bad line: false and "line N: reason".
+// The largest script read: a longer one (or an endless stream) is refused before anything runs.
+constexpr std::size_t MaxScriptBytes = 4 * 1024 * 1024;
+// The longest single `run`: 1 000 000 s (about 11.6 days of simulated time).
+constexpr long long MaxRunMillis = 1'000'000'000LL;
+
+// Reads a whole script from an open stream (a file or standard input), at most
+// MaxScriptBytes. False with a one-line reason on a read error (a folder, an unreadable file)
+// or a script that is too long.
+bool readScriptStream(std::FILE* in, std::string& out, std::string& error);
+
+// Parses a whole script. Lines end in LF, CR LF or CR alone; a leading UTF-8 byte-order mark
+// is skipped. On the first bad line: false and "line N: reason".
 bool parseScript(std::string_view script, const ToSjis& toSjis, std::vector<ScriptCommand>& out,
                  std::string& error);
 
-// "12s", "1.5s", "250ms", "90t" (ticks of 33 ms) as milliseconds; false when malformed.
+// "12s", "1.5s", "250ms", "90t" (ticks of 33 ms) as milliseconds; false when malformed or
+// longer than MaxRunMillis.
 bool parseDuration(std::string_view text, long long& millis);
 
 // Decodes the C-style escapes of a serial line (\r \n \t \\ \xHH); other text through toSjis.

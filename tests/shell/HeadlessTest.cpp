@@ -32,9 +32,25 @@ TEST(HeadlessScript, DurationsInSecondsMillisecondsAndTicks) {
         bool ok;
         long long millis;
     } cases[] = {
-        {"12s", true, 12000}, {"1.5s", true, 1500}, {"250ms", true, 250}, {"90t", true, 2970},
-        {"0s", true, 0},      {"12", false, 0},     {"-1s", false, 0},    {"s", false, 0},
-        {"3x", false, 0},     {"1.5t", false, 0},
+        {"12s", true, 12000},
+        {"1.5s", true, 1500},
+        {"250ms", true, 250},
+        {"90t", true, 2970},
+        {"0s", true, 0},
+        {"12", false, 0},
+        {"-1s", false, 0},
+        {"s", false, 0},
+        {"3x", false, 0},
+        {"1.5t", false, 0},
+        // The longest run is 1 000 000 s; longer ones would overflow or wrap negative.
+        {"1000000s", true, 1000000000},
+        {"1000001s", false, 0},
+        {"30303030t", true, 999999990},
+        {"30303031t", false, 0},
+        {"9223372036854775807t", false, 0},
+        {"300000000000000000t", false, 0},
+        {"1e300s", false, 0},
+        {"99999999999999999999ms", false, 0},
     };
     for (const Case& c : cases) {
         long long ms = -1;
@@ -81,10 +97,41 @@ TEST(HeadlessScript, CommandsCommentsAndTheSerialLine) {
     EXPECT_EQ(cmds[12].line, 15);
 }
 
+TEST(HeadlessScript, AByteOrderMarkAndAnyLineEndAreRead) {
+    struct Case {
+        const char* name;
+        std::string text;
+    } cases[] = {
+        {"BOM, LF", "\xEF\xBB\xBFstart\nrun 1s\nstate\n"},
+        {"CR only", "start\rrun 1s\rstate"},
+        {"BOM, CR LF", "\xEF\xBB\xBFstart\r\nrun 1s\r\nstate\r\n"},
+        {"mixed", "start\r\nrun 1s\rstate\n"},
+    };
+    for (const Case& c : cases) {
+        auto cmds = parse(c.text);
+        ASSERT_EQ(cmds.size(), 3u) << c.name;
+        EXPECT_EQ(cmds[0].kind, ScriptCommand::Kind::Start) << c.name;
+        EXPECT_EQ(cmds[1].millis, 1000) << c.name;
+        EXPECT_EQ(cmds[2].kind, ScriptCommand::Kind::State) << c.name;
+        EXPECT_EQ(cmds[2].line, 3) << c.name;
+    }
+}
+
+TEST(HeadlessScript, AScreenshotNameMayHoldSpaces) {
+    auto cmds = parse("screenshot my shot.png\n"
+                      "screenshot \"quoted name.png\"  # comment\n"
+                      "screenshot   plain.png   \n");
+    ASSERT_EQ(cmds.size(), 3u);
+    EXPECT_EQ(cmds[0].text, "my shot.png");
+    EXPECT_EQ(cmds[1].text, "quoted name.png");
+    EXPECT_EQ(cmds[2].text, "plain.png");
+}
+
 TEST(HeadlessScript, BadLinesAreReportedWithTheirNumber) {
-    for (const char* bad : {"start\njump\n", "start\nchar zz\n", "start\nvkey F13\n",
-                            "start\nwheel left\n", "start\nrun soon\n", "start\nserial \\q\n",
-                            "start\nserial \\x4\n", "start\nvkey F1 hyper\n"}) {
+    for (const char* bad :
+         {"start\njump\n", "start\nchar zz\n", "start\nvkey F13\n", "start\nwheel left\n",
+          "start\nrun soon\n", "start\nserial \\q\n", "start\nserial \\x4\n",
+          "start\nvkey F1 hyper\n", "start\nrun 9223372036854775807t\n", "start\nscreenshot\n"}) {
         std::vector<ScriptCommand> out;
         std::string error;
         EXPECT_FALSE(parseScript(bad, nullptr, out, error)) << bad;
@@ -239,6 +286,61 @@ TEST(HeadlessProgram, BadArgumentsFailWithUsage) {
     int status = std::system(command.c_str());
     ASSERT_NE(status, -1);
     EXPECT_EQ(WEXITSTATUS(status), 2);
+}
+
+} // namespace
+} // namespace evo
+
+namespace evo {
+namespace {
+
+// The real program over the fixture scenario: how it ends for each kind of failure.
+TEST(HeadlessProgram, TheExitStatusTellsFailureFromSuccess) {
+    TempDir dir;
+    Scenario{}.write(dir.path());
+    const std::filesystem::path broken = dir.path() / "broken"; // no train file: an error box
+    Scenario noTrain;
+    noTrain.withTrainFile = false;
+    noTrain.write(broken);
+    const std::filesystem::path good = dir.path() / "good.txt";
+    testing::writeText(good, "start\nrun 1s\nstate\n");
+    testing::writeText(dir.path() / "shot.txt",
+                       "start\nscreenshot " + (dir.path() / "no such" / "a.png").string() + "\n");
+    testing::writeText(dir.path() / "spaced.txt",
+                       "start\nscreenshot " + (dir.path() / "a shot.png").string() + "\n");
+    testing::writeText(dir.path() / "overflow.txt", "start\nrun 300000000000000000t\n");
+    const std::string d = dir.path().string();
+    struct Case {
+        std::string args;
+        int status;
+        const char* message; // part of stderr
+    } cases[] = {
+        {"--script '" + good.string() + "'", 0, ""},
+        {"--script '" + d + "/spaced.txt'", 0, ""},
+        {"--script '" + d + "'", 2, "cannot read"},
+        {"--script '" + d + "/missing.txt'", 2, "cannot read"},
+        {"--script /dev/zero", 2, "longer than 4 MiB"},
+        {"--script '" + d + "/overflow.txt'", 2, "line 2: run takes"},
+        {"--script '" + good.string() + "' --state /dev/full", 3, "cannot write the state"},
+        {"--script '" + good.string() + "' --trace /dev/full", 3, "cannot write the trace"},
+        {"--script '" + good.string() + "' --state '" + d + "/no/state.jsonl'", 3, "cannot write"},
+        {"--script '" + d + "/shot.txt'", 3, "cannot write"},
+        {"--script '" + good.string() + "' --state /dev/null --data '" + broken.string() + "'", 4,
+         "789_train.txt"},
+    };
+    for (const Case& c : cases) {
+        const std::filesystem::path errors = dir.path() / "stderr.txt";
+        std::string command = std::string(EVO_BINARY_DIR) + "/app/evoruvozu --headless --data '" +
+                              d + "' --train 789 --state /dev/null " + c.args + " 2> '" +
+                              errors.string() + "' </dev/null";
+        int status = std::system(command.c_str());
+        ASSERT_TRUE(WIFEXITED(status)) << c.args;
+        EXPECT_EQ(WEXITSTATUS(status), c.status) << c.args;
+        std::ifstream notes(errors);
+        std::string all((std::istreambuf_iterator<char>(notes)), std::istreambuf_iterator<char>());
+        EXPECT_NE(all.find(c.message), std::string::npos) << c.args << ": " << all;
+    }
+    EXPECT_TRUE(std::filesystem::exists(dir.path() / "a shot.png"));
 }
 
 } // namespace
