@@ -1,5 +1,8 @@
 #include "HeadlessMain.h"
 
+#include "CommandLine.h"
+#include "ProgramOptions.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -37,13 +40,16 @@ public:
 
 } // namespace
 
-int runHeadless(int argc, char** argv) {
+int runHeadless(const CommandLine& line) {
     HeadlessOptions options;
+    options.dataDir = line.value("--data", options.dataDir);
+    options.train = line.value("--train");
+    options.script = line.value("--script");
+    options.trace = line.value("--trace");
+    options.state = line.value("--state");
     std::string error;
-    if (!parseHeadlessArgs(argc, argv, options, error)) {
-        std::cerr << "evoruvozu: " << error << "\n"
-                  << "usage: evoruvozu --headless --data DIR --train 789|701 [--script FILE] "
-                     "[--trace FILE] [--state FILE]\n";
+    if (!checkHeadlessOptions(options, error)) {
+        std::cerr << "evoruvozu: " << error << "\n\n" << programUsage();
         return ExitBadInput;
     }
 

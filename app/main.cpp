@@ -1,14 +1,53 @@
-#include <cstring>
+#include <filesystem>
+#include <iostream>
+#include <system_error>
 
+#include "CommandLine.h"
 #include "HeadlessMain.h"
+#include "ProgramOptions.h"
 #include "gui/GuiApp.h"
 
-// `--headless` runs the headless runner; anything else starts the window program.
+namespace {
+
+int badCommandLine(const std::string& error) {
+    std::cerr << "evoruvozu: " << error << "\n\n" << evo::programUsage();
+    return 2;
+}
+
+} // namespace
+
+// Reads the command line, then runs the headless runner (`--headless`) or the window program.
 int main(int argc, char** argv) {
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--headless") == 0) {
-            return evo::runHeadless(argc, argv);
-        }
+    evo::CommandLine line;
+    std::string error;
+    if (!evo::parseCommandLine(evo::programOptions(), argc, argv, line, error)) {
+        return badCommandLine(error);
     }
-    return evo::runGui(argc, argv);
+    if (line.has("--help")) {
+        std::cout << evo::programUsage();
+        return 0;
+    }
+    if (line.has("--version")) {
+        std::cout << evo::programVersion() << "\n";
+        return 0;
+    }
+    if (line.has("--headless")) {
+        if (!line.operands.empty()) {
+            return badCommandLine("unexpected argument '" + line.operands.front() + "'");
+        }
+        return evo::runHeadless(line);
+    }
+
+    evo::GuiOptions options;
+    options.verbose = line.has("--verbose");
+    if (line.operands.size() > 1 || (line.operands.size() == 1 && line.has("--data"))) {
+        return badCommandLine("give one scenario folder");
+    }
+    options.scenarioDir = line.operands.empty() ? line.value("--data") : line.operands.front();
+    std::error_code ec;
+    if (!options.scenarioDir.empty() && !std::filesystem::is_directory(options.scenarioDir, ec)) {
+        std::cerr << "evoruvozu: " << options.scenarioDir << ": no such folder\n";
+        return 2;
+    }
+    return evo::runGui(argv[0], options);
 }

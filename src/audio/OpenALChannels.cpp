@@ -1,14 +1,20 @@
 #include "audio/OpenALChannels.h"
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <iostream>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <AL/al.h>
 #include <AL/alc.h>
@@ -74,6 +80,35 @@ std::shared_ptr<Wave> readWave(const std::string& path) {
     return wave;
 }
 
+// Sends the process's standard error to /dev/null while it lives (the libraries write to the
+// file descriptor itself, not through a stream of ours).
+class StderrSilenced {
+public:
+    StderrSilenced() {
+        std::fflush(stderr);
+        saved_ = ::dup(STDERR_FILENO);
+        const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+        if (saved_ >= 0 && null >= 0) {
+            ::dup2(null, STDERR_FILENO);
+        }
+        if (null >= 0) {
+            ::close(null);
+        }
+    }
+    ~StderrSilenced() {
+        std::fflush(stderr);
+        if (saved_ >= 0) {
+            ::dup2(saved_, STDERR_FILENO);
+            ::close(saved_);
+        }
+    }
+    StderrSilenced(const StderrSilenced&) = delete;
+    StderrSilenced& operator=(const StderrSilenced&) = delete;
+
+private:
+    int saved_ = -1;
+};
+
 bool envForcesLoopback() {
     const char* v = std::getenv("EVO_SOUND_LOOPBACK");
     return v != nullptr && v[0] != '\0' && v[0] != '0';
@@ -96,6 +131,7 @@ struct OpenALChannels::Impl {
     int outRate = 0;
     int outBits = 0;
     int outChannels = 0;
+    float masterGain = 1.0f;
 
     LPALCRENDERSAMPLESSOFT renderSamples = nullptr;
     std::thread renderer;
@@ -214,15 +250,22 @@ struct OpenALChannels::Impl {
     }
 };
 
-OpenALChannels::OpenALChannels(bool forceLoopback) : impl_(std::make_unique<Impl>()) {
+OpenALChannels::OpenALChannels(bool forceLoopback, bool quiet) : impl_(std::make_unique<Impl>()) {
     Impl& m = *impl_;
     const bool useLoopback = forceLoopback || envForcesLoopback();
-    bool opened = !useLoopback && m.openDevice();
-    if (!opened) {
-        opened = m.openLoopback();
-        if (opened && !useLoopback) {
-            std::cerr << "evoruvozu: no sound device; sounds are mixed without output\n";
+    bool opened = false;
+    {
+        std::optional<StderrSilenced> silenced;
+        if (quiet) {
+            silenced.emplace();
         }
+        opened = !useLoopback && m.openDevice();
+        if (!opened) {
+            opened = m.openLoopback();
+        }
+    }
+    if (opened && m.loopback && !useLoopback) {
+        std::cerr << "evoruvozu: no sound device; sounds are mixed without output\n";
     }
     if (!opened) {
         std::cerr << "evoruvozu: no sound output; the program runs without sound\n";
@@ -417,6 +460,21 @@ bool OpenALChannels::usingLoopback() const {
 void OpenALChannels::setRenderObserver(std::function<void(const short*, int)> observer) {
     std::lock_guard<std::mutex> guard(impl_->observerLock);
     impl_->observer = std::move(observer);
+}
+
+void OpenALChannels::setMasterGain(float gain) {
+    impl_->masterGain = std::clamp(gain, 0.0f, 1.0f);
+    if (impl_->current()) {
+        alListenerf(AL_GAIN, impl_->masterGain);
+    }
+}
+
+float OpenALChannels::masterGain() const {
+    float gain = impl_->masterGain;
+    if (impl_->current()) {
+        alGetListenerf(AL_GAIN, &gain);
+    }
+    return gain;
 }
 
 } // namespace evo

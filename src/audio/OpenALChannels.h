@@ -14,9 +14,11 @@ namespace evo {
 // environment variable EVO_SOUND_LOOPBACK=1) the channels play on a loopback device that a
 // thread of this object renders in real time and discards, so playing, looping and stopping
 // keep their real timing. The channel operations are called from one thread at a time.
+// `quiet` hides what the sound libraries print while the device opens (ALSA and OpenAL Soft
+// write several lines when there is no sound card); the program's own note stays.
 class OpenALChannels : public SoundChannels {
 public:
-    explicit OpenALChannels(bool forceLoopback = false);
+    explicit OpenALChannels(bool forceLoopback = false, bool quiet = false);
     ~OpenALChannels() override;
     OpenALChannels(const OpenALChannels&) = delete;
     OpenALChannels& operator=(const OpenALChannels&) = delete;
@@ -50,6 +52,11 @@ public:
     void setRenderObserver(std::function<void(const short* samples, int frames)> observer);
 
     int frequency(int channel) const; // playback frequency in Hz (0 without a wave)
+
+    // The loudness of the whole output through the OpenAL listener gain: 0 silent, 1 full
+    // (the channels' own volumes apply on top). Values outside 0..1 are clamped.
+    void setMasterGain(float gain);
+    float masterGain() const;
 
 private:
     struct Impl;

@@ -3,32 +3,94 @@
 #include <QApplication>
 #include <QDir>
 
+#include <cstdio>
+#include <cstdlib>
+
 #include "audio/OpenALChannels.h"
 #include "common/ProgramState.h"
+#include "gui/DesktopSettings.h"
 #include "gui/OtherWindows.h"
 #include "gui/QtHost.h"
 #include "gui/SmokeScript.h"
 #include "gui/TitleWindow.h"
 #include "media/FFmpegVideoReader.h"
+#include "shell/ScenarioFolder.h"
 
 namespace evo {
 
-int runGui(int argc, char** argv) {
+namespace {
+
+bool verboseFromEnvironment() {
+    const QByteArray v = qgetenv("EVO_VERBOSE");
+    return !v.isEmpty() && v != "0";
+}
+
+// Qt's own notes are shown only when asked for. A platform that cannot start (no display)
+// ends the program with one line of its own instead of Qt's abort.
+bool showLibraryMessages = false;
+bool applicationMade = false;
+
+void messageHandler(QtMsgType type, const QMessageLogContext&, const QString& text) {
+    if (type == QtFatalMsg && !applicationMade) {
+        std::fputs("evoruvozu: cannot open a window: no display (the window program needs a "
+                   "desktop session; without one use the headless runner, see evoruvozu "
+                   "--help)\n",
+                   stderr);
+        std::fflush(stderr);
+        std::_Exit(1);
+    }
+    if (showLibraryMessages || type == QtCriticalMsg || type == QtFatalMsg) {
+        std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
+    }
+}
+
+std::string scenarioFolder(const GuiOptions& options, const DesktopSettings& settings) {
+    if (!options.scenarioDir.empty()) {
+        return firstScenarioFolder({options.scenarioDir});
+    }
+    std::vector<std::string> candidates{settings.values().lastFolder};
+    for (const std::string& demo :
+         demoFolders(QCoreApplication::applicationDirPath().toStdString())) {
+        candidates.push_back(demo);
+    }
+    candidates.push_back(QDir::currentPath().toStdString());
+    return firstScenarioFolder(candidates);
+}
+
+} // namespace
+
+int runGui(const char* argv0, const GuiOptions& options) {
+    showLibraryMessages = options.verbose || verboseFromEnvironment();
+    qInstallMessageHandler(messageHandler);
+    if (!showLibraryMessages && qEnvironmentVariableIsEmpty("ALSOFT_LOGLEVEL")) {
+        qputenv("ALSOFT_LOGLEVEL", "0"); // OpenAL Soft reads it when it first opens a device
+    }
+    // Qt sees only the program's name: the command line is the program's own.
+    int argc = 1;
+    char* argv[] = {const_cast<char*>(argv0), nullptr};
     QApplication app(argc, argv);
+    applicationMade = true;
     QApplication::setApplicationName(QStringLiteral("Viziz Evoruvozu"));
     QApplication::setApplicationDisplayName(QStringLiteral("Viziz Evoruvozu"));
+    QApplication::setDesktopFileName(QStringLiteral("evoruvozu"));
     // The program ends when the title window closes, not when its last visible window does
     // (the title window is hidden while a driving window is shown).
     QApplication::setQuitOnLastWindowClosed(false);
 
+    DesktopSettings settings;
     ProgramState ps;
-    ps.dataDir = QDir::currentPath().toStdString();
+    ps.dataDir = scenarioFolder(options, settings);
+    if (ps.dataDir.empty()) {
+        ps.dataDir = QDir::currentPath().toStdString();
+    }
+    settings.folderUsed(ps.dataDir);
     QtHost host;
     ps.host = &host;
     FFmpegVideoReader video;
     ps.video = &video;
-    OpenALChannels channels;
+    OpenALChannels channels(false, !showLibraryMessages);
     ps.channels = &channels;
+    settings.setSoundOutput(&channels);
 
     int result = 0;
     {
@@ -42,6 +104,7 @@ int runGui(int argc, char** argv) {
             result = app.exec();
         }
     }
+    settings.setSoundOutput(nullptr);
     ps.channels = nullptr;
     ps.host = nullptr;
     ps.video = nullptr;

@@ -1,8 +1,17 @@
 #pragma once
 
+#include <string>
+
 namespace evo {
 
-// Runs the window program: the title window, the driving windows, the event loop.
-int runGui(int argc, char** argv);
+// How the window program was asked to start.
+struct GuiOptions {
+    std::string scenarioDir; // "" : the last folder used, the installed demo, the working folder
+    bool verbose = false;    // show the libraries' own messages (also EVO_VERBOSE=1)
+};
+
+// Runs the window program: the title window, the driving windows, the event loop. Without a
+// display it prints one line and returns 1.
+int runGui(const char* argv0, const GuiOptions& options);
 
 } // namespace evo

@@ -1,5 +1,7 @@
 #include "shell/HeadlessScript.h"
 
+#include "shell/ScenarioFolder.h"
+
 #include <cerrno>
 #include <charconv>
 #include <cmath>
@@ -185,30 +187,15 @@ bool parseLine(std::string_view raw, int number, const ToSjis& toSjis,
 
 } // namespace
 
-bool parseHeadlessArgs(int argc, char** argv, HeadlessOptions& out, std::string& error) {
-    for (int i = 1; i < argc; ++i) {
-        std::string arg = argv[i];
-        if (arg == "--headless") {
-            continue;
-        }
-        std::string* target = arg == "--data"     ? &out.dataDir
-                              : arg == "--train"  ? &out.train
-                              : arg == "--script" ? &out.script
-                              : arg == "--trace"  ? &out.trace
-                              : arg == "--state"  ? &out.state
-                                                  : nullptr;
-        if (!target) {
-            error = "unknown argument '" + arg + "'";
-            return false;
-        }
-        if (i + 1 >= argc) {
-            error = arg + " needs a value";
-            return false;
-        }
-        *target = argv[++i];
+bool checkHeadlessOptions(const HeadlessOptions& options, std::string& error) {
+    if (options.train.empty()) {
+        error = "--headless needs --train PREFIX";
+        return false;
     }
-    if (out.train != "789" && out.train != "701") {
-        error = "--train must be 789 or 701";
+    if (options.train != "789" && options.train != "701" &&
+        !hasTrain(options.dataDir, options.train)) {
+        error = "--train " + options.train + ": no " + options.train + "_train.txt with its " +
+                options.train + "_line.txt in " + options.dataDir;
         return false;
     }
     return true;

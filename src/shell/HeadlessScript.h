@@ -11,7 +11,7 @@
 namespace evo {
 
 // The headless runner's command line:
-// --headless --data DIR --train 789|701 [--script FILE] [--trace FILE] [--state FILE]
+// --headless --data DIR --train PREFIX [--script FILE] [--trace FILE] [--state FILE]
 struct HeadlessOptions {
     std::string dataDir = ".";
     std::string train;
@@ -20,8 +20,9 @@ struct HeadlessOptions {
     std::string state; // empty: state lines to standard output
 };
 
-// False with a one-line reason when the arguments are not of that form.
-bool parseHeadlessArgs(int argc, char** argv, HeadlessOptions& out, std::string& error);
+// False with a one-line reason when the train is not given, or is neither "789" nor "701" nor
+// a train of the data folder (a PREFIX_train.txt with its PREFIX_line.txt).
+bool checkHeadlessOptions(const HeadlessOptions& options, std::string& error);
 
 // One script line.
 struct ScriptCommand {

@@ -25,9 +25,11 @@ TEST_F(GuiSmokeTest, TitleTrainStartAndScreenshot) {
                              "key zz\nwait 800\nscreenshot "
                           << shot << "\nclose\nwait 200\nquit\n";
     const std::filesystem::path log = dir / "smoke.log";
-    const std::string command =
-        "cd '" + dir.string() + "' && QT_QPA_PLATFORM=xcb EVO_SMOKE_SCRIPT='" + script.string() +
-        "' timeout 60 xvfb-run -a '" EVO_PROGRAM "' >'" + log.string() + "' 2>&1";
+    // The scenario folder is the argument; the settings go to a folder of the test's own.
+    const std::string command = "cd / && XDG_CONFIG_HOME='" + (dir / "config").string() +
+                                "' QT_QPA_PLATFORM=xcb EVO_SMOKE_SCRIPT='" + script.string() +
+                                "' timeout 60 xvfb-run -a '" EVO_PROGRAM "' '" + dir.string() +
+                                "' >'" + log.string() + "' 2>&1";
     const int status = std::system(command.c_str());
     std::ifstream logFile(log);
     const std::string output((std::istreambuf_iterator<char>(logFile)),

@@ -1,0 +1,60 @@
+#include "ProgramOptions.h"
+
+#include <array>
+
+#include "EvoVersion.h"
+
+namespace evo {
+
+namespace {
+
+constexpr std::array Options{
+    OptionSpec{"--help", "-h", nullptr, "print this help and exit"},
+    OptionSpec{"--version", nullptr, nullptr, "print the version and exit"},
+    OptionSpec{"--verbose", "-v", nullptr,
+               "also show the messages of the sound, video and window libraries"},
+    OptionSpec{"--data", nullptr, "DIR", "the scenario folder (the same as SCENARIO_DIR)"},
+    OptionSpec{"--headless", nullptr, nullptr,
+               "run the headless runner: no window, simulated clock and sound"},
+    OptionSpec{"--train", nullptr, "PREFIX",
+               "headless: the train, 789, 701 or the prefix of another PREFIX_train.txt"},
+    OptionSpec{"--script", nullptr, "FILE",
+               "headless: the script to run (default: standard input)"},
+    OptionSpec{"--trace", nullptr, "FILE", "headless: a CSV row of the main values per slow step"},
+    OptionSpec{"--state", nullptr, "FILE",
+               "headless: where the state lines go (default: standard output)"},
+};
+
+constexpr std::array Synopsis{
+    "evoruvozu [--verbose] [SCENARIO_DIR]",
+    "evoruvozu --headless --data DIR --train PREFIX [--script FILE] [--trace FILE] "
+    "[--state FILE]",
+    "evoruvozu --help | --version",
+};
+
+constexpr const char* Description =
+    "Viziz Evoruvozu, a train driving simulator. The window program starts on SCENARIO_DIR,\n"
+    "the folder that holds the *_line.txt, *_train.txt, mascon.txt and media files; without\n"
+    "one it uses the last folder used, then the installed demo, then the working folder.\n"
+    "The headless runner runs a script of commands over a scenario without a window; see\n"
+    "the README for its commands and state lines.";
+
+} // namespace
+
+std::span<const OptionSpec> programOptions() {
+    return Options;
+}
+
+std::string programUsage() {
+    return usageText(Synopsis, Description, Options);
+}
+
+std::string programVersion() {
+    std::string text = "evoruvozu " EVO_VERSION;
+    if (EVO_GIT_COMMIT[0] != '\0') {
+        text += " (git " EVO_GIT_COMMIT ")";
+    }
+    return text;
+}
+
+} // namespace evo
