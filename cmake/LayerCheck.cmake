@@ -43,7 +43,7 @@ set(rule_gui_dirs ${base} ${core} shell ${adapters})
 # Each subsystem's plain state structs are shared types: the program state in common/ gathers
 # them, so they may be included from common/ and include only common/ and platform/ themselves.
 set(state_headers data/RouteFile.h data/TrainFile.h data/ScreenStrings.h
-    controls/ControlsState.h dynamics/DynamicsState.h presentation/PresentationState.h
+    controls/ControlsState.h controls/PadState.h dynamics/DynamicsState.h presentation/PresentationState.h
     route/LineSideState.h route/SignalState.h route/StationState.h sound/SoundState.h)
 
 set(problems "")

@@ -7,6 +7,7 @@
 #include "common/Form1Model.h"
 #include "common/TrainState.h"
 #include "controls/ControlsState.h"
+#include "controls/PadState.h"
 #include "data/RouteFile.h"
 #include "data/ScreenStrings.h"
 #include "data/TrainFile.h"
@@ -45,6 +46,7 @@ struct ProgramState {
     StationState stations;
     SignalState signals;
     ControlsState controls;
+    PadState pads; // game controllers and their mappings
     PresentationState presentation;
     SoundState sound;
 

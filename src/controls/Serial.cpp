@@ -76,6 +76,40 @@ void setReverser(ProgramState& ps, int position) {
     }
 }
 
+// Keys that a chunk's rows press, run after all of the chunk's own effects, as posted
+// messages would.
+struct PostedKeys {
+    std::string chars;
+    bool enter = false;
+
+    void run(ProgramState& ps) const {
+        for (char key : chars) {
+            AsciiDown(ps, key);
+        }
+        if (enter) {
+            keydowns(ps, VK_RETURN, ShiftState{});
+        }
+    }
+};
+
+void lineEffect(ProgramState& ps, std::size_t n, PostedKeys& posted) {
+    const RowAction& a = rowActions[n];
+    switch (a.effect) {
+    case Effect::Notch:
+        setNotch(ps, a);
+        break;
+    case Effect::Reverser:
+        setReverser(ps, a.reverser);
+        break;
+    case Effect::PostChar:
+        posted.chars += a.key;
+        break;
+    case Effect::PostKey:
+        posted.enter = true;
+        break;
+    }
+}
+
 } // namespace
 
 void RxChar(ProgramState& ps, const std::string& bytes) {
@@ -89,35 +123,23 @@ void RxChar(ProgramState& ps, const std::string& bytes) {
     // One chunk carries one code, at its start. Every row equal to it acts, in row order; an
     // empty row never matches, nor does a row longer than the code.
     const std::string_view code = std::string_view(bytes).substr(0, CodeLength);
-    // The key messages run after the chunk's own effects, as posted messages would.
-    std::string posted;
-    bool postedEnter = false;
+    PostedKeys posted;
     for (std::size_t n = 0; n < std::size(rowActions); ++n) {
-        if (ps.mascon.rows[n] != code) {
-            continue;
-        }
-        const RowAction& a = rowActions[n];
-        switch (a.effect) {
-        case Effect::Notch:
-            setNotch(ps, a);
-            break;
-        case Effect::Reverser:
-            setReverser(ps, a.reverser);
-            break;
-        case Effect::PostChar:
-            posted += a.key;
-            break;
-        case Effect::PostKey:
-            postedEnter = true;
-            break;
+        if (ps.mascon.rows[n] == code) {
+            lineEffect(ps, n, posted);
         }
     }
-    for (char key : posted) {
-        AsciiDown(ps, key);
+    posted.run(ps);
+}
+
+void masconLine(ProgramState& ps, int line) {
+    ebDeviceReset(ps);
+    if (line < 1 || line > static_cast<int>(std::size(rowActions))) {
+        return;
     }
-    if (postedEnter) {
-        keydowns(ps, VK_RETURN, ShiftState{});
-    }
+    PostedKeys posted;
+    lineEffect(ps, static_cast<std::size_t>(line - 1), posted);
+    posted.run(ps);
 }
 
 } // namespace evo

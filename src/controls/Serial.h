@@ -10,4 +10,9 @@ struct ProgramState;
 // holds ps.lock. A chunk of 0 bytes is ignored.
 void RxChar(ProgramState& ps, const std::string& bytes);
 
+// The effect of master-controller table line `line` (1 to 22), as a received code of that line
+// performs it, after the EB device reset; the key lines (20 to 22) press their key at once.
+// Other line numbers only reset the EB device. The caller holds ps.lock.
+void masconLine(ProgramState& ps, int line);
+
 } // namespace evo

@@ -1,12 +1,17 @@
 #include "shell/HeadlessRunner.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <mutex>
 
 #include "common/ProgramState.h"
+#include "controls/GamePad.h"
 #include "controls/Keyboard.h"
 #include "controls/Serial.h"
+#include "data/PadMapFile.h"
 #include "dynamics/Steps.h"
+#include "platform/FilePaths.h"
+#include "platform/Host.h"
 #include "platform/SoundChannels.h"
 #include "presentation/VideoDisplay.h"
 #include "route/Stations.h"
@@ -54,7 +59,87 @@ void HeadlessRunner::checkWritten(std::ostream* out, const std::string& what) {
 bool HeadlessRunner::open() {
     form_ = std::make_unique<TForm1>(ps_, clock_);
     prepared_ = form_->FormCreate();
+    // Only the scenario's own controller mappings: a run does not depend on the user's files.
+    padForgetDevices(ps_.pads);
+    loadPadMappings(ps_, {resolveDataPath(ps_.dataDir, PadMapFileName)});
     return prepared_;
+}
+
+void HeadlessRunner::padInput(const PadEvent& event) {
+    std::string message;
+    {
+        std::lock_guard<std::mutex> guard(ps_.lock);
+        message = padEvent(ps_, event, clock_.now());
+    }
+    if (!message.empty() && ps_.host) {
+        ps_.host->messageBox(message);
+    }
+}
+
+// A simulated controller has the standard gamepad layout (as an SDL virtual game controller
+// has) and reports an input only when the script sets it. Hat 0 is also its D-pad.
+void HeadlessRunner::pad(const ScriptCommand& cmd) {
+    using Op = ScriptCommand::PadOp;
+    if (cmd.pad == Op::Add) {
+        PadEvent e{.kind = PadEvent::Kind::Added, .device = nextPad_++};
+        char ids[16];
+        std::snprintf(ids, sizeof ids, "%04X:%04X", cmd.vendor, cmd.product);
+        e.info = PadInfo{.id = e.device,
+                         .name = cmd.text.empty() ? ids : cmd.text,
+                         .vendor = static_cast<std::uint16_t>(cmd.vendor),
+                         .product = static_cast<std::uint16_t>(cmd.product),
+                         .gamepad = true};
+        pads_.push_back(e.device);
+        padInput(e);
+        return;
+    }
+    if (pads_.empty()) {
+        note("line " + std::to_string(cmd.line) + ": no game controller is attached");
+        return;
+    }
+    const int id = pads_.back();
+    switch (cmd.pad) {
+    case Op::Remove:
+        pads_.pop_back();
+        padInput({.kind = PadEvent::Kind::Removed, .device = id});
+        break;
+    case Op::Axis:
+        for (bool layout : {false, true}) {
+            padInput({.kind = PadEvent::Kind::Axis,
+                      .device = id,
+                      .gamepad = layout,
+                      .index = cmd.code,
+                      .value = cmd.value});
+        }
+        break;
+    case Op::Button:
+        for (bool layout : {false, true}) {
+            padInput({.kind = PadEvent::Kind::Button,
+                      .device = id,
+                      .gamepad = layout,
+                      .index = cmd.code,
+                      .value = cmd.value});
+        }
+        break;
+    case Op::Hat: {
+        padInput(
+            {.kind = PadEvent::Kind::Hat, .device = id, .index = cmd.code, .value = cmd.value});
+        if (cmd.code == 0) {
+            // The D-pad's four buttons of the standard layout follow the hat.
+            const int bits[] = {HatUp, HatDown, HatLeft, HatRight};
+            for (int b = 0; b < 4; ++b) {
+                padInput({.kind = PadEvent::Kind::Button,
+                          .device = id,
+                          .gamepad = true,
+                          .index = 11 + b,
+                          .value = (cmd.value & bits[b]) ? 1 : 0});
+            }
+        }
+        break;
+    }
+    case Op::Add:
+        break;
+    }
 }
 
 void HeadlessRunner::runFor(long long millis) {
@@ -67,11 +152,25 @@ void HeadlessRunner::runFor(long long millis) {
         if (clock_.slowRunning()) {
             next = std::min(next, clock_.slowDue());
         }
+        long long padDue = -1;
+        {
+            std::lock_guard<std::mutex> guard(ps_.lock);
+            padDue = padNextRepeat(ps_.pads);
+        }
+        if (padDue >= 0 && padDue > clock_.now()) {
+            next = std::min(next, padDue);
+        }
         if (ps_.channels && next > clock_.now()) {
             ps_.channels->advance(static_cast<double>(next - clock_.now()) / 1000.0);
         }
         clock_.setNow(next);
         bool stepped = false;
+        // A held wheel step of a game controller repeats, as input between the steps.
+        if (padDue >= 0 && padDue <= next) {
+            std::lock_guard<std::mutex> guard(ps_.lock);
+            padRepeat(ps_, next);
+            stepped = true;
+        }
         // At equal instants the fast step runs first.
         if (clock_.fastRunning() && clock_.fastDue() == next) {
             {
@@ -185,6 +284,11 @@ bool HeadlessRunner::execute(const ScriptCommand& cmd) {
     case Kind::Close:
         if (needsWindow()) {
             form_->CloseQuery();
+        }
+        break;
+    case Kind::Pad:
+        if (needsWindow()) {
+            pad(cmd);
         }
         break;
     case Kind::Screenshot:

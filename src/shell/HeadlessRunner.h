@@ -4,7 +4,9 @@
 #include <memory>
 #include <ostream>
 #include <string>
+#include <vector>
 
+#include "platform/PadSource.h"
 #include "shell/Form1.h"
 #include "shell/HeadlessScript.h"
 #include "shell/StepTimers.h"
@@ -95,6 +97,8 @@ private:
     bool ended() const;
     // Notes a failed write once and stops the run.
     void checkWritten(std::ostream* out, const std::string& what);
+    void pad(const ScriptCommand& cmd);
+    void padInput(const PadEvent& event);
 
     ProgramState& ps_;
     Io io_;
@@ -102,6 +106,8 @@ private:
     std::unique_ptr<TForm1> form_;
     bool prepared_ = true;
     bool writeFailed_ = false;
+    std::vector<int> pads_; // the simulated game controllers attached, the last one in front
+    int nextPad_ = 1;
 };
 
 } // namespace evo

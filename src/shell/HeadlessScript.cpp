@@ -57,6 +57,74 @@ bool virtualKey(const std::string& name, int& code) {
     return parseInt(name, code) && code >= 0 && code <= 255;
 }
 
+// "VVVV:PPPP" in hexadecimal.
+bool usbIds(const std::string& s, int& vendor, int& product) {
+    auto hex = [](std::string_view h, int& out) {
+        auto [end, ec] = std::from_chars(h.data(), h.data() + h.size(), out, 16);
+        return h.size() == 4 && ec == std::errc() && end == h.data() + h.size();
+    };
+    return s.size() == 9 && s[4] == ':' && hex(std::string_view(s).substr(0, 4), vendor) &&
+           hex(std::string_view(s).substr(5), product);
+}
+
+// The pad commands: add VVVV:PPPP [NAME], axis N VALUE, button N down|up,
+// hat N up|down|left|right|centre, remove.
+bool parsePad(const std::vector<std::string>& w, std::string_view rest, ScriptCommand& cmd,
+              std::string& why) {
+    using Op = ScriptCommand::PadOp;
+    const std::string op = w.size() > 1 ? w[1] : "";
+    cmd.kind = ScriptCommand::Kind::Pad;
+    if (op == "add") {
+        if (w.size() < 3 || !usbIds(w[2], cmd.vendor, cmd.product)) {
+            why = "pad add takes VVVV:PPPP (hexadecimal USB ids) and an optional name";
+            return false;
+        }
+        // The name is the rest of the line after the ids.
+        std::size_t at = rest.find(w[2]);
+        cmd.text = std::string(trim(rest.substr(at + w[2].size())));
+        cmd.pad = Op::Add;
+        return true;
+    }
+    if (op == "remove") {
+        if (w.size() != 2) {
+            why = "pad remove takes no argument";
+            return false;
+        }
+        cmd.pad = Op::Remove;
+        return true;
+    }
+    if (w.size() != 4 || !parseInt(w[2], cmd.code) || cmd.code < 0 || cmd.code > 255) {
+        why = "pad takes add, axis N VALUE, button N down|up, hat N DIRECTION or remove";
+        return false;
+    }
+    if (op == "axis") {
+        if (!parseInt(w[3], cmd.value) || cmd.value < -32768 || cmd.value > 32767) {
+            why = "pad axis takes a value from -32768 to 32767";
+            return false;
+        }
+        cmd.pad = Op::Axis;
+    } else if (op == "button") {
+        if (w[3] != "down" && w[3] != "up") {
+            why = "pad button takes down or up";
+            return false;
+        }
+        cmd.value = w[3] == "down" ? 1 : 0;
+        cmd.pad = Op::Button;
+    } else if (op == "hat") {
+        const std::string& d = w[3];
+        cmd.value = d == "up" ? 1 : d == "right" ? 2 : d == "down" ? 4 : d == "left" ? 8 : 0;
+        if (cmd.value == 0 && d != "centre") {
+            why = "pad hat takes up, down, left, right or centre";
+            return false;
+        }
+        cmd.pad = Op::Hat;
+    } else {
+        why = "pad takes add, axis, button, hat or remove";
+        return false;
+    }
+    return true;
+}
+
 int hexDigit(char c) {
     if (c >= '0' && c <= '9') {
         return c - '0';
@@ -165,6 +233,10 @@ bool parseLine(std::string_view raw, int number, const ToSjis& toSjis,
             return false;
         }
         cmd.kind = ScriptCommand::Kind::Run;
+    } else if (name == "pad") {
+        if (!parsePad(w, trim(lead), cmd, why)) {
+            return false;
+        }
     } else if (name == "screenshot") {
         // The file name is the rest of the line, so it may hold spaces; quotes are optional.
         std::string_view file = trim(trim(lead).substr(name.size()));

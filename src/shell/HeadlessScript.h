@@ -26,7 +26,21 @@ bool checkHeadlessOptions(const HeadlessOptions& options, std::string& error);
 
 // One script line.
 struct ScriptCommand {
-    enum class Kind { Start, Char, VKey, Wheel, Serial, Station, Run, State, Close, Screenshot };
+    enum class Kind {
+        Start,
+        Char,
+        VKey,
+        Wheel,
+        Serial,
+        Station,
+        Run,
+        State,
+        Close,
+        Screenshot,
+        Pad
+    };
+    // Pad: what the simulated game controller does.
+    enum class PadOp { Add, Axis, Button, Hat, Remove };
     Kind kind = Kind::Start;
     int line = 0;
     char key = 0;         // Char
@@ -34,7 +48,11 @@ struct ScriptCommand {
     ShiftState shift;     // VKey
     bool up = false;      // Wheel
     long long millis = 0; // Run
-    std::string text;     // Serial: the bytes; Screenshot: the file
+    std::string text;     // Serial: the bytes; Screenshot: the file; Pad add: the name
+    PadOp pad = PadOp::Add;
+    int value = 0;  // Pad: the axis value, the button (1 down, 0 up) or the hat mask
+    int vendor = 0; // Pad add: the USB ids
+    int product = 0;
 };
 
 // Converts typed text (UTF-8) to the bytes the controller sends (Shift-JIS).

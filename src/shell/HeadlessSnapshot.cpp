@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "common/ProgramState.h"
+#include "controls/GamePad.h"
 #include "platform/SoundChannels.h"
 
 namespace evo {
@@ -142,6 +143,7 @@ std::string stateSnapshotJson(const ProgramState& ps) {
         }
     }
     j.raw("Playing", playing + "]");
+    j.str("Pad", padInUseName(ps.pads)); // the game controller in use, "" none
     return j.done();
 }
 

@@ -239,6 +239,24 @@ TEST_P(DemoTrain, OpensTheDoorsAtTheSecondStation) {
     EXPECT_TRUE(opened) << sampled.errors;
 }
 
+// A gamepad drives the train from start to stop: the D-pad held down takes power a step at a
+// time like turns of the wheel, held up it brakes; B sounds the horn.
+TEST_P(DemoTrain, AGamepadDrivesFromStartToStop) {
+    const HeadlessRun r = runHeadless(GetParam(), "start\nrun 25s\npad add 045E:028E Pad\n"
+                                                  "pad button 6 down\npad button 6 up\n"
+                                                  "pad hat 0 down\nrun 4s\npad hat 0 centre\n"
+                                                  "run 20s\npad button 1 down\npad button 1 up\n"
+                                                  "state\npad hat 0 up\nrun 1500ms\n"
+                                                  "pad hat 0 centre\nrun 40s\nstate\n");
+    ASSERT_EQ(r.states.size(), 2u) << r.errors;
+    EXPECT_EQ(field(r.states[0], "Pad"), "Pad");
+    EXPECT_GT(number(r.states[0], "PowerNotch"), 2);
+    EXPECT_GT(number(r.states[0], "Speed"), 10.0) << r.states[0];
+    EXPECT_EQ(field(r.states[1], "PowerNotch"), "0");
+    EXPECT_LT(number(r.states[1], "BrakeNotch"), 0);
+    EXPECT_EQ(field(r.states[1], "Speed"), "0.0000") << r.states[1];
+}
+
 INSTANTIATE_TEST_SUITE_P(Trains, DemoTrain, ::testing::Values("789", "701"));
 
 } // namespace

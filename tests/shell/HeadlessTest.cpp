@@ -139,6 +139,40 @@ TEST(HeadlessScript, BadLinesAreReportedWithTheirNumber) {
     }
 }
 
+TEST(HeadlessScript, PadCommands) {
+    auto cmds = parse("pad add 0f0d:00C1 One handle  # a comment\n"
+                      "pad add 045E:028E\n"
+                      "pad axis 1 -32768\n"
+                      "pad button 12 down\n"
+                      "pad hat 0 left\n"
+                      "pad hat 0 centre\n"
+                      "pad remove\n");
+    using Op = ScriptCommand::PadOp;
+    ASSERT_EQ(cmds.size(), 7u);
+    EXPECT_EQ(cmds[0].kind, ScriptCommand::Kind::Pad);
+    EXPECT_EQ(cmds[0].pad, Op::Add);
+    EXPECT_EQ(cmds[0].vendor, 0x0F0D);
+    EXPECT_EQ(cmds[0].product, 0x00C1);
+    EXPECT_EQ(cmds[0].text, "One handle");
+    EXPECT_EQ(cmds[1].text, "");
+    EXPECT_EQ(cmds[2].pad, Op::Axis);
+    EXPECT_EQ(cmds[2].code, 1);
+    EXPECT_EQ(cmds[2].value, -32768);
+    EXPECT_EQ(cmds[3].value, 1);
+    EXPECT_EQ(cmds[4].value, 8);
+    EXPECT_EQ(cmds[5].value, 0);
+    EXPECT_EQ(cmds[6].pad, Op::Remove);
+    for (const char* bad :
+         {"start\npad\n", "start\npad add 0F0D00C1\n", "start\npad add G0D:00C1\n",
+          "start\npad axis 1 40000\n", "start\npad axis x 1\n", "start\npad button 1 pressed\n",
+          "start\npad hat 0 north\n", "start\npad remove 1\n", "start\npad shake\n"}) {
+        std::vector<ScriptCommand> out;
+        std::string error;
+        EXPECT_FALSE(parseScript(bad, nullptr, out, error)) << bad;
+        EXPECT_EQ(error.rfind("line 2: ", 0), 0u) << error;
+    }
+}
+
 TEST(HeadlessScript, SerialTextIsConvertedOutsideItsEscapes) {
     std::string bytes, error;
     auto upper = [](std::string_view s) {
@@ -241,6 +275,30 @@ TEST_F(HeadlessRunnerTest, AStationWithoutAMenuCommandIsOnlyNoted) {
     ASSERT_TRUE(runner.execute(parse("station 7\n")[0]));
     EXPECT_NE(err.str().find("no station 7"), std::string::npos) << err.str();
     EXPECT_EQ(ps.train.FrameIndex, 100);
+}
+
+// The one-handle controller moves the handle as the master controller's lines do; unplugged,
+// it brakes and says so.
+TEST_F(HeadlessRunnerTest, APadCommandDrivesTheMappedController) {
+    HeadlessRunner runner(ps, io());
+    runner.open();
+    auto run = [&](const std::string& text) {
+        for (const ScriptCommand& c : parse(text)) {
+            ASSERT_TRUE(runner.execute(c));
+        }
+    };
+    run("pad axis 1 0\n");
+    EXPECT_NE(err.str().find("line 1: no game controller is attached"), std::string::npos);
+    run("start\npad add 0F0D:00C1 Handle\nstate\npad axis 1 20174\nstate\n");
+    EXPECT_EQ(ps.train.PowerNotch, 3);
+    EXPECT_EQ(ps.train.BrakeNotch, 0);
+    std::string lines = state.str();
+    EXPECT_NE(lines.find("\"Pad\":\"Handle\""), std::string::npos) << lines;
+    run("pad remove\nstate\n");
+    EXPECT_EQ(ps.train.BrakeNotch, -9);
+    ASSERT_EQ(host.messages.size(), 1u);
+    EXPECT_EQ(host.messages[0], "コントローラが外れました\nHandle");
+    EXPECT_NE(state.str().find("\"Pad\":\"\""), std::string::npos);
 }
 
 // The real program over the fixture scenario, as scripts drive it.
