@@ -35,6 +35,7 @@ public:
     int volume(int channel) const override;
     void setRate(int channel, long double factor) override;
     long double rate(int channel) const override;
+    int frequency(int channel) const override;
 
     // Recorded only: OpenAL mixes at the device's own rate.
     void setOutputFormat(int sampleRate, int bits, int channels) override;
@@ -50,8 +51,6 @@ public:
     // Called on the rendering thread with each block of interleaved stereo samples of the
     // loopback device (for measurements); an empty function removes it.
     void setRenderObserver(std::function<void(const short* samples, int frames)> observer);
-
-    int frequency(int channel) const; // playback frequency in Hz (0 without a wave)
 
     // The loudness of the whole output through the OpenAL listener gain: 0 silent, 1 full
     // (the channels' own volumes apply on top). Values outside 0..1 are clamped.

@@ -26,6 +26,7 @@ public:
     int volume(int channel) const override;
     void setRate(int channel, long double factor) override;
     long double rate(int channel) const override;
+    int frequency(int channel) const override;
 
     void setOutputFormat(int sampleRate, int bits, int channels) override;
     void advance(double seconds) override;
@@ -33,7 +34,6 @@ public:
     // Read-back for tests and snapshots.
     double position(int channel) const; // seconds into the wave
     double duration(int channel) const; // the wave's length in seconds
-    int frequency(int channel) const;   // playback frequency in Hz (0 without a wave)
     bool looping(int channel) const;
     std::string path(int channel) const; // file of the wave on the channel ("" when none)
     int outputRate() const { return outRate_; }

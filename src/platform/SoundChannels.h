@@ -41,6 +41,9 @@ public:
     virtual int volume(int channel) const = 0;
     virtual void setRate(int channel, long double factor) = 0;
     virtual long double rate(int channel) const = 0; // the factor in force (1 = own rate)
+    // The playback frequency in force in Hz: the wave's own rate times the factor in force
+    // (0 without a playable wave).
+    virtual int frequency(int channel) const = 0;
 
     // The output format of the primary buffer (the preparation sets 22050 Hz, 8 bit, mono).
     virtual void setOutputFormat(int sampleRate, int bits, int channels) = 0;

@@ -134,15 +134,25 @@ std::string stateSnapshotJson(const ProgramState& ps) {
         }
     }
 
+    // The playing channels, and for each the volume and playback frequency in force.
     std::string playing = "[";
+    std::string volumes = "{";
+    std::string frequencies = "{";
     if (ps.channels) {
         for (int ch = 0; ch < SoundChannels::ChannelCount; ++ch) {
-            if (ps.channels->isPlaying(ch)) {
-                playing += (playing.size() > 1 ? "," : "") + std::to_string(ch);
+            if (!ps.channels->isPlaying(ch)) {
+                continue;
             }
+            const char* comma = playing.size() > 1 ? "," : "";
+            const std::string key = comma + quoted(std::to_string(ch)) + ":";
+            playing += comma + std::to_string(ch);
+            volumes += key + std::to_string(ps.channels->volume(ch));
+            frequencies += key + std::to_string(ps.channels->frequency(ch));
         }
     }
     j.raw("Playing", playing + "]");
+    j.raw("Volumes", volumes + "}");
+    j.raw("Frequencies", frequencies + "}");
     j.str("Pad", padInUseName(ps.pads)); // the game controller in use, "" none
     return j.done();
 }

@@ -256,6 +256,9 @@ TEST_F(HeadlessRunnerTest, StateLinesCarryTheTrainStateLabelsLampsAndPlayingChan
     HeadlessRunner runner(ps, io());
     runner.open();
     channels.play(1, true);
+    channels.setVolume(1, -300);
+    channels.setRate(1, 0.5L);   // bell.wav is at 22050 Hz
+    channels.setVolume(0, -200); // not playing: no member
     ASSERT_TRUE(runner.execute(parse("state\n")[0]));
     std::string line = state.str();
     ASSERT_FALSE(line.empty());
@@ -264,7 +267,8 @@ TEST_F(HeadlessRunnerTest, StateLinesCarryTheTrainStateLabelsLampsAndPlayingChan
          {"\"Speed\":\"0.0000\"", "\"BCPress\":\"440.0000\"", "\"FrameIndex\":100",
           "\"ClockTicks\":972000", "\"BrakeNotch\":-9", "\"WaitingForStart\":1",
           "\"Label4\":\"Alpha\"", "\"CarsLabel\":\"現車4両\"", "\"Label1\":\"FWD-T\"",
-          "\"Lamp_EB\":", "\"Lamp_R\":", "\"Playing\":[1]", "\"TrainPrefix\":\"789\""}) {
+          "\"Lamp_EB\":", "\"Lamp_R\":", "\"Playing\":[1]", "\"TrainPrefix\":\"789\"",
+          "\"Volumes\":{\"1\":-300}", "\"Frequencies\":{\"1\":11025}"}) {
         EXPECT_NE(line.find(field), std::string::npos) << field << " in " << line;
     }
 }
@@ -324,7 +328,9 @@ TEST_F(HeadlessRunnerTest, TheProgramRunsAScriptEndToEnd) {
     EXPECT_NE(lines[1].find("\"ClockTicks\":972090"), std::string::npos) << lines[1];
     EXPECT_NE(lines[1].find("\"WaitingForStart\":0"), std::string::npos);
     EXPECT_NE(lines[1].find("\"Caption\":\"Fixture Line\""), std::string::npos) << lines[1];
-    EXPECT_NE(lines[2].find("\"Playing\":[]"), std::string::npos) << lines[2];
+    for (const char* none : {"\"Playing\":[]", "\"Volumes\":{}", "\"Frequencies\":{}"}) {
+        EXPECT_NE(lines[2].find(none), std::string::npos) << none << " in " << lines[2];
+    }
 
     std::ifstream rows(csv);
     int n = 0;
