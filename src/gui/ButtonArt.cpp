@@ -4,6 +4,8 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <algorithm>
+
 #include "gui/CabFont.h"
 
 namespace evo {
@@ -48,6 +50,22 @@ QImage titleButtonPicture(TitleButton which, int width, int height) {
     p.drawPath(face);
     p.setFont(cabFont(height > 30 ? 20 : 14));
     p.drawText(QRect(0, 0, width, height), Qt::AlignCenter, QString::fromUtf8(l.text));
+    return image;
+}
+
+// A grey key with a white cross on it: the driving window's back button when the data give
+// it no picture.
+QImage backButtonPicture(int width, int height) {
+    QImage image(width, height, QImage::Format_ARGB32);
+    image.fill(QColor(96, 96, 104));
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing, true);
+    p.setPen(QPen(QColor(200, 200, 208), 1));
+    p.drawRect(0, 0, width - 1, height - 1);
+    p.setPen(QPen(Qt::white, 2));
+    const int m = std::max(4, std::min(width, height) / 4);
+    p.drawLine(m, m, width - 1 - m, height - 1 - m);
+    p.drawLine(width - 1 - m, m, m, height - 1 - m);
     return image;
 }
 

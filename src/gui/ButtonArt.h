@@ -10,4 +10,7 @@ enum class TitleButton { Train1, Train2, Quit, Help };
 
 QImage titleButtonPicture(TitleButton which, int width, int height);
 
+// The driving window's close button as the program draws it: opaque, a cross on a grey key.
+QImage backButtonPicture(int width, int height);
+
 } // namespace evo

@@ -11,6 +11,7 @@
 #include <QScreen>
 #include <QTimer>
 #include <QWheelEvent>
+#include <QWindow>
 
 #include "common/ProgramState.h"
 #include "controls/Keyboard.h"
@@ -28,6 +29,10 @@
 namespace evo {
 
 Form1Canvas::Form1Canvas(QWidget* parent, ProgramState& ps) : QWidget(parent), ps_(ps) {
+    // Only the cab is black: the menu bar, menus, boxes and dialogs keep the desktop's palette.
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, Qt::black);
+    setPalette(pal);
     setAttribute(Qt::WA_OpaquePaintEvent);
     setFocusPolicy(Qt::NoFocus);
 }
@@ -108,9 +113,6 @@ DrivingWindow::DrivingWindow(ProgramState& ps, Host& host, TForm3Window* form3, 
     setCentralWidget(canvas_);
     connect(canvas_, &Form1Canvas::backClicked, this, &DrivingWindow::BackClick);
     setFocusPolicy(Qt::StrongFocus);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, Qt::black);
-    setPalette(pal);
 
     form_->FormCreate();
 
@@ -257,14 +259,26 @@ void DrivingWindow::refresh() {
         setWindowTitle(caption);
     }
     if (form4_ && form4_->isVisible() != help) {
-        form4_->setVisible(help);
+        showSideWindow(form4_, help);
     }
     if (form3_ && form3_->isVisible() != values) {
-        form3_->setVisible(values);
+        showSideWindow(form3_, values);
     }
     if (form3_ && values) {
         form3_->refreshValues();
     }
+}
+
+// A side window belongs to this window while shown: the window manager keeps it above, and
+// this window's modality does not block its mouse and wheel.
+void DrivingWindow::showSideWindow(QWidget* side, bool visible) {
+    if (visible) {
+        side->winId(); // makes the native window, so that it can be tied to this one
+        if (QWindow* window = side->windowHandle()) {
+            window->setTransientParent(windowHandle());
+        }
+    }
+    side->setVisible(visible);
 }
 
 // The closing always goes ahead.

@@ -79,6 +79,7 @@ private:
     void addItems(QMenu* menu, const MenuItem& model);
     void menuCommand(const MenuItem& item);
     void controllerCommand(const std::string& name);
+    void showSideWindow(QWidget* side, bool visible);
 
     ProgramState& ps_;
     Host& host_;

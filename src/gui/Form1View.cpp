@@ -15,6 +15,7 @@
 #include <unordered_map>
 
 #include "common/ProgramState.h"
+#include "gui/ButtonArt.h"
 #include "gui/CabFont.h"
 
 namespace evo {
@@ -120,7 +121,7 @@ void paintVideo(QPainter& painter, const ProgramState& ps) {
     painter.restore();
 }
 
-void paintLabel(QPainter& painter, const Label& label) {
+void paintLabel(QPainter& painter, const Label& label, int clientWidth) {
     if (!label.visible) {
         return;
     }
@@ -128,9 +129,14 @@ void paintLabel(QPainter& painter, const Label& label) {
     painter.setFont(font);
     const QString text = QString::fromStdString(label.caption);
     const Place& p = label.place;
-    // A label that is not of fixed size grows with its caption from its left edge.
+    // A label that is not of fixed size grows with its caption from its left edge; one that
+    // would run past the window's right edge moves left so that its caption stays readable.
     const int width = label.autoSize ? QFontMetrics(font).horizontalAdvance(text) : p.width;
-    const QRect rect(p.left, p.top, width, p.height);
+    int left = p.left;
+    if (label.autoSize && left + width > clientWidth) {
+        left = std::max(0, clientWidth - width);
+    }
+    const QRect rect(left, p.top, width, p.height);
     painter.fillRect(rect, Qt::black);
     painter.setPen(QColor::fromRgba(label.colour));
     const int flags = Qt::AlignTop | Qt::TextSingleLine |
@@ -256,10 +262,17 @@ void Form1Painter::paint(QPainter& painter, const ProgramState& ps) {
         for (const ControlRef& ref : ps.form1->zorder) {
             switch (ref.kind) {
             case ControlRef::Kind::Label:
-                paintLabel(painter, *static_cast<const Label*>(ref.control));
+                paintLabel(painter, *static_cast<const Label*>(ref.control), width);
                 break;
             case ControlRef::Kind::Picture: {
                 const auto& picture = *static_cast<const Picture*>(ref.control);
+                if (&picture == &ps.form1->back && picture.visible && paintsNothing(picture)) {
+                    const QImage& art = cache_->get(&picture, 1, [&] {
+                        return backButtonPicture(picture.place.width, picture.place.height);
+                    });
+                    paintPicture(painter, picture, art);
+                    break;
+                }
                 if (paintsNothing(picture)) {
                     break;
                 }

@@ -23,33 +23,6 @@ constexpr int BarWidth = 300;
 constexpr int BarHeight = 12;
 constexpr int BarRange = 500000;
 
-struct Row {
-    const char* caption; // the row caption, at captionX
-    int captionX;
-    std::string ValueDisplayModel::*value;
-    int x, y;               // the value label's design place
-    const char* designText; // its right edge stays where the design text ended
-};
-
-const Row Rows[] = {
-    {"Speed", 8, &ValueDisplayModel::Label1, 144, 16, "0 km/h"},
-    {"Accelaration", 8, &ValueDisplayModel::Label6, 144, 32, "0 km/h/s"},
-    {"Slope", 8, &ValueDisplayModel::Label27, 144, 56, "0 Permil"},
-    {"Wheel statement", 8, &ValueDisplayModel::Label23, 152, 79, "Normal"},
-    {"Power", 8, &ValueDisplayModel::Label7, 152, 96, "0 N"},
-    {"Resistance", 8, &ValueDisplayModel::Label25, 152, 112, "0 N"},
-    {"Adhesive coefficient", 8, &ValueDisplayModel::Label8, 168, 128, "0"},
-    {"Adhesive limit(P)", 8, &ValueDisplayModel::Label9, 152, 144, "0 N"},
-    {"Adhesive limit(B)", 8, &ValueDisplayModel::Label20, 152, 160, "0 N"},
-    {"BC Pressure", 256, &ValueDisplayModel::Label2, 360, 16, "0 kPa"},
-    {"SAP Pressure", 256, &ValueDisplayModel::Label3, 360, 32, "0 kPa"},
-    {"ER Pressure", 256, &ValueDisplayModel::Label4, 360, 48, "0 kPa"},
-    {"MR Pressure", 256, &ValueDisplayModel::Label5, 360, 64, "0 kPa"},
-    {"Frame", 456, &ValueDisplayModel::Label30, 528, 16, "0"},
-    {"Projected", 456, &ValueDisplayModel::Label31, 528, 32, "0 km/h"},
-    {"Remain", 456, &ValueDisplayModel::Label33, 528, 48, "0"},
-};
-
 // A horizontal bar of range -500000 .. 500000, filled from its left end.
 void paintBar(QPainter& p, int x, int y, int position) {
     p.fillRect(x, y, BarWidth, BarHeight, QColor(0xE6, 0xE6, 0xE6));
@@ -72,11 +45,40 @@ void forwardKey(QWidget* target, QKeyEvent* event) {
 
 } // namespace
 
+const ValueDisplayRow Rows[] = {
+    {"Speed", 8, &ValueDisplayModel::Label1, 144, 16, "0 km/h"},
+    {"Accelaration", 8, &ValueDisplayModel::Label6, 144, 32, "0 km/h/s"},
+    {"Slope", 8, &ValueDisplayModel::Label27, 144, 56, "0 Permil"},
+    {"Wheel statement", 8, &ValueDisplayModel::Label23, 152, 79, "Normal"},
+    {"Power", 8, &ValueDisplayModel::Label7, 152, 96, "0 N"},
+    {"Resistance", 8, &ValueDisplayModel::Label25, 152, 112, "0 N"},
+    {"Adhesive coefficient", 8, &ValueDisplayModel::Label8, 168, 128, "0"},
+    {"Adhesive limit(P)", 8, &ValueDisplayModel::Label9, 152, 144, "0 N"},
+    {"Adhesive limit(B)", 8, &ValueDisplayModel::Label20, 152, 160, "0 N"},
+    {"BC Pressure", 256, &ValueDisplayModel::Label2, 360, 16, "0 kPa"},
+    {"SAP Pressure", 256, &ValueDisplayModel::Label3, 360, 32, "0 kPa"},
+    {"ER Pressure", 256, &ValueDisplayModel::Label4, 360, 48, "0 kPa"},
+    {"MR Pressure", 256, &ValueDisplayModel::Label5, 360, 64, "0 kPa"},
+    {"Frame", 456, &ValueDisplayModel::Label30, 528, 16, "0"},
+    {"Projected", 456, &ValueDisplayModel::Label31, 528, 32, "0 km/h"},
+    {"Remain", 456, &ValueDisplayModel::Label33, 528, 48, "0"},
+};
+
+std::span<const ValueDisplayRow> valueDisplayRows() {
+    return Rows;
+}
+
+QFont valueDisplayFont() {
+    return cabFont(12);
+}
+
+const char* const ValueDisplayLegend = "Brake               0               Power";
+
 TForm3Window::TForm3Window(QWidget* parent) : QWidget(parent, Qt::Dialog) {
     setObjectName(QStringLiteral("Form3"));
     setWindowTitle(QStringLiteral("Value Display"));
     setFixedSize(Form3Width, Form3Height);
-    setFont(cabFont(16));
+    setFont(valueDisplayFont());
 }
 
 TForm3Window::TForm3Window(ProgramState& ps, QWidget* parent) : TForm3Window(parent) {
@@ -109,13 +111,13 @@ void TForm3Window::paintEvent(QPaintEvent*) {
     p.setPen(Qt::black);
     const QFontMetrics metrics(font());
     const int ascent = metrics.ascent();
-    for (const Row& row : Rows) {
+    for (const ValueDisplayRow& row : Rows) {
         p.drawText(row.captionX, row.y + ascent, QString::fromLatin1(row.caption));
         const QString text = QString::fromStdString(values.*row.value);
         const int right = row.x + metrics.horizontalAdvance(QString::fromLatin1(row.designText));
         p.drawText(right - metrics.horizontalAdvance(text), row.y + ascent, text);
     }
-    p.drawText(248, 96 + ascent, QStringLiteral("Brake               0               Power"));
+    p.drawText(248, 96 + ascent, QString::fromLatin1(ValueDisplayLegend));
     paintBar(p, 248, 114, values.ProgressBar1);
     paintBar(p, 248, 146, values.ProgressBar2);
     paintBar(p, 248, 162, values.ProgressBar3);

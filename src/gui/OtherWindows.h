@@ -1,11 +1,32 @@
 #pragma once
 
+#include <QFont>
 #include <QPointer>
 #include <QWidget>
+
+#include <span>
+#include <string>
+
+#include "presentation/PresentationState.h"
 
 class QPlainTextEdit;
 
 namespace evo {
+
+// One row of the value display: a caption and its right-aligned value label.
+struct ValueDisplayRow {
+    const char* caption; // the row caption, at captionX
+    int captionX;
+    std::string ValueDisplayModel::*value;
+    int x, y;               // the value label's design place
+    const char* designText; // its right edge stays where the design text ended
+};
+
+// The value display's rows top to bottom, its font (half-width glyphs of 6 px, so that every
+// caption ends before its value at the design places) and the bars' legend.
+std::span<const ValueDisplayRow> valueDisplayRows();
+QFont valueDisplayFont();
+extern const char* const ValueDisplayLegend;
 
 struct ProgramState;
 

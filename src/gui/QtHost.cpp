@@ -1,8 +1,9 @@
 #include "gui/QtHost.h"
 
 #include <QApplication>
-#include <QDesktopServices>
+#include <QFileInfo>
 #include <QMessageBox>
+#include <QTextBrowser>
 #include <QUrl>
 
 #include "gui/ImageFile.h"
@@ -10,12 +11,23 @@
 
 namespace evo {
 
+// A box stands over the window the user works in: the modal driving window while one is
+// shown, else the owner.
+QWidget* QtHost::boxParent() const {
+    if (QWidget* modal = QApplication::activeModalWidget(); modal && modal->isVisible()) {
+        return modal;
+    }
+    return owner;
+}
+
 void QtHost::errorBox(const std::string& text) {
-    QMessageBox::critical(owner, QApplication::applicationName(), QString::fromStdString(text));
+    QMessageBox::critical(boxParent(), QApplication::applicationName(),
+                          QString::fromStdString(text));
 }
 
 void QtHost::messageBox(const std::string& text) {
-    QMessageBox::information(owner, QApplication::applicationName(), QString::fromStdString(text));
+    QMessageBox::information(boxParent(), QApplication::applicationName(),
+                             QString::fromStdString(text));
 }
 
 void QtHost::status(const std::string& text) {
@@ -24,8 +36,30 @@ void QtHost::status(const std::string& text) {
     }
 }
 
+QtHost::QtHost() = default;
+
+QtHost::~QtHost() = default;
+
+// The document opens in a window of the program's own, so it shows also where the desktop
+// has no browser. A file that cannot be read is named in a box.
 void QtHost::openDocument(const std::string& path) {
-    QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(path)));
+    const QString file = QString::fromStdString(path);
+    if (!QFileInfo(file).isReadable()) {
+        errorBox("ファイル " + path + " は開けません");
+        return;
+    }
+    if (!document_) {
+        document_ = std::make_unique<QTextBrowser>();
+        document_->setObjectName(QStringLiteral("Document"));
+        document_->setOpenExternalLinks(true);
+        document_->resize(720, 560);
+    }
+    document_->setSource(QUrl::fromLocalFile(file));
+    const QString title = document_->documentTitle();
+    document_->setWindowTitle(title.isEmpty() ? QFileInfo(file).fileName() : title);
+    document_->show();
+    document_->raise();
+    document_->activateWindow();
 }
 
 void QtHost::terminate() {

@@ -1,18 +1,23 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "platform/Host.h"
 
+class QTextBrowser;
 class QWidget;
 
 namespace evo {
 
 // The window program's Host: Qt message boxes, the title window's status line, the desktop's
-// document handler, Qt's image reader and the CP932 converter.
+// own document window, Qt's image reader and the CP932 converter.
 class QtHost : public Host {
 public:
+    QtHost();
+    ~QtHost() override;
+
     // The status line is the title window's label1; it is set once that window exists.
     std::function<void(const std::string&)> statusLine;
     // The window that owns the boxes (may be null).
@@ -30,7 +35,10 @@ public:
     bool terminating() const { return terminating_; }
 
 private:
+    QWidget* boxParent() const;
+
     bool terminating_ = false;
+    std::unique_ptr<QTextBrowser> document_; // the window that shows readme.html
 };
 
 } // namespace evo

@@ -77,10 +77,6 @@ TitleWindow::TitleWindow(ProgramState& ps, QtHost& host)
     : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint), ps_(ps), host_(host) {
     setObjectName(QStringLiteral("Form5"));
     setWindowTitle(QCoreApplication::applicationName());
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, Qt::black);
-    setPalette(pal);
-    setAutoFillBackground(true);
 
     // Design controls at their design places, bottom to top.
     image1_ = new PictureView(this);
@@ -170,6 +166,13 @@ void TitleWindow::showEvent(QShowEvent* event) {
     }
 }
 
+// The black shows behind the pictures only; boxes owned by this window keep the desktop's
+// palette, which a black window palette would pass on to them.
+void TitleWindow::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.fillRect(rect(), Qt::black);
+}
+
 void TitleWindow::Panel1Click() {
     panel1_->hide();
     movieClock_.stop();
@@ -239,6 +242,8 @@ void TitleWindow::chooseTrain(const char* prefix) {
     // The driving window prepares itself as it is made; it reports its own errors.
     drivingWindows_.push_back(std::make_unique<DrivingWindow>(ps_, host_, form3_, form4_));
     DrivingWindow& form1 = *drivingWindows_.back();
+    // A window manager may place a window that is shown again anew: it comes back here.
+    const QPoint place = pos();
     if (!host_.terminating()) {
         hide();
         form1.showModal();
@@ -250,7 +255,9 @@ void TitleWindow::chooseTrain(const char* prefix) {
         close();
         return;
     }
+    move(place);
     show();
+    move(place);
 }
 
 void TitleWindow::helpclick() {

@@ -1,0 +1,308 @@
+#include <gtest/gtest.h>
+
+#include <QImage>
+
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <optional>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "Desktop.h"
+
+namespace evo::desktop {
+
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr int MenuBarHeight = 19;
+
+bool waitFor(const std::function<bool()>& done, std::chrono::milliseconds limit) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < end) {
+        if (done()) {
+            return true;
+        }
+        std::this_thread::sleep_for(100ms);
+    }
+    return done();
+}
+
+void pause(std::chrono::milliseconds ms) {
+    std::this_thread::sleep_for(ms);
+}
+
+void key(const std::string& keys) {
+    sh("xdotool key --delay 60 " + keys);
+}
+
+void click(QPoint at, int button = 1) {
+    sh("xdotool mousemove " + std::to_string(at.x()) + " " + std::to_string(at.y()) +
+       " sleep 0.1 click " + std::to_string(button));
+}
+
+// The program on the desktop, with the screenshots of the run kept in the build folder: all
+// of them stay when a check failed, none when the test passed.
+class DesktopTest : public ::testing::Test {
+protected:
+    Desktop desktop;
+    std::filesystem::path shots;
+    std::filesystem::path log;
+    int program = 0;
+
+    void SetUp() override {
+        if (!desktop.ready()) {
+            GTEST_SKIP() << desktop.error();
+        }
+        shots = std::filesystem::path(EVO_SHOTS_DIR) /
+                ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        std::filesystem::remove_all(shots);
+        std::filesystem::create_directories(shots);
+        log = shots / "program.log";
+        program = fork();
+        if (program == 0) {
+            const int out = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            if (out < 0 || chdir(EVO_DEMO_DIR) != 0) {
+                _exit(127);
+            }
+            dup2(out, 1);
+            dup2(out, 2);
+            setenv("QT_QPA_PLATFORM", "xcb", 1);
+            execl(EVO_PROGRAM, EVO_PROGRAM, static_cast<char*>(nullptr));
+            _exit(127);
+        }
+    }
+
+    void TearDown() override {
+        if (program > 0) {
+            kill(program, SIGTERM);
+            waitpid(program, nullptr, 0);
+        }
+        if (!HasFailure()) {
+            std::filesystem::remove_all(shots);
+        }
+    }
+
+    QImage shot(const std::string& name) {
+        QImage image = desktop.screenshot();
+        image.save(QString::fromStdString((shots / (name + ".png")).string()));
+        return image;
+    }
+
+    std::optional<XWindow> find(QSize size) {
+        for (const XWindow& w : desktop.stacking()) {
+            if (w.rect.size() == size) {
+                return w;
+            }
+        }
+        return std::nullopt;
+    }
+
+    std::optional<XWindow> waitForWindow(QSize size, std::chrono::milliseconds limit = 15s) {
+        std::optional<XWindow> w;
+        waitFor([&] { return (w = find(size)).has_value(); }, limit);
+        return w;
+    }
+
+    // Position in the stacking order, bottom 0; -1 when not managed.
+    int level(unsigned long id) {
+        const std::vector<XWindow> order = desktop.stacking();
+        for (size_t i = 0; i < order.size(); ++i) {
+            if (order[i].id == id) {
+                return static_cast<int>(i);
+            }
+        }
+        return -1;
+    }
+
+    // The window that is neither of the known ones (a box or a dialog), once it shows.
+    std::optional<XWindow> waitForOther(std::chrono::milliseconds limit = 5s) {
+        std::optional<XWindow> other;
+        waitFor(
+            [&] {
+                for (const XWindow& w : desktop.stacking()) {
+                    const QSize s = w.rect.size();
+                    if (s != QSize(640, 459) && s != QSize(640, 480) && s != QSize(640, 498) &&
+                        s != QSize(227, 331) && s != QSize(604, 195)) {
+                        other = w;
+                        return true;
+                    }
+                }
+                return false;
+            },
+            limit);
+        return other;
+    }
+
+    // Closes whatever box is up with Enter until none is left.
+    void closeBoxes() {
+        for (int i = 0; i < 3; ++i) {
+            if (auto box = waitForOther(600ms)) {
+                sh("xdotool windowactivate --sync " + std::to_string(box->id) + " key Return");
+                pause(300ms);
+            }
+        }
+    }
+
+    std::string programLog() {
+        std::ifstream in(log);
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    }
+};
+
+} // namespace
+
+// A newcomer's first drive: end the movie, choose 789, open each menu, Start, F2 and F3, scroll
+// the help, open and close the controller's boxes, close the window, choose 701, close again,
+// open the read-me, quit.
+TEST_F(DesktopTest, NewcomersFirstDrive) {
+    // The opening movie, clicked away.
+    const std::optional<XWindow> movie = waitForWindow(QSize(352, 240));
+    ASSERT_TRUE(movie) << programLog();
+    click(movie->rect.center());
+    std::optional<XWindow> title = waitForWindow(QSize(640, 480));
+    ASSERT_TRUE(title) << programLog();
+    pause(2500ms); // the buttons slide in
+    shot("01-title");
+    const QPoint home = title->rect.topLeft();
+
+    // Train 789.
+    click(home + QPoint(480, 372));
+    std::optional<XWindow> form1 = waitForWindow(QSize(640, 459));
+    ASSERT_TRUE(form1) << programLog();
+    pause(1000ms);
+    const QRect client(form1->rect.left(), form1->rect.top() + MenuBarHeight, 640, 440);
+    QImage screen = shot("02-driving");
+    const QRect menuBar(form1->rect.left(), form1->rect.top(), 640, MenuBarHeight);
+    EXPECT_TRUE(readable(look(screen, menuBar))) << "the menu bar cannot be read";
+    // The back button at (618, 417) shows a picture.
+    EXPECT_GT(look(screen, QRect(client.topLeft() + QPoint(618, 417), QSize(20, 20))).colours, 1)
+        << "the back button has no picture";
+
+    // Each drop-down, opened with the mouse on its title: where the keyboard opens it tells
+    // where its title is.
+    int opened = 0;
+    for (const char* menuKey : {"alt+m", "alt+d", "alt+c"}) {
+        key(menuKey);
+        std::vector<XWindow> popups;
+        waitFor([&] { return !(popups = desktop.popups()).empty(); }, 3s);
+        key("Escape Escape");
+        pause(300ms);
+        if (popups.empty()) {
+            ADD_FAILURE() << menuKey << " opened no menu";
+            continue;
+        }
+        click(QPoint(popups.front().rect.left() + 12, menuBar.center().y()));
+        waitFor([&] { return !(popups = desktop.popups()).empty(); }, 3s);
+        screen = shot(std::string("03-menu-") + menuKey);
+        ASSERT_FALSE(popups.empty()) << menuKey;
+        const QRect inside = popups.front().rect.adjusted(3, 3, -3, -3);
+        EXPECT_TRUE(readable(look(screen, inside))) << menuKey << ": the drop-down is one colour";
+        key("Escape");
+        pause(300ms);
+        ++opened;
+    }
+    EXPECT_EQ(opened, 3);
+
+    // "Start" is the first title of the bar.
+    click(QPoint(menuBar.left() + 20, menuBar.center().y()));
+    pause(500ms);
+
+    // F2 and F3 bring the value display and the help above the driving window.
+    sh("xdotool windowactivate --sync " + std::to_string(form1->id));
+    key("F2");
+    key("F3");
+    const std::optional<XWindow> help = waitForWindow(QSize(227, 331), 5s);
+    const std::optional<XWindow> values = waitForWindow(QSize(604, 195), 5s);
+    pause(800ms);
+    screen = shot("04-side-windows");
+    ASSERT_TRUE(help && values) << programLog();
+    EXPECT_GT(level(help->id), level(form1->id)) << "the help window is behind the driving window";
+    EXPECT_GT(level(values->id), level(form1->id)) << "the value display is behind";
+
+    // The wheel over the help scrolls the help and leaves the handle alone; keys typed into the
+    // help still drive the train.
+    const QRect helpText = help->rect.adjusted(4, 4, -20, -4);
+    const QRect handle(client.left() + 540, client.top() + 313, 100, 18);
+    const QImage helpBefore = screen.copy(helpText);
+    const QImage handleBefore = screen.copy(handle);
+    sh("xdotool mousemove " + std::to_string(help->rect.center().x()) + " " +
+       std::to_string(help->rect.center().y()) + " sleep 0.2 click --repeat 6 --delay 80 5");
+    pause(600ms);
+    screen = shot("05-help-scrolled");
+    EXPECT_NE(screen.copy(helpText), helpBefore) << "the help did not scroll";
+    EXPECT_EQ(screen.copy(handle), handleBefore) << "the wheel over the help moved the handle";
+    click(help->rect.center());
+    key("comma");
+    pause(600ms);
+    screen = shot("06-key-in-help");
+    EXPECT_NE(screen.copy(handle), handleBefore) << "a key typed into the help did not drive";
+    key("F2 F3");
+    pause(400ms);
+
+    // The controller's boxes: "Connect" (its box, or the error box when there is no port) and
+    // the Setup dialog, each readable and closed again.
+    sh("xdotool windowactivate --sync " + std::to_string(form1->id));
+    key("alt+c Up Return");
+    std::optional<XWindow> box = waitForOther();
+    screen = shot("07-connect-box");
+    ASSERT_TRUE(box) << "no box after Connect";
+    EXPECT_TRUE(readable(look(screen, box->rect))) << "the Connect box cannot be read";
+    EXPECT_GT(level(box->id), level(form1->id));
+    closeBoxes();
+    sh("xdotool windowactivate --sync " + std::to_string(form1->id));
+    key("alt+c Up Up Return");
+    box = waitForOther();
+    screen = shot("08-setup-dialog");
+    ASSERT_TRUE(box) << "no Setup dialog";
+    EXPECT_TRUE(readable(look(screen, box->rect))) << "the Setup dialog cannot be read";
+    key("Escape");
+    pause(400ms);
+
+    // The back button closes the window (a connected port shows its box on the way); the title
+    // comes back where it was.
+    click(client.topLeft() + QPoint(628, 427));
+    closeBoxes();
+    title = waitForWindow(QSize(640, 480), 5s);
+    shot("09-title-again");
+    ASSERT_TRUE(title) << programLog();
+    EXPECT_EQ(title->rect.topLeft(), home);
+
+    // Train 701, closed by the window manager's close; the title comes back a second time.
+    click(home + QPoint(480, 420));
+    form1 = waitForWindow(QSize(640, 459));
+    ASSERT_TRUE(form1) << programLog();
+    pause(1000ms);
+    shot("10-driving-701");
+    sh("wmctrl -i -c " + std::to_string(form1->id));
+    closeBoxes();
+    title = waitForWindow(QSize(640, 480), 5s);
+    shot("11-title-third");
+    ASSERT_TRUE(title) << programLog();
+    EXPECT_EQ(title->rect.topLeft(), home) << "the title did not come back to its place";
+
+    // HELP shows the read-me in a window of the program's own.
+    click(home + QPoint(540, 459));
+    box = waitForOther();
+    screen = shot("12-readme");
+    ASSERT_TRUE(box) << "HELP showed nothing";
+    EXPECT_TRUE(readable(look(screen, box->rect.adjusted(2, 2, -2, -2))));
+    sh("wmctrl -i -c " + std::to_string(box->id));
+    pause(400ms);
+
+    // Quit ends the program.
+    click(home + QPoint(608, 459));
+    int status = -1;
+    waitFor([&] { return waitpid(program, &status, WNOHANG) == program; }, 5s);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << programLog();
+    program = 0;
+}
+
+} // namespace evo::desktop
