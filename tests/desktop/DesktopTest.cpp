@@ -75,7 +75,9 @@ protected:
             dup2(out, 1);
             dup2(out, 2);
             setenv("QT_QPA_PLATFORM", "xcb", 1);
-            execl(EVO_PROGRAM, EVO_PROGRAM, static_cast<char*>(nullptr));
+            // Settings of the run stay with the run, not in the user's own.
+            setenv("XDG_CONFIG_HOME", shots.c_str(), 1);
+            execl(EVO_PROGRAM, EVO_PROGRAM, EVO_DEMO_DIR, static_cast<char*>(nullptr));
             _exit(127);
         }
     }
