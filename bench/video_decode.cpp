@@ -1,36 +1,163 @@
-// Route video decoding on the demo route: sequential frames per second and the time to get
-// a frame after a jump of 1000 frames. Build the demo first (`ninja demo`).
+// Route video decoding: the program's reader against the raw decoder (libavformat and
+// libavcodec alone, one decoder thread as the reader uses) on the same file in the same run,
+// sequential frames per second and the time to get a frame after a jump of 1000 frames.
+// The file is the demo's 789 video (build the demo first, `ninja demo`) or any other given in
+// the environment: EVO_BENCH_VIDEO=/path/to/file.avi bench_video_decode
 #include <benchmark/benchmark.h>
 
-#include <filesystem>
+#include <chrono>
+#include <cstdlib>
+#include <ctime>
 #include <string>
 
 #include "media/FFmpegVideoReader.h"
 
-namespace {
-
-std::string demoVideo() {
-    return std::string(EVO_BINARY_DIR) + "/demo/video/789.avi";
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libswscale/swscale.h>
 }
 
-bool openDemo(evo::FFmpegVideoReader& reader, benchmark::State& state) {
-    if (!reader.open(demoVideo()) || reader.frameCount() < 2000) {
-        state.SkipWithError("demo route video missing or short: run `ninja demo`");
+namespace {
+
+std::string benchVideo() {
+    const char* given = std::getenv("EVO_BENCH_VIDEO");
+    return given != nullptr && *given != 0 ? given
+                                           : std::string(EVO_BINARY_DIR) + "/demo/video/789.avi";
+}
+
+bool openVideo(evo::FFmpegVideoReader& reader, benchmark::State& state) {
+    if (!reader.open(benchVideo()) || reader.frameCount() < 2) {
+        state.SkipWithError("video missing (run `ninja demo` or set EVO_BENCH_VIDEO)");
         return false;
     }
     return true;
 }
 
+// CPU time of this thread in seconds: the figure that a busy machine disturbs least.
+double threadSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+// Decodes the whole file with libavcodec alone; returns the frames put out. With `convert`,
+// every picture is also converted to 32-bit pixels by swscale (the reader's work on top).
+int rawDecode(const std::string& path, bool convert) {
+    AVFormatContext* format = nullptr;
+    if (avformat_open_input(&format, path.c_str(), nullptr, nullptr) < 0) {
+        return 0;
+    }
+    avformat_find_stream_info(format, nullptr);
+    const int stream = av_find_best_stream(format, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+    int frames = 0;
+    if (stream >= 0) {
+        const AVCodecParameters* par = format->streams[stream]->codecpar;
+        const AVCodec* decoder = avcodec_find_decoder(par->codec_id);
+        AVCodecContext* codec = avcodec_alloc_context3(decoder);
+        avcodec_parameters_to_context(codec, par);
+        codec->thread_count = 1;
+        avcodec_open2(codec, decoder, nullptr);
+        AVPacket* packet = av_packet_alloc();
+        AVFrame* frame = av_frame_alloc();
+        AVFrame* rgb = av_frame_alloc();
+        SwsContext* scaler = nullptr;
+        auto drain = [&] {
+            while (avcodec_receive_frame(codec, frame) == 0) {
+                ++frames;
+                if (convert) {
+                    scaler = sws_getCachedContext(scaler, frame->width, frame->height,
+                                                  static_cast<AVPixelFormat>(frame->format),
+                                                  frame->width, frame->height, AV_PIX_FMT_BGRA,
+                                                  SWS_POINT, nullptr, nullptr, nullptr);
+                    if (rgb->data[0] == nullptr) {
+                        rgb->format = AV_PIX_FMT_BGRA;
+                        rgb->width = frame->width;
+                        rgb->height = frame->height;
+                        av_frame_get_buffer(rgb, 0);
+                    }
+                    sws_scale(scaler, frame->data, frame->linesize, 0, frame->height, rgb->data,
+                              rgb->linesize);
+                }
+                av_frame_unref(frame);
+            }
+        };
+        while (av_read_frame(format, packet) >= 0) {
+            if (packet->stream_index == stream && packet->size > 0) {
+                avcodec_send_packet(codec, packet);
+                drain();
+            }
+            av_packet_unref(packet);
+        }
+        avcodec_send_packet(codec, nullptr);
+        drain();
+        sws_freeContext(scaler);
+        av_frame_free(&rgb);
+        av_frame_free(&frame);
+        av_packet_free(&packet);
+        avcodec_free_context(&codec);
+    }
+    avformat_close_input(&format);
+    return frames;
+}
+
+// Every frame of the file once through the program's reader.
+int readerDecode(const std::string& path) {
+    evo::FFmpegVideoReader reader;
+    if (!reader.open(path)) {
+        return 0;
+    }
+    const int count = reader.frameCount();
+    for (int n = 0; n < count; ++n) {
+        auto picture = reader.frameHandle(n);
+        benchmark::DoNotOptimize(picture);
+    }
+    return count;
+}
+
+// One iteration reads the whole file three ways, alternating, so that each figure stands
+// beside its reference measured under the same load: frames per CPU second of the raw
+// decoder, of the raw decoder converting to 32-bit pixels, and of the reader. `ratio` is the
+// reader's rate over the raw decoder's (target: at least 0.95).
+void BM_ReaderVsRawDecoder(benchmark::State& state) {
+    const std::string path = benchVideo();
+    double raw = 0, rawConvert = 0, program = 0;
+    long long rawFrames = 0, convertFrames = 0, programFrames = 0;
+    for (auto _ : state) {
+        double t0 = threadSeconds();
+        rawFrames += rawDecode(path, false);
+        double t1 = threadSeconds();
+        convertFrames += rawDecode(path, true);
+        double t2 = threadSeconds();
+        programFrames += readerDecode(path);
+        double t3 = threadSeconds();
+        raw += t1 - t0;
+        rawConvert += t2 - t1;
+        program += t3 - t2;
+    }
+    if (programFrames == 0 || rawFrames == 0) {
+        state.SkipWithError("video missing (run `ninja demo` or set EVO_BENCH_VIDEO)");
+        return;
+    }
+    const double rawRate = static_cast<double>(rawFrames) / raw;
+    const double programRate = static_cast<double>(programFrames) / program;
+    state.counters["raw_fps"] = rawRate;
+    state.counters["raw_bgra_fps"] = static_cast<double>(convertFrames) / rawConvert;
+    state.counters["reader_fps"] = programRate;
+    state.counters["ratio"] = programRate / rawRate;
+}
+BENCHMARK(BM_ReaderVsRawDecoder)->Unit(benchmark::kMillisecond)->Iterations(3);
+
 void BM_SequentialDecode(benchmark::State& state) {
     evo::FFmpegVideoReader reader;
-    if (!openDemo(reader, state)) {
+    if (!openVideo(reader, state)) {
         return;
     }
     const int count = reader.frameCount();
     int n = 0;
     for (auto _ : state) {
-        const evo::Image& frame = reader.frame(n);
-        benchmark::DoNotOptimize(frame.pixels.data());
+        auto picture = reader.frameHandle(n);
+        benchmark::DoNotOptimize(picture);
         n = (n + 1) % count;
     }
     state.counters["frames/s"] =
@@ -41,7 +168,7 @@ BENCHMARK(BM_SequentialDecode)->Unit(benchmark::kMicrosecond)->UseRealTime();
 // A station jump: frame n + 1000 after showing frame n.
 void BM_Jump1000(benchmark::State& state) {
     evo::FFmpegVideoReader reader;
-    if (!openDemo(reader, state)) {
+    if (!openVideo(reader, state)) {
         return;
     }
     const int count = reader.frameCount();
@@ -51,8 +178,8 @@ void BM_Jump1000(benchmark::State& state) {
         reader.frame(n);
         const int target = (n + 1000) % count;
         state.ResumeTiming();
-        const evo::Image& frame = reader.frame(target);
-        benchmark::DoNotOptimize(frame.pixels.data());
+        auto picture = reader.frameHandle(target);
+        benchmark::DoNotOptimize(picture);
         n = (n + 137) % count;
     }
 }

@@ -7,6 +7,7 @@
 #include <QLayout>
 #include <QMenuBar>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QScreen>
 #include <QTimer>
@@ -37,10 +38,10 @@ Form1Canvas::Form1Canvas(QWidget* parent, ProgramState& ps) : QWidget(parent), p
     setFocusPolicy(Qt::NoFocus);
 }
 
-void Form1Canvas::paintEvent(QPaintEvent*) {
+void Form1Canvas::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
     std::lock_guard<std::mutex> guard(ps_.lock);
-    painter_.paint(painter, ps_);
+    painter_.paint(painter, ps_, event->rect());
 }
 
 void Form1Canvas::updateIfChanged() {
@@ -56,6 +57,20 @@ void Form1Canvas::updateIfChanged() {
     }
     scheduled_ = now;
     anyScheduled_ = true;
+}
+
+void Form1Canvas::updateVideoIfChanged() {
+    std::uint64_t frame = 0;
+    {
+        std::lock_guard<std::mutex> guard(ps_.lock);
+        frame = videoSignature(ps_);
+    }
+    if (anyScheduled_ && frame != scheduled_.frame) {
+        update(0, 0, 480, 240);
+        scheduled_.frame = frame;
+    } else if (!anyScheduled_) {
+        updateIfChanged();
+    }
 }
 
 void Form1Canvas::mousePressEvent(QMouseEvent* event) {
@@ -107,7 +122,9 @@ DrivingWindow::DrivingWindow(ProgramState& ps, Host& host, TForm3Window* form3, 
         form4_->keyTarget = this;
     }
     timers_->afterSlowStep = [this] { refresh(); };
-    timers_->afterVideoFrame = [this] { canvas_->updateIfChanged(); };
+    // Only the steps and the handlers change the controls (each refreshes); a new video
+    // picture repaints the video area alone.
+    timers_->afterVideoFrame = [this] { canvas_->updateVideoIfChanged(); };
 
     canvas_ = new Form1Canvas(this, ps);
     setCentralWidget(canvas_);

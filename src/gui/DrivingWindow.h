@@ -29,6 +29,8 @@ public:
 
     // Schedules a repaint of what changed since the last one: nothing, the video area or all.
     void updateIfChanged();
+    // The same for the video area alone, from the count of presented pictures.
+    void updateVideoIfChanged();
 
 Q_SIGNALS:
     void backClicked();

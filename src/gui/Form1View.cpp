@@ -109,12 +109,13 @@ void keyOut(QImage& image, QRgb colour) {
 // The route video area: black, then the presented frame 1:1 at (0, 0), a larger one clipped.
 void paintVideo(QPainter& painter, const ProgramState& ps) {
     painter.fillRect(0, 0, VideoWidth, VideoHeight, Qt::black);
-    const Image& frame = ps.presentation.FrameSurface;
-    if (frame.empty()) {
+    const Image* frame = ps.presentation.FrameSurface.get();
+    if (frame == nullptr || frame->empty()) {
         return;
     }
-    const QImage picture(reinterpret_cast<const uchar*>(frame.pixels.data()), frame.width,
-                         frame.height, frame.width * 4, QImage::Format_RGB32);
+    // Painted straight from the decoder's buffer: the opaque format needs no alpha pass.
+    const QImage picture(reinterpret_cast<const uchar*>(frame->pixels.data()), frame->width,
+                         frame->height, frame->width * 4, QImage::Format_RGB32);
     painter.save();
     painter.setClipRect(0, 0, VideoWidth, VideoHeight);
     painter.drawImage(0, 0, picture);
@@ -218,6 +219,41 @@ void paintRotate(QPainter& painter, const RotateImage& needle, const QImage& bit
     painter.restore();
 }
 
+// True when a control at (left, top) of size w x h reaches into `area` (an empty area: the
+// whole client area). Wide arithmetic, so no place or size overflows.
+bool reaches(const QRect& area, long long left, long long top, long long w, long long h) {
+    if (area.isEmpty()) {
+        return true;
+    }
+    return left < static_cast<long long>(area.x()) + area.width() && left + w > area.x() &&
+           top < static_cast<long long>(area.y()) + area.height() && top + h > area.y();
+}
+
+// A picture's painted extent: its place's size, or its canvas's where the place has none.
+bool reaches(const QRect& area, const Picture& picture) {
+    const Place& p = picture.place;
+    const int canvasW = picture.image.empty() ? 1 : picture.image.width;
+    const int canvasH = picture.image.empty() ? 1 : picture.image.height;
+    return reaches(area, p.left, p.top, p.width > 0 ? p.width : canvasW,
+                   p.height > 0 ? p.height : canvasH);
+}
+
+bool reaches(const QRect& area, const RotateImage& needle) {
+    const Place& p = needle.place;
+    return reaches(area, p.left, p.top, p.width > 0 ? p.width : needle.bitmap.width,
+                   p.height > 0 ? p.height : needle.bitmap.height);
+}
+
+// A label that grows with its caption may reach any place right of its left edge, or of
+// the window's left edge when it moves left to stay inside the window.
+bool reaches(const QRect& area, const Label& label) {
+    const Place& p = label.place;
+    if (label.autoSize) {
+        return reaches(area, std::min(p.left, 0), p.top, 1LL << 40, p.height);
+    }
+    return reaches(area, p.left, p.top, p.width, p.height);
+}
+
 } // namespace
 
 // Prepared images by control. The control's address only finds the entry; whether it is
@@ -242,6 +278,13 @@ struct Form1Painter::Cache {
         e.usedIn = paints;
         return e.image;
     }
+    // A control that this paint leaves out keeps its entry (a partial paint skips most).
+    void keep(const void* control) {
+        auto it = entries.find(control);
+        if (it != entries.end()) {
+            it->second.usedIn = paints;
+        }
+    }
     // Drops the entries of controls that this paint did not show.
     void dropUnused() {
         std::erase_if(entries, [this](const auto& kv) { return kv.second.usedIn != paints; });
@@ -253,17 +296,26 @@ Form1Painter::Form1Painter() : cache_(std::make_unique<Cache>()) {}
 Form1Painter::~Form1Painter() = default;
 
 void Form1Painter::paint(QPainter& painter, const ProgramState& ps) {
+    paint(painter, ps, QRect());
+}
+
+void Form1Painter::paint(QPainter& painter, const ProgramState& ps, const QRect& area) {
     const int width = ps.form1 ? ps.form1->clientWidth : 640;
     const int height = ps.form1 ? ps.form1->clientHeight : 440;
     painter.fillRect(0, 0, width, height, Qt::black);
     paintVideo(painter, ps);
     ++cache_->paints;
+    auto keep = [this](const void* control) { cache_->keep(control); };
     if (ps.form1) {
         for (const ControlRef& ref : ps.form1->zorder) {
             switch (ref.kind) {
-            case ControlRef::Kind::Label:
-                paintLabel(painter, *static_cast<const Label*>(ref.control), width);
+            case ControlRef::Kind::Label: {
+                const auto& label = *static_cast<const Label*>(ref.control);
+                if (reaches(area, label)) {
+                    paintLabel(painter, label, width);
+                }
                 break;
+            }
             case ControlRef::Kind::Picture: {
                 const auto& picture = *static_cast<const Picture*>(ref.control);
                 if (&picture == &ps.form1->back && picture.visible && paintsNothing(picture)) {
@@ -276,6 +328,10 @@ void Form1Painter::paint(QPainter& painter, const ProgramState& ps) {
                 if (paintsNothing(picture)) {
                     break;
                 }
+                if (!reaches(area, picture)) {
+                    keep(&picture);
+                    break;
+                }
                 const QImage& canvas = cache_->get(&picture, canvasHash(picture),
                                                    [&] { return preparedCanvas(picture); });
                 paintPicture(painter, picture, canvas);
@@ -284,6 +340,10 @@ void Form1Painter::paint(QPainter& painter, const ProgramState& ps) {
             case ControlRef::Kind::Rotate: {
                 const auto& needle = *static_cast<const RotateImage*>(ref.control);
                 if (!needle.visible || needle.bitmap.empty()) {
+                    break;
+                }
+                if (!reaches(area, needle)) {
+                    keep(&needle);
                     break;
                 }
                 const QImage& bitmap = cache_->get(&needle, bitmapHash(needle.bitmap),
@@ -303,10 +363,7 @@ void paintForm1(QPainter& painter, const ProgramState& ps) {
 
 Form1Signature form1Signature(const ProgramState& ps) {
     Form1Signature sig;
-    Hasher frame;
-    frame.value(ps.presentation.ShownFrame);
-    frame.image(ps.presentation.FrameSurface);
-    sig.frame = frame.result();
+    sig.frame = videoSignature(ps);
     Hasher h;
     h.value(static_cast<int>(ps.form1 != nullptr));
     if (ps.form1) {
@@ -340,6 +397,11 @@ Form1Signature form1Signature(const ProgramState& ps) {
     }
     sig.controls = h.result();
     return sig;
+}
+
+std::uint64_t videoSignature(const ProgramState& ps) {
+    // A presented picture is never changed in place: its count tells a new one.
+    return ps.presentation.FrameGeneration;
 }
 
 bool paintForm1ToPng(const ProgramState& ps, const std::string& path) {

@@ -5,13 +5,14 @@
 #include <string>
 
 class QPainter;
+class QRect;
 
 namespace evo {
 
 struct ProgramState;
 
-// What the driving window's client area shows, by content: `frame` covers the presented
-// video picture, `controls` every control model (captions, places, visibility, pixels, draws,
+// What the driving window's client area shows, by content: `frame` counts the presented
+// video pictures, `controls` every control model (captions, places, visibility, pixels, draws,
 // lines, angles). Equal signatures paint equal pixels; the window repaints only on a change.
 struct Form1Signature {
     std::uint64_t frame = 0;
@@ -21,6 +22,10 @@ struct Form1Signature {
 
 // The caller holds ps.lock whenever the steps may run.
 Form1Signature form1Signature(const ProgramState& ps);
+
+// The `frame` part alone, from the video display's count of presented pictures (no pixel is
+// read). The caller holds ps.lock whenever the steps may run.
+std::uint64_t videoSignature(const ProgramState& ps);
 
 // Paints the driving window's client area (640 x 440) from ps.form1: black background, the
 // video area, then every control model in z-order. Paints black alone when there is no form.
@@ -36,6 +41,9 @@ public:
 
     // The caller holds ps.lock whenever the steps may run.
     void paint(QPainter& painter, const ProgramState& ps);
+    // Paints only the controls that reach into `area` (a repaint of part of the window; an
+    // empty area paints all): the others are neither prepared nor hashed.
+    void paint(QPainter& painter, const ProgramState& ps, const QRect& area);
 
 private:
     struct Cache;

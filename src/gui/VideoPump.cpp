@@ -31,7 +31,7 @@ std::shared_ptr<const Image> VideoPump::decode(std::int32_t frame) {
     if (reader_ == nullptr || frame < 0 || frame >= frameCount_) {
         return nullptr; // the surface keeps the last picture
     }
-    return std::make_shared<const Image>(reader_->frame(frame));
+    return reader_->frameHandle(frame); // shared with the reader's pool, never copied
 }
 
 std::shared_ptr<const Image> VideoPump::take(std::int32_t frame) {
@@ -96,7 +96,7 @@ void VideoPump::run() {
 void VideoPump::present(std::int32_t frame, std::shared_ptr<const Image> picture) {
     {
         std::lock_guard<std::mutex> guard(ps_.lock);
-        presentVideoFrame(ps_, frame, picture.get());
+        presentVideoFrame(ps_, frame, std::move(picture));
     }
     if (presented) {
         presented();

@@ -18,9 +18,10 @@ class VideoReader;
 
 // The window program's idle-time video display. A decoder thread of its own sleeps until the
 // fast step publishes a new DisplayFrame, decodes that frame (from a small cache of the frames
-// ahead in the direction of travel when it can) and hands it to the window thread, which
-// presents it and calls `presented`. An unchanged frame costs nothing. The reader is used only
-// by the decoder thread while the pump exists; a null reader presents the empty picture.
+// ahead in the direction of travel when it can) and hands it by handle to the window thread,
+// which presents it and calls `presented`. No picture is copied on the way. An unchanged frame
+// costs nothing. The reader is used only by the decoder thread while the pump exists; a null reader
+// presents the empty picture.
 class VideoPump : public QObject {
     Q_OBJECT
 public:

@@ -195,7 +195,9 @@ struct FFmpegVideoReader::Impl {
         return static_cast<int>(it - keys.begin()) - 1;
     }
 
-    void convert(Image& out) {
+    // Converts the held picture straight into the view's 32-bit format (0xAARRGGBB words,
+    // bytes B G R A): swscale writes the opaque alpha itself. Null when it cannot convert.
+    std::shared_ptr<Image> convert(FramePool& pool) {
         const int w = held->width;
         const int h = held->height;
         bool full = held->color_range == AVCOL_RANGE_JPEG;
@@ -203,7 +205,7 @@ struct FFmpegVideoReader::Impl {
         scaler = sws_getCachedContext(scaler, w, h, fmt, w, h, AV_PIX_FMT_BGRA, SWS_BILINEAR,
                                       nullptr, nullptr, nullptr);
         if (scaler == nullptr) {
-            return;
+            return nullptr;
         }
         if (w != convW || h != convH || fmt != convFmt || full != convFull) {
             const int* coefficients = sws_getCoefficients(SWS_CS_DEFAULT);
@@ -214,16 +216,12 @@ struct FFmpegVideoReader::Impl {
             convFmt = fmt;
             convFull = full;
         }
-        if (out.width != w || out.height != h) {
-            out = Image(w, h);
-        }
-        uint8_t* dst[4] = {reinterpret_cast<uint8_t*>(out.pixels.data()), nullptr, nullptr,
+        std::shared_ptr<Image> out = pool.take(w, h);
+        uint8_t* dst[4] = {reinterpret_cast<uint8_t*>(out->pixels.data()), nullptr, nullptr,
                            nullptr};
         int dstStride[4] = {w * 4, 0, 0, 0};
         sws_scale(scaler, held->data, held->linesize, 0, h, dst, dstStride);
-        for (auto& p : out.pixels) {
-            p |= 0xFF000000u;
-        }
+        return out;
     }
 };
 
@@ -290,6 +288,12 @@ int FFmpegVideoReader::frameCount() const {
 }
 
 const Image& FFmpegVideoReader::frame(int n) {
+    static const Image none;
+    frameHandle(n);
+    return last_ ? *last_ : none;
+}
+
+std::shared_ptr<const Image> FFmpegVideoReader::frameHandle(int n) {
     if (!impl_ || n < 0 || n >= impl_->count()) {
         return last_;
     }
@@ -298,9 +302,11 @@ const Image& FFmpegVideoReader::frame(int n) {
     if (n == m.lastIndex) {
         return last_;
     }
-    auto hand = [&]() -> const Image& {
-        m.convert(last_);
-        m.lastIndex = n;
+    auto hand = [&]() -> std::shared_ptr<const Image> {
+        if (std::shared_ptr<Image> picture = m.convert(pool_)) {
+            last_ = std::move(picture);
+            m.lastIndex = n;
+        }
         return last_;
     };
 

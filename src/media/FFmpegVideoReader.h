@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "media/FramePool.h"
 #include "platform/VideoReader.h"
 
 namespace evo {
@@ -10,7 +11,7 @@ namespace evo {
 // The route video reader on FFmpeg: frame n of the file's first video stream, exact, counted
 // in display order (also for streams with B-frames). Sequential requests decode forward; a
 // jump seeks to the key frame at or before n and decodes forward from there. Not thread-safe:
-// one thread uses a reader at a time.
+// one thread uses a reader at a time (the handles it gives may go to any thread).
 class FFmpegVideoReader : public VideoReader {
 public:
     FFmpegVideoReader();
@@ -22,6 +23,7 @@ public:
     bool isOpen() const override;
     void close() override;
     int frameCount() const override;
+    std::shared_ptr<const Image> frameHandle(int n) override;
     const Image& frame(int n) override;
 
     // Seeks made since the file was opened (a sequential read makes none).
@@ -30,7 +32,9 @@ public:
 private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
-    Image last_; // the last frame handed out; kept across a failed or out-of-range request
+    FramePool pool_;
+    // The last frame handed out; kept across a failed or out-of-range request.
+    std::shared_ptr<const Image> last_;
     int seeks_ = 0;
 };
 

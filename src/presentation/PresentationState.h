@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "common/Fixed4.h"
@@ -44,9 +45,16 @@ struct PresentationState {
     Fixed4 LineVoltage;
 
     // Video display: the frame last presented (-1 after the preparation, so the first idle
-    // call draws), and the picture presented in the 480 x 240 area at the window's top-left.
+    // call draws), and the picture presented in the 480 x 240 area at the window's top-left,
+    // shared with the decoder that made it (never changed in place; null before any).
     std::int32_t ShownFrame = -1;
-    Image FrameSurface;
+    std::shared_ptr<const Image> FrameSurface;
+    // Counts the pictures presented: a new count means new pixels, so the view repaints the
+    // video area from the count alone.
+    std::uint64_t FrameGeneration = 0;
+    // A display that defers decoding (the headless runner): the video frame whose picture
+    // FrameSurface stands for but does not hold yet (-1: none; it holds what it shows).
+    std::int32_t DeferredFrame = -1;
     // Counts the changes of DisplayFrame; the window program's decoder thread waits on it.
     std::atomic<std::uint32_t> VideoWake{0};
     std::int32_t PublishedFrame = 0; // DisplayFrame at the last count (fast step only)

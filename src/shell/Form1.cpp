@@ -106,7 +106,7 @@ void TForm1::prepare() {
     TrainState& t = ps.train;
 
     WorkBitmap = Image();
-    FrameBitmap = Image(480, 240);
+    FrameBitmap = std::make_shared<const Image>(480, 240);
 
     status(ps, "設定ファイルを読み込んでいます");
     readMasconFile(ps);

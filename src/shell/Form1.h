@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "platform/Image.h"
@@ -36,7 +37,7 @@ public:
     std::function<void()> hideWindow;
 
     Image WorkBitmap;
-    Image FrameBitmap;
+    std::shared_ptr<const Image> FrameBitmap; // the picture of the video area, by handle
 
 private:
     void prepare();

@@ -181,7 +181,8 @@ void HeadlessRunner::runFor(long long millis) {
                 if (io_.idle) {
                     io_.idle(ps_);
                 } else if (form_) {
-                    AppIdle(ps_, ps_.video, form_->FrameBitmap); // takes the lock to present
+                    // Decodes nothing: a screenshot fetches the picture it shows.
+                    AppIdleDeferred(ps_, ps_.video, form_->FrameBitmap);
                 }
             }
             clock_.fastDone();
@@ -202,6 +203,12 @@ void HeadlessRunner::runFor(long long millis) {
         if (!stepped && next == end) {
             return;
         }
+    }
+}
+
+void HeadlessRunner::decodeShownFrame() {
+    if (form_) {
+        decodeDeferredFrame(ps_, ps_.video, form_->FrameBitmap);
     }
 }
 
@@ -296,6 +303,7 @@ bool HeadlessRunner::execute(const ScriptCommand& cmd) {
             note("line " + std::to_string(cmd.line) +
                  ": screenshots need the window painter, which this build lacks");
         } else {
+            decodeShownFrame();
             std::lock_guard<std::mutex> guard(ps_.lock);
             if (!io_.screenshot(ps_, cmd.text)) {
                 writeFailed_ = true;

@@ -89,6 +89,10 @@ public:
     // Lets `millis` of simulated time pass, running every step that falls due.
     void runFor(long long millis);
 
+    // Decodes the picture of the frame shown now (the runner decodes only when pixels are
+    // needed), so ps.presentation.FrameSurface holds what the window program would show.
+    void decodeShownFrame();
+
     SimulatedClock& clock() { return clock_; }
     TForm1* form() { return form_.get(); }
 

@@ -1,9 +1,11 @@
 #include <QPainter>
 
 #include <functional>
+#include <memory>
 
 #include "gui/Form1View.h"
 #include "gui/GuiFixture.h"
+#include "presentation/VideoDisplay.h"
 
 namespace evo {
 
@@ -127,13 +129,17 @@ TEST_F(Form1PainterTest, SignatureFollowsWhatThePaintShows) {
         before = after;
     }
 
-    ps.presentation.FrameSurface = Image(480, 240, Blue);
-    ps.presentation.ShownFrame = 1;
+    presentVideoFrame(ps, 1, std::make_shared<const Image>(480, 240, Blue));
     const Form1Signature framed = form1Signature(ps);
     EXPECT_NE(framed.frame, before.frame);
     EXPECT_EQ(framed.controls, before.controls);
-    ps.presentation.FrameSurface.at(0, 0) = Red; // a new picture of the same frame number
-    EXPECT_NE(form1Signature(ps).frame, framed.frame);
+    auto red = std::make_shared<Image>(480, 240, Blue);
+    red->at(0, 0) = Red;
+    presentVideoFrame(ps, 1, red); // a new picture of the same frame number
+    const Form1Signature reframed = form1Signature(ps);
+    EXPECT_NE(reframed.frame, framed.frame);
+    presentVideoFrame(ps, 2, nullptr); // a frame outside the video keeps the picture
+    EXPECT_EQ(form1Signature(ps), reframed);
 }
 
 } // namespace

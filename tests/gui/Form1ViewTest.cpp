@@ -126,7 +126,7 @@ TEST_F(Form1ViewTest, VideoFrameIsUnscaledAndClippedToItsArea) {
     };
     for (const Case c : {Case{640, 480}, Case{320, 160}, Case{480, 240}}) {
         SCOPED_TRACE(c.width);
-        ps.presentation.FrameSurface = Image(c.width, c.height, Green);
+        ps.presentation.FrameSurface = std::make_shared<const Image>(c.width, c.height, Green);
         const QImage image = paint();
         const int w = std::min(c.width, 480);
         const int h = std::min(c.height, 240);

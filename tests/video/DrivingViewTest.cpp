@@ -88,6 +88,7 @@ TEST(DrivingView, PaintsTheFrameNeedlesAndLampsOfTheModels) {
     for (const ScriptCommand& c : commands) {
         runner.execute(c);
     }
+    runner.decodeShownFrame(); // as a screenshot does: the run itself decodes nothing
     ASSERT_GT(ps.train.Speed, Fixed4::fromInt(5));
     ASSERT_EQ(ps.presentation.ShownFrame, ps.train.DisplayFrame.load());
     ASSERT_GT(ps.presentation.ShownFrame, ps.route.StartPos);
@@ -99,7 +100,7 @@ TEST(DrivingView, PaintsTheFrameNeedlesAndLampsOfTheModels) {
     FFmpegVideoReader check;
     ASSERT_TRUE(check.open(resolveDataPath(demo, ps.route.VideoPath)));
     const Image expected = check.frame(ps.presentation.ShownFrame);
-    ASSERT_EQ(ps.presentation.FrameSurface.pixels, expected.pixels);
+    ASSERT_EQ(ps.presentation.FrameSurface->pixels, expected.pixels);
     int compared = 0;
     for (int y = 0; y < 240; y += 7) {
         for (int x = 0; x < std::min(480, expected.width); x += 7) {

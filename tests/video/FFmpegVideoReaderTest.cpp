@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -62,6 +64,30 @@ TEST_P(FrameExact, OutOfRangeKeepsTheLastDecodedPicture) {
     EXPECT_EQ(shown(Frames - 1), Frames - 1); // back into range
     EXPECT_EQ(shown(-5), Frames - 1);
     EXPECT_EQ(shown(3), 3);
+}
+
+// Handles share the decoder's buffers: a frame held elsewhere (the view, the decoder
+// thread's cache) keeps its pixels while the reader decodes on, and every pixel is opaque
+// as the reader writes it (the view paints it as an opaque 32-bit picture).
+TEST_P(FrameExact, AHeldFrameKeepsItsPixelsWhileTheReaderDecodesOn) {
+    std::shared_ptr<const Image> held = reader.frameHandle(5);
+    ASSERT_NE(held, nullptr);
+    const std::vector<std::uint32_t> pixels = held->pixels;
+    std::vector<std::shared_ptr<const Image>> ahead;
+    for (int n = 6; n < 30; ++n) {
+        ahead.push_back(reader.frameHandle(n));
+        ASSERT_NE(ahead.back().get(), held.get());
+        ASSERT_EQ(testavi::numberIn(*ahead.back()), n);
+        if (n % 4 == 0) {
+            ahead.clear(); // released buffers come back to the reader for reuse
+        }
+    }
+    EXPECT_EQ(held->pixels, pixels);
+    EXPECT_EQ(testavi::numberIn(*held), 5);
+    EXPECT_EQ(reader.frameHandle(5 + Frames), reader.frameHandle(29)); // out of range: the last
+    for (std::uint32_t p : held->pixels) {
+        ASSERT_EQ(p >> 24, 0xFFu);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Codecs, FrameExact,
