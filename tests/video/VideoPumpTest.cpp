@@ -1,0 +1,73 @@
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+
+#include <chrono>
+#include <memory>
+#include <mutex>
+
+#include "common/ProgramState.h"
+#include "gui/VideoPump.h"
+#include "media/FFmpegVideoReader.h"
+#include "presentation/VideoDisplay.h"
+#include "video/QtApp.h"
+#include "video/TestAvi.h"
+
+namespace evo {
+namespace {
+
+// The decoder thread and the window thread share the pictures by handle: while the train
+// moves (forwards, backwards, out of the video) each presented picture is the frame asked for,
+// and a picture that the window thread holds stays as it was while the decoder goes on.
+TEST(VideoPump, PresentsTheFramesAskedForByHandle) {
+    testqt::app();
+    const auto path = testavi::tempPath("pump.avi");
+    ASSERT_TRUE(testavi::writeNumberedAvi(path, testavi::Codec::Mpeg4, 60, 12));
+    FFmpegVideoReader reader;
+    ASSERT_TRUE(reader.open(path));
+    ProgramState ps;
+    videoDisplayPrepare(ps);
+    int presented = 0;
+    std::shared_ptr<const Image> kept;
+    int keptNumber = -1;
+    {
+        VideoPump pump(ps, &reader);
+        pump.presented = [&] { ++presented; };
+        auto showAndWait = [&](int frame) {
+            ps.train.DisplayFrame.store(frame);
+            videoFramePublished(ps);
+            const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+            for (;;) {
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+                std::lock_guard<std::mutex> guard(ps.lock);
+                if (ps.presentation.ShownFrame == frame || std::chrono::steady_clock::now() > end) {
+                    return;
+                }
+            }
+        };
+        struct Step {
+            int frame, picture;
+        };
+        const Step steps[] = {{0, 0},   {1, 1},   {2, 2},   {3, 3},   {10, 10}, {9, 9},
+                              {8, 8},   {59, 59}, {60, 59}, {70, 59}, {30, 30}, {31, 31},
+                              {-1, 31}, {5, 5},   {6, 6},   {7, 7}};
+        for (const Step& s : steps) {
+            showAndWait(s.frame);
+            std::lock_guard<std::mutex> guard(ps.lock);
+            ASSERT_EQ(ps.presentation.ShownFrame, s.frame);
+            ASSERT_NE(ps.presentation.FrameSurface, nullptr);
+            EXPECT_EQ(testavi::numberIn(*ps.presentation.FrameSurface), s.picture)
+                << "frame " << s.frame;
+            if (s.frame == 3) {
+                kept = ps.presentation.FrameSurface;
+                keptNumber = testavi::numberIn(*kept);
+            }
+        }
+    }
+    EXPECT_GE(presented, 10);
+    ASSERT_NE(kept, nullptr);
+    EXPECT_EQ(testavi::numberIn(*kept), keptNumber);
+}
+
+} // namespace
+} // namespace evo
