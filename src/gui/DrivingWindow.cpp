@@ -19,6 +19,7 @@
 #include "controls/Serial.h"
 #include "devices/QtSerialPort.h"
 #include "gui/Form1View.h"
+#include "gui/GamePadPoller.h"
 #include "gui/KeyMap.h"
 #include "gui/OtherWindows.h"
 #include "gui/QtStepTimers.h"
@@ -132,6 +133,9 @@ DrivingWindow::DrivingWindow(ProgramState& ps, Host& host, TForm3Window* form3, 
     setFocusPolicy(Qt::StrongFocus);
 
     form_->FormCreate();
+    pads_ =
+        std::make_unique<GamePadPoller>(ps, host, GamePadPoller::defaultMappingFiles(ps.dataDir));
+    pads_->changed = [this] { refresh(); };
 
     int width = 640;
     int height = 440;
@@ -187,6 +191,9 @@ void DrivingWindow::buildMenus() {
         menu->setObjectName(QString::fromStdString(top->name));
         menu->menuAction()->setObjectName(QString::fromStdString(top->name));
         addItems(menu, *top);
+        if (top == &f.Controller1 && pads_) {
+            pads_->addMenuItems(menu);
+        }
     }
 }
 
@@ -300,6 +307,7 @@ void DrivingWindow::showSideWindow(QWidget* side, bool visible) {
 
 // The closing always goes ahead.
 void DrivingWindow::closeEvent(QCloseEvent* event) {
+    pads_.reset(); // controllers act only while the window is open
     form_->CloseQuery();
     event->accept();
     shownClosed_ = true;

@@ -13,6 +13,7 @@ namespace evo {
 
 struct ProgramState;
 class Host;
+class GamePadPoller;
 class QtSerialPort;
 class QtStepTimers;
 class TForm1;
@@ -65,6 +66,7 @@ public:
     Form1Canvas* canvas() const { return canvas_; }
     QtStepTimers& timers() { return *timers_; }
     TForm1& form() { return *form_; }
+    GamePadPoller* gamePads() const { return pads_.get(); }
     // Repaints the client area and shows or hides the value and help windows to match.
     void refresh();
 
@@ -91,6 +93,7 @@ private:
     std::unique_ptr<QtStepTimers> timers_;
     std::unique_ptr<TForm1> form_;
     std::unique_ptr<QtSerialPort> serial_; // ComPort1, the master controller's port
+    std::unique_ptr<GamePadPoller> pads_;  // USB game controllers, while the window is open
     bool shownClosed_ = false;             // the window has closed since it was last shown
     int wheelRest_ = 0;                    // wheel angle not yet turned into whole steps
 };

@@ -12,6 +12,7 @@
 #include "common/ProgramState.h"
 #include "gui/CabFont.h"
 #include "presentation/HelpText.h"
+#include "presentation/PadHelp.h"
 
 namespace evo {
 
@@ -154,6 +155,9 @@ TForm4Window::TForm4Window(ProgramState& ps, QWidget* parent) : TForm4Window(par
     const HelpText help = readHelpText(ps);
     setWindowTitle(QString::fromStdString(help.caption));
     for (const std::string& line : help.lines) {
+        Memo1_->appendPlainText(QString::fromStdString(line));
+    }
+    for (const std::string& line : gamePadHelpLines()) {
         Memo1_->appendPlainText(QString::fromStdString(line));
     }
     Memo1_->moveCursor(QTextCursor::Start);

@@ -8,6 +8,7 @@
 
 #include "common/ProgramState.h"
 #include "gui/OtherWindows.h"
+#include "presentation/PadHelp.h"
 #include "support/TestHost.h"
 #include "video/QtApp.h"
 #include "video/TestAvi.h"
@@ -49,6 +50,16 @@ struct SideWindows : ::testing::Test {
     }
 };
 
+// The memo: the lines of "operation.txt", then the game controllers' lines (whose empty first
+// line parts them from the file's and is not shown in an empty memo).
+std::string memoWith(const std::string& fileLines) {
+    std::string memo = fileLines;
+    for (const std::string& line : gamePadHelpLines()) {
+        memo += (memo.empty() ? "" : "\n") + line;
+    }
+    return memo;
+}
+
 TEST_F(SideWindows, HelpTextFirstLineIsTheCaption) {
     struct Case {
         const char* file;
@@ -63,7 +74,7 @@ TEST_F(SideWindows, HelpTextFirstLineIsTheCaption) {
         writeHelp(c.file);
         TForm4Window form4(ps);
         EXPECT_EQ(form4.windowTitle().toStdString(), c.caption);
-        EXPECT_EQ(form4.memo()->toPlainText().toStdString(), c.memo);
+        EXPECT_EQ(form4.memo()->toPlainText().toStdString(), memoWith(c.memo));
         EXPECT_TRUE(form4.memo()->isReadOnly());
         EXPECT_FALSE(form4.isVisible());
     }
@@ -75,7 +86,7 @@ TEST_F(SideWindows, MissingHelpFileIsReportedAndTheCaptionStays) {
     ASSERT_EQ(host.errors.size(), 1u);
     EXPECT_NE(host.errors[0].find("ファイルが見つかりません"), std::string::npos);
     EXPECT_EQ(form4.windowTitle(), "Help");
-    EXPECT_TRUE(form4.memo()->toPlainText().isEmpty());
+    EXPECT_EQ(form4.memo()->toPlainText().toStdString(), memoWith(""));
 }
 
 TEST_F(SideWindows, SizesAndCaptions) {
@@ -109,7 +120,8 @@ TEST_F(SideWindows, KeysGoToTheDrivingWindow) {
     EXPECT_EQ(driving.keys[1].key, Qt::Key_F2);
     EXPECT_EQ(driving.keys[1].mods, Qt::ShiftModifier);
     EXPECT_EQ(driving.keys[2].text, "a");
-    EXPECT_EQ(form4.memo()->toPlainText(), "line"); // the read-only memo took nothing
+    // The read-only memo took nothing.
+    EXPECT_EQ(form4.memo()->toPlainText().toStdString(), memoWith("line"));
 }
 
 TEST_F(SideWindows, ClosingHidesAndClearsTheShownFlag) {
