@@ -100,10 +100,13 @@ void GamePadPoller::poll() {
 }
 
 void GamePadPoller::addMenuItems(QMenu* menu) {
-    menu->addSeparator();
-    submenu_ = menu->addMenu(menuTitle({}));
+    // At the top: the serial port's items keep their places at the end of the menu.
+    QAction* first = menu->actions().value(0, nullptr);
+    submenu_ = new QMenu(menuTitle({}), menu);
     submenu_->setObjectName(QStringLiteral("GamePad1"));
     submenu_->menuAction()->setObjectName(QStringLiteral("GamePad1"));
+    menu->insertMenu(first, submenu_);
+    menu->insertSeparator(first);
     connect(submenu_, &QMenu::aboutToShow, this, &GamePadPoller::rebuildMenu);
     QAction* none = submenu_->addAction(QStringLiteral("No game controller"));
     none->setEnabled(false);

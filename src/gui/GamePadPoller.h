@@ -32,7 +32,8 @@ public:
                   QObject* parent = nullptr);
     ~GamePadPoller() override;
 
-    // Adds a separator and the "Game controller" submenu to the Controller menu. Does not lock.
+    // Puts the "Game controller" submenu and a separator at the top of the Controller menu.
+    // Does not lock.
     void addMenuItems(QMenu* menu);
     // One poll, as the timer does it.
     void poll();

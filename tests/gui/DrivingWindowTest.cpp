@@ -77,7 +77,7 @@ TEST_F(DrivingWindowTest, LayoutCaptionAndMenusComeFromTheModels) {
     EXPECT_EQ(items("GoTo1"), QStringList({"Alpha", "Beta"}));
     EXPECT_EQ(items("Show1"), QStringList({"操作説明(&H)"}));
     EXPECT_EQ(items("Controller1"),
-              QStringList({"COM1", "COM2", "Setup", "Connect", "", "Game controller: none"}));
+              QStringList({"Game controller: none", "", "COM1", "COM2", "Setup", "Connect"}));
     EXPECT_EQ(ps->form1->Label4.caption, "Alpha");
     EXPECT_EQ(ps->form1->Label1.caption, "FWD-T");
 
