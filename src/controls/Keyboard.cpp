@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <cstdlib>
 #include <limits>
+#include <string>
+#include <vector>
 
 #include "common/ProgramState.h"
 #include "controls/NotchIndicator.h"
@@ -281,30 +283,31 @@ struct CharAction {
     Mode mode;
     Phase phase;
     void (*act)(ProgramState&);
+    const char* help; // what the help text says the key does
 };
 
 constexpr CharAction charActions[] = {
-    {'f', Mode::Any, Phase::Handle, keyForward},
-    {'b', Mode::Any, Phase::Handle, keyReverse},
-    {'n', Mode::Any, Phase::Handle, keyReverserNeutral},
-    {'z', Mode::OneHandle, Phase::Handle, keyPower},
-    {'a', Mode::OneHandle, Phase::Handle, keyBrake},
-    {'q', Mode::OneHandle, Phase::Handle, keyEmergencySilent},
-    {'z', Mode::TwoHandle, Phase::Handle, powerLeverUp},
-    {'a', Mode::TwoHandle, Phase::Handle, powerLeverDown},
-    {',', Mode::TwoHandle, Phase::Handle, brakeLeverRelease},
-    {'.', Mode::TwoHandle, Phase::Handle, brakeLeverApply},
-    {'/', Mode::TwoHandle, Phase::Handle, brakeLeverEmergency},
-    {'8', Mode::Any, Phase::Handle, keyPower},
-    {'2', Mode::Any, Phase::Handle, keyBrake},
-    {'5', Mode::Any, Phase::Handle, keyNeutral},
-    {'0', Mode::Any, Phase::Handle, keyEmergency},
-    {'6', Mode::Any, Phase::AfterRefresh, keyHorn2},
-    {'3', Mode::Any, Phase::AfterRefresh, keyHorn},
-    {'d', Mode::Any, Phase::AfterRefresh, keyDoors},
-    {'7', Mode::Any, Phase::AfterRefresh, keyDoors},
-    {'r', Mode::Any, Phase::AfterRefresh, keyReset},
-    {' ', Mode::Any, Phase::AfterRefresh, keyConfirm},
+    {'f', Mode::Any, Phase::Handle, keyForward, "レバーサ 前進"},
+    {'b', Mode::Any, Phase::Handle, keyReverse, "レバーサ 後進"},
+    {'n', Mode::Any, Phase::Handle, keyReverserNeutral, "レバーサ 切"},
+    {'z', Mode::OneHandle, Phase::Handle, keyPower, "力行側へ1段"},
+    {'a', Mode::OneHandle, Phase::Handle, keyBrake, "ブレーキ側へ1段"},
+    {'q', Mode::OneHandle, Phase::Handle, keyEmergencySilent, "非常(音なし)"},
+    {'z', Mode::TwoHandle, Phase::Handle, powerLeverUp, "力行 1段上げ"},
+    {'a', Mode::TwoHandle, Phase::Handle, powerLeverDown, "力行 1段下げ"},
+    {',', Mode::TwoHandle, Phase::Handle, brakeLeverRelease, "ブレーキ 1段緩め"},
+    {'.', Mode::TwoHandle, Phase::Handle, brakeLeverApply, "ブレーキ 1段込め"},
+    {'/', Mode::TwoHandle, Phase::Handle, brakeLeverEmergency, "非常ブレーキ"},
+    {'8', Mode::Any, Phase::Handle, keyPower, "力行側へ1段"},
+    {'2', Mode::Any, Phase::Handle, keyBrake, "ブレーキ側へ1段"},
+    {'5', Mode::Any, Phase::Handle, keyNeutral, "中立(力行切・緩め)"},
+    {'0', Mode::Any, Phase::Handle, keyEmergency, "非常ブレーキ"},
+    {'6', Mode::Any, Phase::AfterRefresh, keyHorn2, "警笛2"},
+    {'3', Mode::Any, Phase::AfterRefresh, keyHorn, "警笛"},
+    {'d', Mode::Any, Phase::AfterRefresh, keyDoors, "ドア開閉(停車中)"},
+    {'7', Mode::Any, Phase::AfterRefresh, keyDoors, "ドア開閉(停車中)"},
+    {'r', Mode::Any, Phase::AfterRefresh, keyReset, "ATS復帰(非常・停車中)"},
+    {' ', Mode::Any, Phase::AfterRefresh, keyConfirm, "ATS確認"},
 };
 
 bool modeMatches(Mode mode, int handle) {
@@ -392,17 +395,78 @@ void vkTimetable(ProgramState& ps) {
 struct VirtualKeyAction {
     int vk;
     void (*act)(ProgramState&);
+    const char* name; // the key's name in the help text
+    const char* help;
 };
 
 constexpr VirtualKeyAction virtualKeyActions[] = {
-    {VK_SCROLL, vkSwap},     {VK_RETURN, vkCall},      {VK_F11, vkSlower},
-    {VK_F12, vkFaster},      {VK_F10, vkClockFwd},     {VK_F9, vkClockBack},
-    {VK_F8, vkFrameFwd1000}, {VK_F7, vkFrameBack1000}, {VK_F6, vkFrameFwd100},
-    {VK_F5, vkFrameBack100}, {VK_F3, vkHelp},          {VK_F2, vkValues},
-    {VK_F1, vkTimetable},
+    {VK_SCROLL, vkSwap, "ScrollLock", "2と8を入れ替え"},
+    {VK_RETURN, vkCall, "Enter", "信号喚呼"},
+    {VK_F11, vkSlower, "F11", "速度 -10km/h(試験用)"},
+    {VK_F12, vkFaster, "F12", "速度 +10km/h(試験用)"},
+    {VK_F10, vkClockFwd, "F10", "時計 +30秒"},
+    {VK_F9, vkClockBack, "F9", "時計 -30秒"},
+    {VK_F8, vkFrameFwd1000, "F8", "1000フレーム進む"},
+    {VK_F7, vkFrameBack1000, "F7", "1000フレーム戻る"},
+    {VK_F6, vkFrameFwd100, "F6", "100フレーム進む"},
+    {VK_F5, vkFrameBack100, "F5", "100フレーム戻る"},
+    {VK_F3, vkHelp, "F3", "このヘルプ"},
+    {VK_F2, vkValues, "F2", "数値表示"},
+    {VK_F1, vkTimetable, "F1", "時刻表"},
 };
 
+// Shift alone with F1 or F2 sets AutoRun before the key's own action.
+struct ShiftKeyAction {
+    int vk;
+    std::uint8_t autoRun;
+    const char* name;
+    const char* help;
+};
+
+constexpr ShiftKeyAction shiftKeyActions[] = {
+    {VK_F1, 1, "Shift+F1", "自動運転 入(と時刻表)"},
+    {VK_F2, 0, "Shift+F2", "自動運転 切(と数値表示)"},
+};
+
+// The name of a character key in the help text.
+std::string keyName(char key) {
+    return key == ' ' ? std::string("space") : std::string(1, key);
+}
+
+// Adds `keys` to the line that says `help`, or a new line at the end.
+void addHelp(std::vector<KeyHelpLine>& lines, const std::string& keys, const char* help) {
+    for (KeyHelpLine& line : lines) {
+        if (line.action == help) {
+            line.keys += " " + keys;
+            return;
+        }
+    }
+    lines.push_back({keys, help});
+}
+
 } // namespace
+
+std::vector<KeyHelpLine> keyHelp(int handle) {
+    std::vector<KeyHelpLine> lines;
+    std::string seen; // a key acts by its first row that matches the mode
+    for (const CharAction& a : charActions) {
+        if (modeMatches(a.mode, handle) && seen.find(a.key) == std::string::npos) {
+            seen += a.key;
+            addHelp(lines, keyName(a.key), a.help);
+        }
+    }
+    // The wheel and the EB device reset have lines of their own.
+    lines.push_back({"ホイール手前", "力行側へ1段"});
+    lines.push_back({"ホイール奥", "ブレーキ側へ1段(非常まで)"});
+    lines.push_back({"文字キー・ホイール", "EB装置リセット"});
+    for (const VirtualKeyAction& a : virtualKeyActions) {
+        addHelp(lines, a.name, a.help);
+    }
+    for (const ShiftKeyAction& a : shiftKeyActions) {
+        addHelp(lines, a.name, a.help);
+    }
+    return lines;
+}
 
 void ebDeviceReset(ProgramState& ps) {
     ps.train.EBIdleCount = 0;
@@ -436,11 +500,10 @@ void AsciiDown(ProgramState& ps, char key) {
 
 void keydowns(ProgramState& ps, int vk, ShiftState shift) {
     const bool shiftAlone = shift.shift && !shift.ctrl && !shift.alt && !shift.mouseButton;
-    if (shiftAlone && vk == VK_F1) {
-        ps.train.AutoRun = 1;
-    }
-    if (shiftAlone && vk == VK_F2) {
-        ps.train.AutoRun = 0;
+    for (const ShiftKeyAction& a : shiftKeyActions) {
+        if (shiftAlone && a.vk == vk) {
+            ps.train.AutoRun = a.autoRun;
+        }
     }
     for (const VirtualKeyAction& a : virtualKeyActions) {
         if (a.vk == vk) {

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <string>
+#include <vector>
+
 namespace evo {
 
 struct ProgramState;
@@ -42,6 +45,17 @@ void keydowns(ProgramState& ps, int vk, ShiftState shift);
 // down to the emergency notch).
 void WheelD(ProgramState& ps);
 void WheelU(ProgramState& ps);
+
+// One line of the key help: the keys (names separated by spaces) and what they do (UTF-8).
+struct KeyHelpLine {
+    std::string keys;
+    std::string action;
+};
+
+// The keys that act for a train of the given [Handle] mode, read from the same tables the
+// handlers use: character keys, the wheel, the EB device reset, then the other keys. Keys with
+// the same action share one line.
+std::vector<KeyHelpLine> keyHelp(int handle);
 
 // The EB device's idle count restarts, its bell stops and [Lamp_EB] goes out: done by every
 // character key, wheel turn and serial controller message.

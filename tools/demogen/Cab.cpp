@@ -102,10 +102,13 @@ CabSpec cabFor(const std::string& prefix) {
     c.others.push_back({img + "line.bmp", is789 ? "みどり台線" : "はまかぜ線", 562, 380, 76, 16});
     c.others.push_back({img + "dest.bmp", is789 ? "普通 北浜" : "区間快速 港町", 562, 398, 76, 16});
     if (is789) {
-        c.others.push_back({img + "cars.bmp", "6両", 603, 250, 36, 20});
-        c.others.push_back({img + "crew.bmp", "乗務", 603, 274, 36, 20});
-        // Index 5 is the protection plate that the ATC territory swaps.
-        c.others.push_back({"image\\789_ats.bmp", "ATS", 90, 262, 60, 14});
+        // Left of the speedometer: the timetable card (200 x 300 at the top right) slides over
+        // the window's right side and must not pass beneath them.
+        c.others.push_back({img + "cars.bmp", "6両", 8, 250, 36, 20});
+        c.others.push_back({img + "crew.bmp", "乗務", 8, 274, 36, 20});
+        // Index 5 is the protection plate that the ATC territory swaps; it stands in the
+        // speedometer's free lower part, clear of its numbers.
+        c.others.push_back({"image\\789_ats.bmp", "ATS", 90, 368, 60, 14});
     }
     return c;
 }

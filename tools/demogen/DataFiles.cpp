@@ -5,6 +5,7 @@
 #include "Cab.h"
 #include "Text.h"
 #include "TrainSounds.h"
+#include "controls/Keyboard.h"
 
 namespace demogen {
 namespace {
@@ -294,34 +295,53 @@ void writeStrings(const std::string& root) {
     writeCrlf(outPath(root, "string.txt"), o.v);
 }
 
+namespace {
+
+// The help window's memo shows about 26 half-width columns beside its scroll bar.
+constexpr int HelpColumns = 26;
+
+// Half-width columns of a UTF-8 text: ASCII takes one, every other character two.
+int columns(const std::string& utf8) {
+    int n = 0;
+    for (unsigned char c : utf8) {
+        if (c < 0x80) {
+            n += 1;
+        } else if (c >= 0xC0) {
+            n += 2;
+        }
+    }
+    return n;
+}
+
+} // namespace
+
+// The help text lists, per train, the keys that the keyboard's own tables give for its
+// [Handle] mode, so that it cannot drift from what the keys do.
 void writeOperation(const std::string& root) {
     Lines o;
     o << "操作説明";
-    for (const char* l : {"【運転】",
-                          " 運転開始はメニューの「運転開始」",
-                          "",
-                          "【ワンハンドル 701】",
-                          " z  力行を1段上げる",
-                          " a  ブレーキ側へ1段",
-                          " 5  中立",
-                          " /  非常",
-                          "",
-                          "【ツーハンドル 789】",
-                          " z/a  力行 上げ/下げ",
-                          " ,/.  ブレーキ 緩め/込め",
-                          " /  非常  ;  抑速",
-                          "",
-                          "【その他】",
-                          " d 7  ドア開閉(停車中)",
-                          " 3 6  警笛",
-                          " space  ATS確認",
-                          " r  ATS復帰(非常・停車中)",
-                          " Enter  信号喚呼",
-                          " F2  数値表示",
-                          " F3  このヘルプ",
-                          "",
-                          "駅の停止位置の前後どちらでも、",
-                          "ホームの範囲内で止まればドアが開きます。"}) {
+    for (const char* l : {"【運転】", " メニューの「運転開始」で", " 運転を始めます。文字キーは",
+                          " それから効きます。"}) {
+        o << l;
+    }
+    const struct {
+        const char* title;
+        int handle;
+    } trains[] = {{"【789 ツーハンドル】", 1}, {"【701 ワンハンドル】", 0}};
+    for (const auto& train : trains) {
+        o << "" << train.title;
+        for (const evo::KeyHelpLine& line : evo::keyHelp(train.handle)) {
+            const std::string one = " " + line.keys + "  " + line.action;
+            if (columns(one) <= HelpColumns) {
+                o << one;
+            } else {
+                o << " " + line.keys;
+                o << "    " + line.action;
+            }
+        }
+    }
+    for (const char* l :
+         {"", "駅の停止位置の前後どちらでも、", "ホームの範囲内で止まれば", "ドアが開きます。"}) {
         o << l;
     }
     writeCrlf(outPath(root, "operation.txt"), o.v);
