@@ -3,6 +3,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "common/Form1Model.h"
 #include "common/TrainState.h"
@@ -52,6 +53,9 @@ struct ProgramState {
 
     // The folder the data files are read from.
     std::string dataDir = ".";
+    // File names of the data files that lead outside dataDir and are not opened, each as
+    // "name (file:line)"; gathered by each preparation and shown at its end.
+    std::vector<std::string> refusedFiles;
 
     // The world around the core; set by the front-end, never owned here.
     Host* host = nullptr;

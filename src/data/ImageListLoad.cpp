@@ -21,11 +21,14 @@ Image loadListBitmap(const ProgramState& ps, const std::string& name, const Text
     return bitmap;
 }
 
-void addToImageList(ImageList& list, const Image& bitmap) {
+void addToImageList(ImageList& list, const Image& bitmap, const TextReader& at) {
     if (list.width <= 0 || list.height <= 0 || bitmap.empty()) {
         return;
     }
     int cells = std::max(1, bitmap.width / list.width);
+    if (static_cast<std::size_t>(cells) > MaxImageListPictures - list.pictures.size()) {
+        rangeError(at);
+    }
     for (int c = 0; c < cells; ++c) {
         Image cell(list.width, list.height, list.background);
         int x0 = c * list.width;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 #include "common/Controls.h"
@@ -13,8 +14,13 @@ class TextReader;
 // raises "ファイル %s は開けません" with its name, at the reader's current line.
 Image loadListBitmap(const ProgramState& ps, const std::string& name, const TextReader& at);
 
+// The most pictures an image list holds; one more raises the range error. The lists the cab
+// and the boards use hold a few dozen.
+constexpr std::size_t MaxImageListPictures = 501;
+
 // Copies a bitmap into a list: one picture per cell width (at least one). Each picture is cut
 // from the bitmap at its cell; where the bitmap does not cover the cell, the list's background.
-void addToImageList(ImageList& list, const Image& bitmap);
+// Pictures beyond MaxImageListPictures raise "範囲チェックエラー" at the reader's current line.
+void addToImageList(ImageList& list, const Image& bitmap, const TextReader& at);
 
 } // namespace evo

@@ -22,6 +22,12 @@ SectionKey textKey(const char* key, std::string& value) {
     return {key, [&value](SectionReader& r) { value = r.readText(); }};
 }
 
+// A file name: one that leads outside the data folder is noted (and never opened).
+SectionKey fileKey(const char* key, ProgramState& ps, std::string& value) {
+    return {key,
+            [&ps, &value](SectionReader& r) { value = fileNameAt(ps, r.readText(), r.text()); }};
+}
+
 SectionKey intKey(const char* key, int& value) {
     return {key, [&value](SectionReader& r) { value = r.readInt(); }};
 }
@@ -38,7 +44,7 @@ SectionKey imageListKey(const char* key, ProgramState& ps, ImageList& list) {
                     if (!name.empty() && name[0] == '#') {
                         return;
                     }
-                    addToImageList(list, loadListBitmap(ps, name, r.text()));
+                    addToImageList(list, loadListBitmap(ps, name, r.text()), r.text());
                 }
             }};
 }
@@ -50,36 +56,38 @@ std::vector<SectionKey> routeKeys(ProgramState& ps) {
         textKey("[LineName]", f.LineName),
         intKey("[StartPos]", f.StartPos),
         intKey("[FrameRate]", f.FrameRate),
-        textKey("[Staf]", f.StafFile),
+        fileKey("[Staf]", ps, f.StafFile),
         intKey("[StartTime]", f.StartTime),
         intKey("[Speed_YY]", f.Speed_YY),
         intKey("[Speed_Y]", f.Speed_Y),
         intKey("[Speed_YG]", f.Speed_YG),
         intKey("[Speed_G]", f.Speed_G),
-        textKey("[Path]", f.VideoPath),
+        fileKey("[Path]", ps, f.VideoPath),
         {"[Pre_Time]",
          [&f](SectionReader& r) {
              // Seconds stored as frames; wraps like the 32-bit original instead of overflowing.
              f.Pre_Time = static_cast<std::int32_t>(static_cast<std::int64_t>(r.readInt()) * 30);
          }},
         {"[AnnounceSound]",
-         [&f](SectionReader& r) {
+         [&f, &ps](SectionReader& r) {
              r.readList(f.AnnounceSounds.count, RouteListCapacity, 1,
-                        [&f](int i, const std::string& first) { f.AnnounceSounds[i] = first; });
+                        [&f, &ps, &r](int i, const std::string& first) {
+                            f.AnnounceSounds[i] = fileNameAt(ps, first, r.text());
+                        });
          }},
         {"[KankoSound1]",
-         [&f](SectionReader& r) {
+         [&f, &ps](SectionReader& r) {
              for (std::string& file : f.KankoFiles) {
-                 file = r.readText();
+                 file = fileNameAt(ps, r.readText(), r.text());
              }
          }},
         {"[KankoSound2]",
-         [&f](SectionReader& r) {
+         [&f, &ps](SectionReader& r) {
              // The first six places belong to the aspect voices of [KankoSound1].
              r.readList(
                  f.KankoList.count, RouteListCapacity, 2,
-                 [&f, &r](int i, const std::string& first) {
-                     f.KankoList[i] = {first, r.readText()};
+                 [&f, &ps, &r](int i, const std::string& first) {
+                     f.KankoList[i] = {first, fileNameAt(ps, r.readText(), r.text())};
                  },
                  6);
          }},

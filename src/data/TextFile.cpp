@@ -99,6 +99,9 @@ std::string TextReader::readLine() {
     if (stop == std::string::npos || stop > end_) {
         stop = end_;
     }
+    if (stop - pos_ > MaxLineBytes) {
+        rangeError(*this);
+    }
     std::string line = bytes_.substr(pos_, stop - pos_);
     pos_ = stop;
     if (pos_ < end_) {
@@ -184,6 +187,14 @@ long double toExtended(const std::string& line, const TextReader& at) {
         conversionError(NotFloat, line, at);
     }
     return v;
+}
+
+std::string fileNameAt(ProgramState& ps, std::string name, const TextReader& at) {
+    if (!name.empty() && isOutsideDataDir(ps.dataDir, name)) {
+        ps.refusedFiles.push_back(at.display(name) + " (" + at.fileName() + ":" +
+                                  std::to_string(at.lineNumber()) + ")");
+    }
+    return name;
 }
 
 void rangeError(const TextReader& at) {

@@ -12,9 +12,12 @@ struct ProgramState;
 
 // Lines of a data file held in memory. A line ends at CR (an LF right after it is skipped) or
 // at a bare LF; Ctrl-Z or the end of the bytes ends the file; reading past the end gives empty
-// lines. Lines stay bytes (Shift-JIS).
+// lines. Lines stay bytes (Shift-JIS). A line longer than MaxLineBytes raises the range error
+// at its line: no value or file name of a data file comes near it.
 class TextReader {
 public:
+    static constexpr std::size_t MaxLineBytes = 64 * 1024;
+
     TextReader(std::string bytes, std::string fileName);
 
     bool eof() const;
@@ -51,6 +54,11 @@ TextReader openDataFile(const ProgramState& ps, const std::string& name);
 int toInteger(const std::string& line, const TextReader& at);
 Fixed4 toFixed4(const std::string& line, const TextReader& at);
 long double toExtended(const std::string& line, const TextReader& at);
+
+// A file name read at the reader's current line. A name that leads outside the data folder is
+// noted in ps.refusedFiles with the reader's file and line; it is never opened (the file
+// paths give nothing for it), so the program goes on as for a missing file.
+std::string fileNameAt(ProgramState& ps, std::string name, const TextReader& at);
 
 // Raises "範囲チェックエラー" at the reader's current line.
 [[noreturn]] void rangeError(const TextReader& at);

@@ -23,21 +23,21 @@ SectionKey fixedKey(const char* key, Fixed4& value) {
     return {key, [&value](SectionReader& r) { value = r.readFixed4(); }};
 }
 
-Lamp readLamp(SectionReader& r, std::string fileName) {
+Lamp readLamp(SectionReader& r, ProgramState& ps, std::string fileName) {
     Lamp l;
-    l.FileName = std::move(fileName);
+    l.FileName = fileNameAt(ps, std::move(fileName), r.text());
     l.Left = r.readInt();
     l.Top = r.readInt();
     return l;
 }
 
-SectionKey lampKey(const char* key, Lamp& lamp) {
-    return {key, [&lamp](SectionReader& r) { lamp = readLamp(r, r.readText()); }};
+SectionKey lampKey(const char* key, ProgramState& ps, Lamp& lamp) {
+    return {key, [&ps, &lamp](SectionReader& r) { lamp = readLamp(r, ps, r.readText()); }};
 }
 
-SectionKey needleKey(const char* key, Meter& m) {
-    return {key, [&m](SectionReader& r) {
-                m.FileName = r.readText();
+SectionKey needleKey(const char* key, ProgramState& ps, Meter& m) {
+    return {key, [&ps, &m](SectionReader& r) {
+                m.FileName = fileNameAt(ps, r.readText(), r.text());
                 m.Left = r.readInt();
                 m.Top = r.readInt();
                 m.Width = r.readInt();
@@ -74,7 +74,7 @@ void readNotchImageList(SectionReader& r, ProgramState& ps) {
             list.width = bitmap.width;
             list.height = bitmap.height;
         }
-        addToImageList(list, bitmap);
+        addToImageList(list, bitmap, r.text());
     }
 }
 
@@ -138,11 +138,11 @@ std::vector<SectionKey> trainKeys(ProgramState& ps) {
              }
          }},
         {"[MotorSound]",
-         [&t](SectionReader& r) {
+         [&t, &ps](SectionReader& r) {
              r.readList(t.MotorSounds.count, MotorSoundCapacity, 8,
-                        [&t, &r](int i, const std::string& first) {
+                        [&t, &ps, &r](int i, const std::string& first) {
                             MotorSoundData& m = t.MotorSounds[i];
-                            m.FileName = first;
+                            m.FileName = fileNameAt(ps, first, r.text());
                             m.Kind = r.readInt();
                             m.SpeedLow = r.readExtended();
                             m.SpeedHigh = r.readExtended();
@@ -153,9 +153,11 @@ std::vector<SectionKey> trainKeys(ProgramState& ps) {
                         });
          }},
         {"[DriveSound]",
-         [&t](SectionReader& r) {
+         [&t, &ps](SectionReader& r) {
              r.readList(t.DriveSounds.count, RouteListCapacity, 1,
-                        [&t](int i, const std::string& first) { t.DriveSounds[i] = first; });
+                        [&t, &ps, &r](int i, const std::string& first) {
+                            t.DriveSounds[i] = fileNameAt(ps, first, r.text());
+                        });
          }},
         {"[Clock]",
          [&t](SectionReader& r) {
@@ -163,33 +165,33 @@ std::vector<SectionKey> trainKeys(ProgramState& ps) {
              t.ClockY = r.readInt();
              t.ClockHand = r.readInt();
          }},
-        lampKey("[Panel]", t.Panel),
-        lampKey("[Panel2]", t.Panel2),
-        lampKey("[Lamp_Door]", t.Lamps[Lamp_Door]),
-        lampKey("[Lamp_Power]", t.Lamps[Lamp_Power]),
-        lampKey("[Lamp_EB]", t.Lamps[Lamp_EB]),
-        lampKey("[Lamp_Gen]", t.Lamps[Lamp_Gen]),
-        lampKey("[Lamp_Air]", t.Lamps[Lamp_Air]),
-        lampKey("[Lamp_Ele]", t.Lamps[Lamp_Ele]),
-        lampKey("[Lamp_Ats]", t.Lamps[Lamp_Ats]),
-        lampKey("[Lamp_G]", t.Lamps[Lamp_G]),
-        lampKey("[Lamp_YG]", t.Lamps[Lamp_YG]),
-        lampKey("[Lamp_Y]", t.Lamps[Lamp_Y]),
-        lampKey("[Lamp_YY]", t.Lamps[Lamp_YY]),
-        lampKey("[Lamp_R]", t.Lamps[Lamp_R]),
-        needleKey("[Needle_Speed]", t.Needles[Needle_Speed]),
-        needleKey("[Needle_BC]", t.Needles[Needle_BC]),
-        needleKey("[Needle_SAP]", t.Needles[Needle_SAP]),
-        needleKey("[Needle_ER]", t.Needles[Needle_ER]),
-        needleKey("[Needle_MR]", t.Needles[Needle_MR]),
-        needleKey("[Needle_V]", t.Needles[Needle_V]),
-        needleKey("[Needle_I]", t.Needles[Needle_I]),
+        lampKey("[Panel]", ps, t.Panel),
+        lampKey("[Panel2]", ps, t.Panel2),
+        lampKey("[Lamp_Door]", ps, t.Lamps[Lamp_Door]),
+        lampKey("[Lamp_Power]", ps, t.Lamps[Lamp_Power]),
+        lampKey("[Lamp_EB]", ps, t.Lamps[Lamp_EB]),
+        lampKey("[Lamp_Gen]", ps, t.Lamps[Lamp_Gen]),
+        lampKey("[Lamp_Air]", ps, t.Lamps[Lamp_Air]),
+        lampKey("[Lamp_Ele]", ps, t.Lamps[Lamp_Ele]),
+        lampKey("[Lamp_Ats]", ps, t.Lamps[Lamp_Ats]),
+        lampKey("[Lamp_G]", ps, t.Lamps[Lamp_G]),
+        lampKey("[Lamp_YG]", ps, t.Lamps[Lamp_YG]),
+        lampKey("[Lamp_Y]", ps, t.Lamps[Lamp_Y]),
+        lampKey("[Lamp_YY]", ps, t.Lamps[Lamp_YY]),
+        lampKey("[Lamp_R]", ps, t.Lamps[Lamp_R]),
+        needleKey("[Needle_Speed]", ps, t.Needles[Needle_Speed]),
+        needleKey("[Needle_BC]", ps, t.Needles[Needle_BC]),
+        needleKey("[Needle_SAP]", ps, t.Needles[Needle_SAP]),
+        needleKey("[Needle_ER]", ps, t.Needles[Needle_ER]),
+        needleKey("[Needle_MR]", ps, t.Needles[Needle_MR]),
+        needleKey("[Needle_V]", ps, t.Needles[Needle_V]),
+        needleKey("[Needle_I]", ps, t.Needles[Needle_I]),
         {"[NotchImageList]", [&ps](SectionReader& r) { readNotchImageList(r, ps); }},
         {"[Others]",
-         [&t](SectionReader& r) {
+         [&t, &ps](SectionReader& r) {
              r.readList(t.OtherLamps.count, OthersCapacity, 3,
-                        [&t, &r](int i, const std::string& first) {
-                            t.OtherLamps[i] = readLamp(r, first);
+                        [&t, &ps, &r](int i, const std::string& first) {
+                            t.OtherLamps[i] = readLamp(r, ps, first);
                         });
          }},
     };

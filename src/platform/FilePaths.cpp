@@ -18,16 +18,31 @@ bool equalsIgnoreCase(const std::string& a, const std::string& b) {
            });
 }
 
-} // namespace
-
-std::string resolveDataPath(const std::string& dataDir, const std::string& name) {
+// The data-file name with '/' for '\'.
+std::string mapped(const std::string& name) {
     std::string rel = name;
     std::replace(rel.begin(), rel.end(), '\\', '/');
-    fs::path base = dataDir.empty() ? fs::path(".") : fs::path(dataDir);
+    return rel;
+}
+
+// An absolute name, a drive letter or a ".." part leaves the folder whatever the disk holds.
+bool leavesByName(const std::string& rel) {
+    if (!rel.empty() && rel.front() == '/') {
+        return true;
+    }
+    if (rel.size() >= 2 && rel[1] == ':' && std::isalpha(static_cast<unsigned char>(rel[0]))) {
+        return true;
+    }
+    const fs::path path(rel);
+    return std::any_of(path.begin(), path.end(), [](const fs::path& part) { return part == ".."; });
+}
+
+// The exact path when it exists, else the case-insensitive match in each folder on the way.
+fs::path findPath(const fs::path& base, const std::string& rel) {
     fs::path exact = base / rel;
     std::error_code ec;
     if (fs::exists(exact, ec)) {
-        return exact.string();
+        return exact;
     }
     fs::path current = base;
     for (const fs::path& part : fs::path(rel)) {
@@ -43,7 +58,46 @@ std::string resolveDataPath(const std::string& dataDir, const std::string& name)
         }
         current = next;
     }
-    return current.string();
+    return current;
+}
+
+// True when `path`, with every symbolic link on the way followed, lies under `base`.
+bool liesUnder(const fs::path& base, const fs::path& path) {
+    std::error_code ec;
+    fs::path root = fs::weakly_canonical(base, ec);
+    if (ec) {
+        return false;
+    }
+    fs::path real = fs::weakly_canonical(path, ec);
+    if (ec) {
+        return false;
+    }
+    auto [r, p] = std::mismatch(root.begin(), root.end(), real.begin(), real.end());
+    // A trailing empty part of the folder ("dir/") matches anything.
+    return r == root.end() || (std::next(r) == root.end() && r->empty());
+}
+
+} // namespace
+
+std::optional<std::string> findDataPath(const std::string& dataDir, const std::string& name) {
+    std::string rel = mapped(name);
+    if (leavesByName(rel)) {
+        return std::nullopt;
+    }
+    fs::path base = dataDir.empty() ? fs::path(".") : fs::path(dataDir);
+    fs::path found = findPath(base, rel);
+    if (!liesUnder(base, found)) {
+        return std::nullopt;
+    }
+    return found.string();
+}
+
+std::string resolveDataPath(const std::string& dataDir, const std::string& name) {
+    return findDataPath(dataDir, name).value_or(std::string());
+}
+
+bool isOutsideDataDir(const std::string& dataDir, const std::string& name) {
+    return !findDataPath(dataDir, name).has_value();
 }
 
 } // namespace evo

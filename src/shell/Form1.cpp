@@ -96,6 +96,7 @@ bool TForm1::FormCreate() {
         return false; // the brake step check ended the program
     }
     reportBrokenSettings();
+    reportRefusedFiles();
     return true;
 }
 
@@ -107,6 +108,7 @@ void TForm1::prepare() {
 
     WorkBitmap = Image();
     FrameBitmap = std::make_shared<const Image>(480, 240);
+    ps.refusedFiles.clear();
 
     status(ps, "設定ファイルを読み込んでいます");
     readMasconFile(ps);
@@ -193,6 +195,17 @@ void TForm1::reportBrokenSettings() {
         lines.pop_back();
         ps_.host->messageBox("設定値が範囲外です\n" + lines);
     }
+}
+
+void TForm1::reportRefusedFiles() {
+    if (ps_.refusedFiles.empty() || !ps_.host) {
+        return;
+    }
+    std::string text = "データフォルダの外にあるファイルは開きません";
+    for (const std::string& line : ps_.refusedFiles) {
+        text += "\n" + line;
+    }
+    ps_.host->messageBox(text);
 }
 
 void TForm1::start1Click() {

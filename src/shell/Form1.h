@@ -42,6 +42,8 @@ public:
 private:
     void prepare();
     void reportBrokenSettings();
+    // One message box naming the data-file names outside the data folder, with file and line.
+    void reportRefusedFiles();
 
     ProgramState& ps_;
     StepTimers& timers_;

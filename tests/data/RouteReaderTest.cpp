@@ -267,6 +267,41 @@ TEST_F(RouteReaderTest, ImageListsSplitWideBitmaps) {
     EXPECT_EQ(form.OtherImageList.pictures[0].width, 100);
 }
 
+// An image list holds at most 501 pictures: a long list (or a very wide bitmap) fails at the
+// line that goes beyond, before it takes much memory.
+TEST_F(RouteReaderTest, ImageListsHoldAtMost501Pictures) {
+    writeBmp("image\\a.bmp", 50, 50);
+    writeBmp("image\\wide.bmp", 50 * 502, 50);
+    std::vector<std::string> list(501, "image\\a.bmp");
+    list.insert(list.begin(), "[SignImageList]");
+    list.push_back("#");
+    auto text = [](const std::vector<std::string>& ls) {
+        std::string out;
+        for (const std::string& l : ls) {
+            out += l + "\r\n";
+        }
+        return out;
+    };
+    EXPECT_EQ(errorOf([&] { read(text(list)); }), "");
+    EXPECT_EQ(ps->form1->SignImageList.count(), 501);
+
+    list.insert(list.end() - 1, "image\\a.bmp");
+    ps->form1 = std::make_unique<Form1Model>();
+    try {
+        read(text(list));
+        ADD_FAILURE() << "no error";
+    } catch (const DataError& e) {
+        EXPECT_EQ(e.report(), "範囲チェックエラー\n789_line.txt:503");
+    }
+    ps->form1 = std::make_unique<Form1Model>();
+    EXPECT_EQ(errorOf([&] { read(lines({"[OtherImageList]", "image\\wide.bmp", "#"})); }), "");
+    ps->form1 = std::make_unique<Form1Model>();
+    EXPECT_EQ(errorOf([&] {
+                  read(lines({"[SignImageList]", "image\\wide.bmp", "#"}));
+              }),
+              "範囲チェックエラー");
+}
+
 TEST_F(RouteReaderTest, MissingListBitmapFailsWithItsName) {
     writeBmp("image\\a.bmp", 50, 50);
     EXPECT_EQ(errorOf([&] {

@@ -56,9 +56,23 @@ TEST(TextReader, LineEnds) {
 }
 
 TEST(TextReader, LongLineAndBytesStayAsTheyAre) {
-    std::string longLine(100000, 'x');
+    std::string longLine(TextReader::MaxLineBytes - 3, 'x');
     longLine += "\x82\xA0\x5C";
     EXPECT_EQ(readAll(longLine + "\r\nz"), (Lines{longLine, "z"}));
+}
+
+// A line beyond the limit (a 50 MB number or file name) fails at once, naming file and line.
+TEST(TextReader, ALineBeyondTheLimitIsTheRangeError) {
+    for (const char* end : {"\r\nz", ""}) {
+        TextReader r("a\r\n" + std::string(TextReader::MaxLineBytes + 1, '7') + end, "t.txt");
+        EXPECT_EQ(r.readLine(), "a");
+        try {
+            r.readLine();
+            ADD_FAILURE() << "no error";
+        } catch (const DataError& e) {
+            EXPECT_EQ(e.report(), "範囲チェックエラー\nt.txt:2");
+        }
+    }
 }
 
 TEST(TextReader, PastTheEndGivesEmptyLinesAndCountsThem) {

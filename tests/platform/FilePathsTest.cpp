@@ -63,6 +63,35 @@ TEST_F(FilePaths, ExactNameWinsOverACaseInsensitiveOne) {
     EXPECT_EQ(resolve("image\\title.jpg"), "image/title.jpg");
 }
 
+// Names that lead outside the folder give no path, whether by their text or by a symbolic link
+// on the way; links that stay inside keep working, the case-insensitive match too.
+TEST_F(FilePaths, NamesOutsideTheFolderGiveNothing) {
+    const fs::path outside = dir.string() + "_outside";
+    fs::create_directories(outside / "secret");
+    std::ofstream(outside / "secret" / "key.wav") << "x";
+    fs::create_directory_symlink(outside / "secret", dir / "Out");
+    fs::create_symlink(outside / "secret" / "key.wav", dir / "image" / "key.wav");
+    fs::create_directory_symlink(dir / "Sound", dir / "voices");
+    for (const char* name :
+         {"/etc/passwd", "\\etc\\passwd", "C:\\x.wav", "c:x.wav", "..\\x.wav",
+          "sound\\..\\..\\x.wav", "image\\..\\789_line.txt", "out\\key.wav", "Out\\key.wav",
+          "OUT\\KEY.WAV", "image\\key.wav", "image\\KEY.wav", "out\\missing.wav"}) {
+        EXPECT_EQ(findDataPath(dir.string(), name), std::nullopt) << name;
+        EXPECT_EQ(resolveDataPath(dir.string(), name), "") << name;
+        EXPECT_TRUE(isOutsideDataDir(dir.string(), name)) << name;
+    }
+    for (const char* name : {"voices\\line\\chui2.wav", "sound\\line\\chui2.wav", "a b.wav",
+                             "image\\.\\title.jpg", "image\\"}) {
+        EXPECT_FALSE(isOutsideDataDir(dir.string(), name)) << name;
+    }
+    EXPECT_TRUE(fs::exists(resolveDataPath(dir.string(), "VOICES\\Line\\chui2.wav")));
+    // The data folder itself may be reached through a link.
+    fs::create_directory_symlink(dir, outside / "data");
+    EXPECT_TRUE(fs::exists(resolveDataPath((outside / "data").string(), "image\\TITLE.jpg")));
+    EXPECT_TRUE(isOutsideDataDir((outside / "data").string(), "Out\\key.wav"));
+    fs::remove_all(outside);
+}
+
 TEST(FilePathsDefaults, EmptyFolderIsTheCurrentDirectory) {
     EXPECT_EQ(fs::path(resolveDataPath("", "a\\b.txt")), fs::path(".") / "a" / "b.txt");
 }

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <fstream>
+#include <iterator>
 
 #include "audio/SimulatedChannels.h"
 #include "common/ProgramState.h"
@@ -137,6 +139,35 @@ TEST_F(Form1Test, SettingsThatWouldBreakAStepAreNamedInOneMessage) {
     EXPECT_NE(last.find("[FrameRate] = 0"), std::string::npos) << last;
     EXPECT_NE(last.find("[Cars] = 21"), std::string::npos) << last;
     EXPECT_EQ(last.find("[Tons]"), std::string::npos) << last;
+}
+
+// A name that leads outside the data folder is never opened: the drive goes on as for a
+// missing wave, and one message names each such name with its file and line.
+TEST_F(Form1Test, FileNamesOutsideTheDataFolderAreRefusedWithTheirLine) {
+    Scenario{}.write(dir.path());
+    const std::filesystem::path outside = dir.path().string() + "_outside";
+    std::filesystem::create_directories(outside);
+    testing::writeWav(outside / "run0.wav", 22050);
+    std::filesystem::create_symlink(outside / "run0.wav", dir.path() / "sound" / "link.wav");
+    auto replace = [&](const char* file, const std::string& from, const std::string& to) {
+        std::ifstream in(dir.path() / file, std::ios::binary);
+        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        text.replace(text.find(from), from.size(), to);
+        testing::writeText(dir.path() / file, text);
+    };
+    replace("789_line.txt", "sound\\ann0.wav", "\\etc\\passwd");
+    replace("789_train.txt", "sound\\run0.wav", "sound\\link.wav");
+    TForm1 form(ps, timers);
+    EXPECT_TRUE(form.FormCreate());
+    std::filesystem::remove_all(outside);
+    EXPECT_TRUE(host.errors.empty());
+    ASSERT_EQ(host.messages.size(), 1u);
+    EXPECT_EQ(host.messages[0], "データフォルダの外にあるファイルは開きません\n"
+                                "\\etc\\passwd (789_line.txt:12)\n"
+                                "sound\\link.wav (789_train.txt:48)");
+    EXPECT_FALSE(channels.loaded(0)); // the link
+    EXPECT_TRUE(channels.loaded(1));  // the bell, inside
+    EXPECT_FALSE(channels.loaded(2)); // the absolute name
 }
 
 TEST_F(Form1Test, PrecedingTrainNearTheEndOfTheFrameRangeWrapsAsA32BitNumber) {
