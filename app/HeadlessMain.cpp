@@ -8,16 +8,23 @@
 #include <cstring>
 #include <fstream>
 #include <iostream>
+#include <mutex>
 
 #include "audio/SimulatedChannels.h"
 #include "common/ProgramState.h"
 #include "gui/Form1View.h"
 #include "gui/ImageFile.h"
+#include "gui/ReportChart.h"
 #include "media/FFmpegVideoReader.h"
 #include "media/TextCodec.h"
 #include "platform/Host.h"
+#include "record/DriveLog.h"
+#include "record/DriveRecordFile.h"
+#include "record/DriveReport.h"
+#include "shell/DriveReplay.h"
 #include "shell/HeadlessRunner.h"
 #include "shell/HeadlessScript.h"
+#include "shell/HeadlessSnapshot.h"
 
 namespace evo {
 
@@ -38,6 +45,46 @@ public:
     std::string toDisplay(std::string_view sjis) const override { return cp932ToUtf8(sjis); }
 };
 
+// Reads a drive record of at most MaxDriveRecordBytes.
+bool readDriveRecordFile(const std::string& path, DriveRecordFile& record, std::string& error) {
+    std::FILE* in = std::fopen(path.c_str(), "rb");
+    if (!in) {
+        error = std::strerror(errno);
+        return false;
+    }
+    std::string text;
+    char buffer[65536];
+    std::size_t n = 0;
+    while ((n = std::fread(buffer, 1, sizeof buffer, in)) > 0) {
+        text.append(buffer, n);
+        if (text.size() > MaxDriveRecordBytes) {
+            break;
+        }
+    }
+    const bool readError = std::ferror(in) != 0;
+    std::fclose(in);
+    if (readError) {
+        error = "it cannot be read (is it a folder?)";
+        return false;
+    }
+    return parseDriveRecord(text, record, error);
+}
+
+// The chart and the figures of the drive log's drive.
+int writeReport(const ProgramState& ps, const DriveLog& log, const std::string& png) {
+    DriveReport report;
+    {
+        std::lock_guard<std::mutex> guard(const_cast<ProgramState&>(ps).lock);
+        report = makeDriveReport(ps, log);
+    }
+    std::string error;
+    if (!writeDriveReport(report, png, error)) {
+        std::cerr << "evoruvozu: " << error << "\n";
+        return ExitWriteFailed;
+    }
+    return ExitDone;
+}
+
 } // namespace
 
 int runHeadless(const CommandLine& line) {
@@ -47,15 +94,40 @@ int runHeadless(const CommandLine& line) {
     options.script = line.value("--script");
     options.trace = line.value("--trace");
     options.state = line.value("--state");
+    const std::string replay = line.value("--replay");
+    const std::string reportFile = line.value("--report");
     std::string error;
-    if (!checkHeadlessOptions(options, error)) {
+    DriveRecordFile record;
+    if (!replay.empty()) {
+        if (!options.script.empty() || !options.train.empty()) {
+            std::cerr << "evoruvozu: --replay takes the train from the record: give neither "
+                         "--script nor --train\n\n"
+                      << programUsage();
+            return ExitBadInput;
+        }
+        if (!readDriveRecordFile(replay, record, error)) {
+            std::cerr << "evoruvozu: " << replay << ": " << error << "\n";
+            return ExitBadInput;
+        }
+        if (!line.has("--data")) {
+            options.dataDir = record.dataDir.empty() ? "." : record.dataDir;
+        }
+        for (const RecordedDrive& drive : record.drives) {
+            options.train = drive.train;
+            if (!checkHeadlessOptions(options, error)) {
+                std::cerr << "evoruvozu: " << replay << ": line " << drive.line << ": " << error
+                          << "\n";
+                return ExitBadInput;
+            }
+        }
+    } else if (!checkHeadlessOptions(options, error)) {
         std::cerr << "evoruvozu: " << error << "\n\n" << programUsage();
         return ExitBadInput;
     }
 
     const std::string scriptName = options.script.empty() ? "standard input" : options.script;
     std::string scriptText;
-    {
+    if (replay.empty()) {
         std::FILE* in = options.script.empty() ? stdin : std::fopen(options.script.c_str(), "rb");
         bool read = in && readScriptStream(in, scriptText, error);
         if (!in) {
@@ -70,7 +142,7 @@ int runHeadless(const CommandLine& line) {
         }
     }
     std::vector<ScriptCommand> script;
-    if (!parseScript(scriptText, utf8ToCp932, script, error)) {
+    if (replay.empty() && !parseScript(scriptText, utf8ToCp932, script, error)) {
         std::cerr << "evoruvozu: " << scriptName << ": " << error << "\n";
         return ExitBadInput;
     }
@@ -113,12 +185,51 @@ int runHeadless(const CommandLine& line) {
         return paintForm1ToPng(state, path);
     };
 
-    HeadlessRunner runner(ps, std::move(io));
-    runner.open();
-    if (host.ended) {
-        return ExitEnded;
+    DriveLog log;
+    if (!reportFile.empty()) {
+        ps.driveLog = &log;
     }
-    return runner.runScript(script);
+    std::ostream* stateOut = io.state;
+    HeadlessRunner runner(ps, std::move(io));
+    int status = ExitDone;
+    if (!replay.empty()) {
+        ReplayHooks hooks;
+        hooks.beforeDrive = [&](const RecordedDrive&, bool last) {
+            // The report is of the last drive; the earlier ones only set the scene.
+            log = DriveLog();
+            ps.driveLog = last && !reportFile.empty() ? &log : nullptr;
+        };
+        if (!replayDriveRecord(ps, runner, record, hooks, error)) {
+            std::cerr << "evoruvozu: " << replay << ": " << error << "\n";
+            return ExitBadInput;
+        }
+        status = runner.finish();
+        if (host.ended) {
+            return ExitEnded;
+        }
+        {
+            std::lock_guard<std::mutex> guard(ps.lock);
+            *stateOut << stateSnapshotJson(ps) << "\n" << std::flush;
+        }
+        if (!*stateOut) {
+            std::cerr << "evoruvozu: cannot write the state line\n";
+            return ExitWriteFailed;
+        }
+    } else {
+        runner.open();
+        if (host.ended) {
+            return ExitEnded;
+        }
+        status = runner.runScript(script);
+    }
+    ps.driveLog = nullptr;
+    if (!reportFile.empty() && status != ExitEnded) {
+        const int written = writeReport(ps, log, reportFile);
+        if (status == ExitDone) {
+            status = written;
+        }
+    }
+    return status;
 }
 
 } // namespace evo

@@ -23,12 +23,19 @@ constexpr std::array Options{
     OptionSpec{"--trace", nullptr, "FILE", "headless: a CSV row of the main values per slow step"},
     OptionSpec{"--state", nullptr, "FILE",
                "headless: where the state lines go (default: standard output)"},
+    OptionSpec{"--replay", nullptr, "FILE",
+               "headless: run a recorded drive again and write its final state line"},
+    OptionSpec{"--report", nullptr, "FILE",
+               "headless: write the drive report: the chart to FILE (PNG), the figures beside "
+               "it (CSV)"},
 };
 
 constexpr std::array Synopsis{
     "evoruvozu [--verbose] [SCENARIO_DIR]",
     "evoruvozu --headless --data DIR --train PREFIX [--script FILE] [--trace FILE] "
-    "[--state FILE]",
+    "[--state FILE] [--report FILE]",
+    "evoruvozu --headless --replay FILE [--data DIR] [--state FILE] [--trace FILE] "
+    "[--report FILE]",
     "evoruvozu --help | --version",
 };
 

@@ -25,6 +25,8 @@ class Host;
 class SoundChannels;
 class VideoReader;
 class SerialPort;
+class DriveRecorder;
+class DriveLog;
 
 // The program-wide state of one program run: the train state, everything read from the data
 // files, the driving window's models and each subsystem's working state. It outlives a
@@ -62,6 +64,9 @@ struct ProgramState {
     SoundChannels* channels = nullptr;
     VideoReader* video = nullptr;
     SerialPort* serial = nullptr;
+    // The drive being recorded and the samples for its report; null when not wanted.
+    DriveRecorder* recorder = nullptr;
+    DriveLog* driveLog = nullptr;
 };
 
 } // namespace evo

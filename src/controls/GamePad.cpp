@@ -7,6 +7,8 @@
 #include "common/ProgramState.h"
 #include "controls/Keyboard.h"
 #include "controls/Serial.h"
+#include "record/DriveInput.h"
+#include "record/DriveRecorder.h"
 
 namespace evo {
 
@@ -150,33 +152,37 @@ bool repeats(const PadAction& a) {
 
 // Performs an action once, through the handlers of the keyboard, the wheel and the serial
 // controller's table lines.
+// Applies the action as the driver's input it stands for, which a recorded drive keeps.
 void perform(ProgramState& ps, const PadAction& a) {
     using K = PadAction::Kind;
+    DriveInput in;
     switch (a.kind) {
     case K::None:
-        break;
+        return;
     case K::Line:
-        masconLine(ps, a.value);
+        in = {DriveInput::Kind::MasconLine, 0, a.value};
         break;
     case K::Char:
-        AsciiDown(ps, static_cast<char>(a.value));
+        in = {DriveInput::Kind::Char, static_cast<char>(a.value)};
         break;
     case K::VKey:
-        keydowns(ps, a.value, ShiftState{a.shift, a.ctrl, a.alt, false});
+        in = {DriveInput::Kind::VKey, 0, a.value, ShiftState{a.shift, a.ctrl, a.alt, false}};
         break;
     case K::WheelUp:
-        WheelU(ps);
+        in = {DriveInput::Kind::WheelUp};
         break;
     case K::WheelDown:
-        WheelD(ps);
+        in = {DriveInput::Kind::WheelDown};
         break;
     case K::ReverserForward:
-        masconLine(ps, ps.train.Reverser < 0 ? 18 : 17);
+        in = {DriveInput::Kind::MasconLine, 0, ps.train.Reverser < 0 ? 18 : 17};
         break;
     case K::ReverserBack:
-        masconLine(ps, ps.train.Reverser > 0 ? 18 : 19);
+        in = {DriveInput::Kind::MasconLine, 0, ps.train.Reverser > 0 ? 18 : 19};
         break;
     }
+    applyDriveInput(ps, in);
+    recordInput(ps, in);
 }
 
 void press(ProgramState& ps, const PadHeld& input, long long nowMs) {

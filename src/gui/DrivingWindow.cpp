@@ -18,6 +18,7 @@
 #include "controls/Keyboard.h"
 #include "controls/Serial.h"
 #include "devices/QtSerialPort.h"
+#include "gui/DriveArchive.h"
 #include "gui/Form1View.h"
 #include "gui/GamePadPoller.h"
 #include "gui/KeyMap.h"
@@ -25,6 +26,8 @@
 #include "gui/QtStepTimers.h"
 #include "gui/SerialSetupDialog.h"
 #include "platform/Host.h"
+#include "record/DriveInput.h"
+#include "record/DriveRecorder.h"
 #include "route/Stations.h"
 #include "shell/Form1.h"
 
@@ -88,13 +91,18 @@ void Form1Canvas::mousePressEvent(QMouseEvent* event) {
     }
 }
 
-DrivingWindow::DrivingWindow(ProgramState& ps, Host& host, TForm3Window* form3, TForm4Window* form4)
+DrivingWindow::DrivingWindow(ProgramState& ps, Host& host, TForm3Window* form3, TForm4Window* form4,
+                             DriveArchive* archive)
     : QMainWindow(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                                Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                                Qt::WindowCloseButtonHint),
       ps_(ps), host_(host), form3_(form3), form4_(form4),
+      recording_(archive ? std::make_unique<DriveRecording>(ps, *archive) : nullptr),
       timers_(std::make_unique<QtStepTimers>(ps)) {
     setObjectName(QStringLiteral("Form1"));
+    if (recording_) {
+        recording_->begin();
+    }
     form_ = std::make_unique<TForm1>(ps, *timers_);
     form_->hideWindow = [this] { close(); };
     // ComPort1: closed until the Controller menu opens it; chunks arrive on this thread.
@@ -107,7 +115,10 @@ DrivingWindow::DrivingWindow(ProgramState& ps, Host& host, TForm3Window* form3, 
     serial_->onReceived([this](const std::string& chunk) {
         {
             std::lock_guard<std::mutex> guard(ps_.lock);
-            RxChar(ps_, chunk);
+            DriveInput input;
+            input.kind = DriveInput::Kind::Serial;
+            input.text = chunk;
+            apply(input);
         }
         refresh();
     });
@@ -154,10 +165,18 @@ DrivingWindow::~DrivingWindow() {
     // The steps must not outlive the window that paints their results.
     timers_->stopFast();
     timers_->stopSlow();
+    if (recording_) {
+        recording_->end();
+    }
     std::lock_guard<std::mutex> guard(ps_.lock);
     if (ps_.serial == serial_.get()) {
         ps_.serial = nullptr;
     }
+}
+
+void DrivingWindow::apply(const DriveInput& input) {
+    applyDriveInput(ps_, input);
+    recordInput(ps_, input);
 }
 
 void DrivingWindow::addItems(QMenu* menu, const MenuItem& model) {
@@ -199,16 +218,13 @@ void DrivingWindow::buildMenus() {
 
 void DrivingWindow::menuCommand(const MenuItem& item) {
     const std::string& name = item.name;
-    if (name.rfind("Sta", 0) == 0) {
+    if (name.rfind("Sta", 0) == 0 || name == "menu_d1") {
         {
             std::lock_guard<std::mutex> guard(ps_.lock);
-            StationClick(ps_, name);
-        }
-        refresh();
-    } else if (name == "menu_d1") {
-        {
-            std::lock_guard<std::mutex> guard(ps_.lock);
-            ps_.presentation.helpVisible = true;
+            DriveInput input;
+            input.kind = DriveInput::Kind::Menu;
+            input.text = name;
+            apply(input);
         }
         refresh();
     }
@@ -260,6 +276,10 @@ void DrivingWindow::showModal() {
 }
 
 void DrivingWindow::start1Click() {
+    if (!form_->closed()) {
+        std::lock_guard<std::mutex> guard(ps_.lock);
+        recordInput(ps_, DriveInput{DriveInput::Kind::Start});
+    }
     form_->start1Click();
     refresh();
 }
@@ -308,7 +328,15 @@ void DrivingWindow::showSideWindow(QWidget* side, bool visible) {
 // The closing always goes ahead.
 void DrivingWindow::closeEvent(QCloseEvent* event) {
     pads_.reset(); // controllers act only while the window is open
+    const bool wasOpen = !form_->closed();
     form_->CloseQuery();
+    if (recording_) {
+        if (wasOpen) {
+            std::lock_guard<std::mutex> guard(ps_.lock);
+            recordInput(ps_, DriveInput{DriveInput::Kind::Close});
+        }
+        recording_->end();
+    }
     event->accept();
     shownClosed_ = true;
     Q_EMIT closed();
@@ -324,13 +352,19 @@ void DrivingWindow::keyPressEvent(QKeyEvent* event) {
     {
         std::lock_guard<std::mutex> guard(ps_.lock);
         if (vk != 0) {
-            keydowns(ps_, vk,
-                     ShiftState{mods.testFlag(Qt::ShiftModifier),
-                                mods.testFlag(Qt::ControlModifier), mods.testFlag(Qt::AltModifier),
-                                QGuiApplication::mouseButtons() != Qt::NoButton});
+            DriveInput input;
+            input.kind = DriveInput::Kind::VKey;
+            input.code = vk;
+            input.shift = ShiftState{
+                mods.testFlag(Qt::ShiftModifier), mods.testFlag(Qt::ControlModifier),
+                mods.testFlag(Qt::AltModifier), QGuiApplication::mouseButtons() != Qt::NoButton};
+            apply(input);
         }
         if (typed) {
-            AsciiDown(ps_, static_cast<char>(text[0].unicode()));
+            DriveInput input;
+            input.kind = DriveInput::Kind::Char;
+            input.key = static_cast<char>(text[0].unicode());
+            apply(input);
         }
     }
     refresh();
@@ -343,10 +377,10 @@ void DrivingWindow::wheelEvent(QWheelEvent* event) {
     while (wheelRest_ >= 120 || wheelRest_ <= -120) {
         std::lock_guard<std::mutex> guard(ps_.lock);
         if (wheelRest_ > 0) {
-            WheelU(ps_);
+            apply(DriveInput{DriveInput::Kind::WheelUp});
             wheelRest_ -= 120;
         } else {
-            WheelD(ps_);
+            apply(DriveInput{DriveInput::Kind::WheelDown});
             wheelRest_ += 120;
         }
         turned = true;

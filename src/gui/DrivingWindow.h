@@ -20,6 +20,8 @@ class TForm1;
 class TForm3Window;
 class TForm4Window;
 struct MenuItem;
+class DriveArchive;
+class DriveRecording;
 
 // The client area of the driving window: paints the control models and reports clicks on
 // the back picture.
@@ -52,8 +54,9 @@ private:
 class DrivingWindow : public QMainWindow {
     Q_OBJECT
 public:
+    // With an archive the drive is recorded into it from the preparation to the closing.
     DrivingWindow(ProgramState& ps, Host& host, TForm3Window* form3 = nullptr,
-                  TForm4Window* form4 = nullptr);
+                  TForm4Window* form4 = nullptr, DriveArchive* archive = nullptr);
     ~DrivingWindow() override;
 
     // Shows the window and returns when it has closed.
@@ -67,6 +70,8 @@ public:
     QtStepTimers& timers() { return *timers_; }
     TForm1& form() { return *form_; }
     GamePadPoller* gamePads() const { return pads_.get(); }
+    // The drive's recording (null when not recorded).
+    DriveRecording* recording() const { return recording_.get(); }
     // Repaints the client area and shows or hides the value and help windows to match.
     void refresh();
 
@@ -84,12 +89,15 @@ private:
     void menuCommand(const MenuItem& item);
     void controllerCommand(const std::string& name);
     void showSideWindow(QWidget* side, bool visible);
+    // Applies a driver's input to the train state and records it (ps.lock held).
+    void apply(const struct DriveInput& input);
 
     ProgramState& ps_;
     Host& host_;
     TForm3Window* form3_;
     TForm4Window* form4_;
     Form1Canvas* canvas_;
+    std::unique_ptr<DriveRecording> recording_; // made before the timers, gone after them
     std::unique_ptr<QtStepTimers> timers_;
     std::unique_ptr<TForm1> form_;
     std::unique_ptr<QtSerialPort> serial_; // ComPort1, the master controller's port

@@ -13,6 +13,7 @@
 #include "gui/CabFont.h"
 #include "presentation/HelpText.h"
 #include "presentation/PadHelp.h"
+#include "record/DriveRecorder.h"
 
 namespace evo {
 
@@ -132,6 +133,7 @@ void TForm3Window::closeEvent(QCloseEvent* event) {
     if (ps_ != nullptr) {
         std::lock_guard<std::mutex> guard(ps_->lock);
         ps_->presentation.valueDisplayVisible = false;
+        recordInput(*ps_, DriveInput{DriveInput::Kind::HideValues});
     }
     event->accept();
 }
@@ -180,6 +182,7 @@ void TForm4Window::closeEvent(QCloseEvent* event) {
     if (ps_ != nullptr) {
         std::lock_guard<std::mutex> guard(ps_->lock);
         ps_->presentation.helpVisible = false;
+        recordInput(*ps_, DriveInput{DriveInput::Kind::HideHelp});
     }
     event->accept();
 }

@@ -3,6 +3,7 @@
 #include "common/ProgramState.h"
 #include "dynamics/Steps.h"
 #include "gui/VideoPump.h"
+#include "record/DriveRecorder.h"
 
 namespace evo {
 
@@ -69,6 +70,7 @@ void QtStepTimers::slowTick() {
     {
         std::lock_guard<std::mutex> guard(ps_.lock);
         Timer1Timer(ps_);
+        recordSlowStep(ps_);
     }
     if (afterSlowStep) {
         afterSlowStep();

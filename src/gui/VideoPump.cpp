@@ -7,6 +7,7 @@
 #include "common/ProgramState.h"
 #include "platform/VideoReader.h"
 #include "presentation/VideoDisplay.h"
+#include "record/DriveRecorder.h"
 
 namespace evo {
 
@@ -96,6 +97,7 @@ void VideoPump::run() {
 void VideoPump::present(std::int32_t frame, std::shared_ptr<const Image> picture) {
     {
         std::lock_guard<std::mutex> guard(ps_.lock);
+        recordPresent(ps_, frame);
         presentVideoFrame(ps_, frame, std::move(picture));
     }
     if (presented) {

@@ -2,6 +2,7 @@
 
 #include "common/ProgramState.h"
 #include "dynamics/Steps.h"
+#include "record/DriveRecorder.h"
 
 namespace evo {
 
@@ -53,6 +54,7 @@ void FastStepThread::loop() {
         {
             std::lock_guard<std::mutex> state(ps_.lock);
             MMTimer1Timer(ps_);
+            recordFastStep(ps_);
         }
         due += period_;
     }

@@ -14,6 +14,7 @@
 #include "platform/Host.h"
 #include "platform/SoundChannels.h"
 #include "presentation/VideoDisplay.h"
+#include "record/DriveRecorder.h"
 #include "route/Stations.h"
 #include "shell/HeadlessSnapshot.h"
 
@@ -173,10 +174,7 @@ void HeadlessRunner::runFor(long long millis) {
         }
         // At equal instants the fast step runs first.
         if (clock_.fastRunning() && clock_.fastDue() == next) {
-            {
-                std::lock_guard<std::mutex> guard(ps_.lock);
-                MMTimer1Timer(ps_);
-            }
+            fastStep();
             if (clock_.idleInstalled()) {
                 if (io_.idle) {
                     io_.idle(ps_);
@@ -189,20 +187,29 @@ void HeadlessRunner::runFor(long long millis) {
             stepped = true;
         }
         if (clock_.slowRunning() && clock_.slowDue() == next) {
-            {
-                std::lock_guard<std::mutex> guard(ps_.lock);
-                Timer1Timer(ps_);
-                if (io_.trace) {
-                    *io_.trace << traceRow(ps_, next);
-                    checkWritten(io_.trace, "the trace");
-                }
-            }
+            slowStep();
             clock_.slowDone();
             stepped = true;
         }
         if (!stepped && next == end) {
             return;
         }
+    }
+}
+
+void HeadlessRunner::fastStep() {
+    std::lock_guard<std::mutex> guard(ps_.lock);
+    MMTimer1Timer(ps_);
+    recordFastStep(ps_);
+}
+
+void HeadlessRunner::slowStep() {
+    std::lock_guard<std::mutex> guard(ps_.lock);
+    Timer1Timer(ps_);
+    recordSlowStep(ps_);
+    if (io_.trace) {
+        *io_.trace << traceRow(ps_, clock_.now());
+        checkWritten(io_.trace, "the trace");
     }
 }
 
@@ -325,6 +332,10 @@ int HeadlessRunner::runScript(const std::vector<ScriptCommand>& script) {
     if (!ended() && form_ && !form_->closed()) {
         form_->CloseQuery();
     }
+    return finish();
+}
+
+int HeadlessRunner::finish() {
     // Buffered trace rows meet a full disk only here.
     if (io_.trace) {
         io_.trace->flush();

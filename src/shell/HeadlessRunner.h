@@ -84,10 +84,18 @@ public:
     // Runs the whole script, then closes the window if the script did not. Returns the exit
     // status (HeadlessExit).
     int runScript(const std::vector<ScriptCommand>& script);
+    // Flushes the trace and gives the exit status of the run so far (HeadlessExit).
+    int finish();
     // True once a state line, a trace row or a screenshot could not be written.
     bool writeFailed() const { return writeFailed_; }
     // Lets `millis` of simulated time pass, running every step that falls due.
     void runFor(long long millis);
+    // One fast step (without the idle display) and one slow step (with its trace row), as
+    // runFor runs them; the replay of a recorded drive runs them in the recorded order.
+    void fastStep();
+    void slowStep();
+    // A trace write failed (the run stops).
+    bool failed() const { return writeFailed_; }
 
     // Decodes the picture of the frame shown now (the runner decodes only when pixels are
     // needed), so ps.presentation.FrameSurface holds what the window program would show.

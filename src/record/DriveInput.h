@@ -1,0 +1,46 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "controls/Keyboard.h"
+
+namespace evo {
+
+struct ProgramState;
+
+// One input of the driver as it reaches the train state: a key, a wheel turn, a serial chunk,
+// a menu command, the Start command, the closing, or a side window closed by the user. Every
+// front-end turns its own events into these, so a drive can be written down and run again.
+struct DriveInput {
+    enum class Kind {
+        Start,      // the "Start" menu command
+        Char,       // AsciiDown(key)
+        VKey,       // keydowns(code, shift)
+        WheelUp,    // WheelU
+        WheelDown,  // WheelD
+        Serial,     // RxChar(bytes)
+        MasconLine, // masconLine(code): a game controller's notch or key of the controller map
+        Menu,       // a menu command by its component name ("Sta3", "menu_d1")
+        HideHelp,   // the help window closed by its close box
+        HideValues, // the value display closed by its close box
+        Shown,      // the video display presented frame `code`
+        Close,      // the driving window's closing
+    };
+    Kind kind = Kind::Start;
+    char key = 0;
+    int code = 0;
+    ShiftState shift;
+    std::string text; // Serial: the bytes; Menu: the command name
+};
+
+// The input as one record word list ("char 122", "vkey 112 shift", "serial 0d0a", ...).
+std::string formatDriveInput(const DriveInput& input);
+// Reads what formatDriveInput wrote; false with a reason otherwise.
+bool parseDriveInput(std::string_view text, DriveInput& out, std::string& error);
+
+// Applies an input that only changes the train state (every kind but Start, Shown and Close,
+// which need the window's lifecycle or the display). The caller holds ps.lock.
+void applyDriveInput(ProgramState& ps, const DriveInput& input);
+
+} // namespace evo

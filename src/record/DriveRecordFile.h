@@ -1,0 +1,66 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "record/DriveInput.h"
+#include "record/PlayingChannels.h"
+
+namespace evo {
+
+// A drive record: a text file of one record a line.
+//   evoruvozu-drive 1        the format and its version (the first line)
+//   program TEXT             the program that wrote it
+//   started TEXT             when the drive began (UTC, ISO 8601)
+//   data PATH                the scenario folder (the rest of the line)
+//   drive N TRAIN            a drive of the program run; the earlier drives of the same run come
+//                            first, because values left by one drive stay for the next
+//   g COUNT TOKENS           COUNT times: TOKENS, then one slow step
+//   p TOKENS                 TOKENS without a slow step (before an input or the end)
+//   i FAST SLOW INPUT        an input, after FAST fast and SLOW slow steps of this drive
+//   e CHANNEL PLAY ANSWERS   play PLAY (from 0) of a channel ended after ANSWERS queries that
+//                            found it playing
+//   end                      the driving window closed
+// TOKENS: F a fast step; P the video display presented the newest frame the fast steps
+// published, Pk (k 1..9) the k-th distinct one before it; "-" none.
+struct RecordItem {
+    enum class Kind { Group, Partial, Input };
+    Kind kind = Kind::Group;
+    int line = 0;
+    long long count = 1;
+    std::string tokens;
+    long long fast = 0;
+    long long slow = 0;
+    DriveInput input;
+};
+
+struct RecordedDrive {
+    int number = 0;
+    int line = 0;
+    std::string train;
+    std::vector<RecordItem> items;
+    ReplayChannels::Ends ends;
+    bool complete = false; // "end" was written
+};
+
+struct DriveRecordFile {
+    std::string program;
+    std::string started;
+    std::string dataDir;
+    std::vector<RecordedDrive> drives;
+};
+
+constexpr const char* DriveRecordMagicText = "evoruvozu-drive 1";
+constexpr std::string_view DriveRecordMagic = DriveRecordMagicText;
+// Bounds for a record read from outside: its size, a line, the steps of one drive.
+constexpr std::size_t MaxDriveRecordBytes = 64u << 20;
+constexpr std::size_t MaxDriveRecordLine = 16384;
+constexpr long long MaxDriveSlowSteps = 864000; // 24 hours
+constexpr long long MaxDriveFastSteps = 4 * MaxDriveSlowSteps;
+
+// Reads a whole record. A last line without its line end (the program stopped while writing
+// it) is left out. On a bad line: false and "line N: reason".
+bool parseDriveRecord(std::string_view text, DriveRecordFile& out, std::string& error);
+
+} // namespace evo

@@ -1,0 +1,170 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "audio/SimulatedChannels.h"
+#include "common/ProgramState.h"
+#include "record/DriveInput.h"
+#include "record/DriveRecordFile.h"
+#include "record/DriveRecorder.h"
+#include "record/PlayingChannels.h"
+
+namespace evo {
+
+namespace {
+
+// Every input kind survives its record line unchanged, including bytes a text line cannot
+// hold as they are.
+TEST(DriveInputTest, EveryKindRoundTripsThroughItsRecordLine) {
+    using K = DriveInput::Kind;
+    std::vector<DriveInput> inputs;
+    auto add = [&](K kind) -> DriveInput& { return inputs.emplace_back(DriveInput{kind}); };
+    add(K::Start);
+    add(K::Char).key = ' ';
+    add(K::Char).key = static_cast<char>(0xff);
+    DriveInput& vk = add(K::VKey);
+    vk.code = 112;
+    vk.shift = ShiftState{true, false, true, true};
+    add(K::WheelUp);
+    add(K::WheelDown);
+    add(K::Serial).text = std::string("\x02#\n\r\0 \x93\xfa", 8);
+    add(K::MasconLine).code = 17;
+    add(K::Menu).text = "Sta12";
+    add(K::HideHelp);
+    add(K::HideValues);
+    add(K::Shown).code = -3;
+    add(K::Close);
+    for (const DriveInput& in : inputs) {
+        const std::string line = formatDriveInput(in);
+        EXPECT_EQ(line.find('\n'), std::string::npos) << line;
+        DriveInput back;
+        std::string error;
+        ASSERT_TRUE(parseDriveInput(line, back, error)) << line << ": " << error;
+        EXPECT_EQ(formatDriveInput(back), line);
+        EXPECT_EQ(back.kind, in.kind);
+        EXPECT_EQ(back.text, in.text);
+        EXPECT_EQ(back.key, in.key);
+        EXPECT_EQ(back.shift.mouseButton, in.shift.mouseButton);
+    }
+}
+
+// The steps between inputs are written as groups per slow step, equal groups counted once;
+// what is pending is written before the next input and at the end.
+TEST(DriveRecorderTest, WritesRunLengthGroupsAndInputsInOrder) {
+    std::vector<std::string> lines;
+    DriveRecorder rec([&](std::string_view l) { lines.emplace_back(l); });
+    ProgramState ps;
+    ps.train.TrainPrefix = "701";
+    rec.beginDrive(ps, 3);
+    auto fast = [&](int frame) {
+        ps.train.DisplayFrame.store(frame);
+        rec.fastStep(ps);
+    };
+    for (int g = 0; g < 4; ++g) {
+        fast(10 + g);
+        rec.present(ps, 10 + g);
+        fast(10 + g);
+        rec.slowStep();
+    }
+    fast(20);
+    fast(21);
+    rec.present(ps, 20); // one distinct frame behind the newest
+    rec.present(ps, 99); // never published: written as an input of its own
+    rec.input(DriveInput{DriveInput::Kind::WheelUp});
+    rec.soundEnded(5, 2, 7);
+    rec.slowStep();
+    rec.endDrive();
+    const std::vector<std::string> want{"drive 3 701",    "g 4 FPF", "p FFP1", "i 10 4 shown 99",
+                                        "i 10 4 wheelup", "e 5 2 7", "g 1 -",  "end"};
+    EXPECT_EQ(lines, want);
+}
+
+// A record from outside is read within bounds; each bad line is named.
+TEST(DriveRecordFileTest, ReadsRecordsAndNamesTheBadLine) {
+    const std::string head = "evoruvozu-drive 1\ndata /some folder/x\ndrive 1 789\n";
+    DriveRecordFile rec;
+    std::string error;
+    ASSERT_TRUE(parseDriveRecord(head + "i 0 0 start\ng 3 FPF\np F\ne 4 0 9\nend\n", rec, error))
+        << error;
+    ASSERT_EQ(rec.drives.size(), 1u);
+    EXPECT_EQ(rec.dataDir, "/some folder/x");
+    EXPECT_EQ(rec.drives[0].items.size(), 3u);
+    EXPECT_TRUE(rec.drives[0].complete);
+    EXPECT_EQ(rec.drives[0].ends[4].at(0), 9);
+
+    // Cut off while being written: the partial last line is left out.
+    ASSERT_TRUE(parseDriveRecord(head + "g 2 FF\ng 1", rec, error)) << error;
+    EXPECT_EQ(rec.drives[0].items.size(), 1u);
+    EXPECT_FALSE(rec.drives[0].complete);
+
+    const struct {
+        std::string text;
+        std::string error;
+    } bad[] = {
+        {"", "line 1: not a drive record (it is empty)"},
+        {"hello\n", "line 1: not a drive record (it must begin with \"evoruvozu-drive 1\")"},
+        {"evoruvozu-drive 1\ng 1 F\n", "line 2: 'g' before the first drive"},
+        {head + "g 0 F\n", "line 4: g takes a count of at least 1 and its tokens"},
+        {head + "g 1 FX\n", "line 4: the steps are not tokens F, P or P1..P9 (or '-')"},
+        {head + "g 500000 F\ng 500000 F\n", "line 5: the drive is longer than 24 hours"},
+        {head + "g 99999999999999999999 F\n",
+         "line 4: g takes a count of at least 1 and its tokens"},
+        {head + "i 1 x char 3\n", "line 4: i takes the fast and slow step counts and an input"},
+        {head + "i 0 0 char 300\n", "line 4: char takes a byte value 0..255"},
+        {head + "i 0 0 serial 0g\n", "line 4: serial takes pairs of lower-case hex digits"},
+        {head + "i 0 0 jump\n", "line 4: unknown input 'jump'"},
+        {head + "e 128 0 1\n", "line 4: e takes a channel 0..127, a play number and a count"},
+        {head + "end\ng 1 F\n", "line 5: 'g' after the drive's end"},
+        {head + std::string(20000, 'g') + "\n", "line 4: the line is longer than 16384 characters"},
+        {"evoruvozu-drive 1\n", "the record holds no drive"},
+    };
+    for (const auto& c : bad) {
+        EXPECT_FALSE(parseDriveRecord(c.text, rec, error)) << c.text;
+        EXPECT_EQ(error, c.error);
+    }
+}
+
+// What the recording channels report, the replay channels answer: the same query finds the
+// sound ended, whatever the real channels did in between; plays that were stopped or never
+// ended play until stopped.
+TEST(PlayingChannelsTest, ReplayAnswersTheRecordedQueries) {
+    SimulatedChannels inner;
+    ReplayChannels::Ends ends;
+    RecordingChannels recording(inner, [&](int ch, long long play, long long answers) {
+        ends[static_cast<std::size_t>(ch)][play] = answers;
+    });
+    // No wave on the channel: the real channels never play it, so each play ends at once.
+    std::vector<bool> live;
+    for (int play = 0; play < 2; ++play) {
+        recording.play(3, false);
+        live.push_back(recording.isPlaying(3));
+    }
+    recording.play(4, true);
+    recording.stop(4);
+    ASSERT_EQ(ends[3].size(), 2u);
+    EXPECT_EQ(ends[3].at(1), 0);
+
+    SimulatedChannels inner2;
+    ends[7][1] = 2; // the second play of channel 7 ended after two playing answers
+    ReplayChannels replay(inner2, ends);
+    std::vector<bool> answers;
+    for (int play = 0; play < 2; ++play) {
+        replay.play(3, false);
+        answers.push_back(replay.isPlaying(3));
+    }
+    EXPECT_EQ(answers, live);
+    replay.play(7, false);
+    EXPECT_TRUE(replay.isPlaying(7)); // play 0 has no end: it plays until stopped
+    replay.stop(7);
+    EXPECT_FALSE(replay.isPlaying(7));
+    replay.play(7, false);
+    EXPECT_TRUE(replay.isPlaying(7));
+    EXPECT_TRUE(replay.isPlaying(7));
+    EXPECT_FALSE(replay.isPlaying(7));
+    EXPECT_FALSE(replay.isPlaying(7));
+}
+
+} // namespace
+
+} // namespace evo
