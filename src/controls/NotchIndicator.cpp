@@ -11,6 +11,13 @@ namespace evo {
 
 namespace {
 
+// "P3", "B7". Built by appending: GCC 12 at -O3 warns falsely (-Wrestrict) about "P" + string.
+std::string notchText(char letter, int notch) {
+    std::string text(1, letter);
+    text += std::to_string(notch);
+    return text;
+}
+
 std::string display(const ProgramState& ps, std::string_view sjis) {
     return ps.host ? ps.host->toDisplay(sjis) : std::string(sjis);
 }
@@ -44,10 +51,10 @@ void updateTexts(ProgramState& ps, Form1Model& f) {
         f.BrakeLabel.caption = display(ps, s.NeutText);
     }
     if (t.PowerNotch > 0 && t.PowerNotch <= tf.Power) {
-        f.PowerLabel.caption = "P" + std::to_string(t.PowerNotch);
+        f.PowerLabel.caption = notchText('P', t.PowerNotch);
     }
     if (tf.BrakeType >= 1 && -tf.Brake < t.BrakeNotch && t.BrakeNotch < 0 && t.HoldPosition == 0) {
-        f.BrakeLabel.caption = "B" + std::to_string(std::abs(t.BrakeNotch));
+        f.BrakeLabel.caption = notchText('B', std::abs(t.BrakeNotch));
     }
     if (t.HoldPosition == 1) {
         f.BrakeLabel.caption = display(ps, s.Hold2Text);

@@ -1,5 +1,6 @@
 #include "gui/DrivingWindow.h"
 
+#include <QActionGroup>
 #include <QCloseEvent>
 #include <QEventLoop>
 #include <QGuiApplication>
@@ -14,10 +15,14 @@
 #include <QWheelEvent>
 #include <QWindow>
 
+#include <cmath>
+#include <optional>
+
 #include "common/ProgramState.h"
 #include "controls/Keyboard.h"
 #include "controls/Serial.h"
 #include "devices/QtSerialPort.h"
+#include "gui/DesktopSettings.h"
 #include "gui/DriveArchive.h"
 #include "gui/Form1View.h"
 #include "gui/GamePadPoller.h"
@@ -42,10 +47,47 @@ Form1Canvas::Form1Canvas(QWidget* parent, ProgramState& ps) : QWidget(parent), p
     setFocusPolicy(Qt::NoFocus);
 }
 
+void Form1Canvas::setZoom(double zoom) {
+    if (zoom != zoom_) {
+        zoom_ = zoom;
+        update();
+    }
+}
+
+ViewScale Form1Canvas::view() const {
+    if (zoom_ > 0) {
+        return ViewScale{zoom_, QPointF()};
+    }
+    return fitView(model_, size());
+}
+
+// At 1:1 on a plain screen the models are painted straight into the window; otherwise into a
+// picture of their own size, kept between paints, that is then drawn scaled.
 void Form1Canvas::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
-    std::lock_guard<std::mutex> guard(ps_.lock);
-    painter_.paint(painter, ps_, event->rect());
+    const ViewScale v = view();
+    const double ratio = devicePixelRatioF();
+    if (v.scale == 1 && v.offset.isNull() && ratio == 1) {
+        std::lock_guard<std::mutex> guard(ps_.lock);
+        painter_.paint(painter, ps_, event->rect());
+        return;
+    }
+    QRect area = v.toModelArea(event->rect()) & QRect(QPoint(0, 0), model_);
+    if (buffer_.size() != model_) {
+        buffer_ = QImage(model_, QImage::Format_RGB32);
+        area = QRect(QPoint(0, 0), model_);
+    }
+    if (!area.isEmpty()) {
+        QPainter into(&buffer_);
+        std::lock_guard<std::mutex> guard(ps_.lock);
+        painter_.paint(into, ps_, area);
+    }
+    const QRectF target(v.offset, QSizeF(model_) * v.scale);
+    if (target != QRectF(rect())) {
+        painter.fillRect(rect(), Qt::black);
+    }
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, !v.wholeOn(ratio));
+    painter.drawImage(target, buffer_);
 }
 
 void Form1Canvas::updateIfChanged() {
@@ -57,7 +99,7 @@ void Form1Canvas::updateIfChanged() {
     if (!anyScheduled_ || now.controls != scheduled_.controls) {
         update();
     } else if (now.frame != scheduled_.frame) {
-        update(0, 0, 480, 240);
+        update(view().toWidget(QRect(0, 0, 480, 240)));
     }
     scheduled_ = now;
     anyScheduled_ = true;
@@ -70,7 +112,7 @@ void Form1Canvas::updateVideoIfChanged() {
         frame = videoSignature(ps_);
     }
     if (anyScheduled_ && frame != scheduled_.frame) {
-        update(0, 0, 480, 240);
+        update(view().toWidget(QRect(0, 0, 480, 240)));
         scheduled_.frame = frame;
     } else if (!anyScheduled_) {
         updateIfChanged();
@@ -79,11 +121,13 @@ void Form1Canvas::updateVideoIfChanged() {
 
 void Form1Canvas::mousePressEvent(QMouseEvent* event) {
     bool onBack = false;
+    const QPointF at = view().toModel(event->position());
+    const QPoint pixel(static_cast<int>(std::floor(at.x())), static_cast<int>(std::floor(at.y())));
     {
         std::lock_guard<std::mutex> guard(ps_.lock);
         if (ps_.form1 && ps_.form1->back.visible) {
             const Place& p = ps_.form1->back.place;
-            onBack = QRect(p.left, p.top, p.width, p.height).contains(event->position().toPoint());
+            onBack = QRect(p.left, p.top, p.width, p.height).contains(pixel);
         }
     }
     if (onBack) {
@@ -92,13 +136,13 @@ void Form1Canvas::mousePressEvent(QMouseEvent* event) {
 }
 
 DrivingWindow::DrivingWindow(ProgramState& ps, Host& host, TForm3Window* form3, TForm4Window* form4,
-                             DriveArchive* archive)
+                             DriveArchive* archive, DesktopSettings* settings)
     : QMainWindow(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                                Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                                Qt::WindowCloseButtonHint),
       ps_(ps), host_(host), form3_(form3), form4_(form4),
       recording_(archive ? std::make_unique<DriveRecording>(ps, *archive) : nullptr),
-      timers_(std::make_unique<QtStepTimers>(ps)) {
+      timers_(std::make_unique<QtStepTimers>(ps)), settings_(settings) {
     setObjectName(QStringLiteral("Form1"));
     if (recording_) {
         recording_->begin();
@@ -156,9 +200,23 @@ DrivingWindow::DrivingWindow(ProgramState& ps, Host& host, TForm3Window* form3, 
         height = ps_.form1->clientHeight;
         setWindowTitle(QString::fromStdString(ps_.form1->caption));
     }
+    canvas_->setModelSize(QSize(width, height));
     canvas_->setFixedSize(width, height);
     buildMenus();
+    buildViewMenus();
     layout()->setSizeConstraint(QLayout::SetFixedSize);
+    if (settings_) {
+        const UserSettings& saved = settings_->values();
+        if (!saved.serialPort.empty()) {
+            serial_->setPortName(saved.serialPort);
+        }
+        if (saved.serial) {
+            serial_->setSettings(*saved.serial);
+        }
+        zoom_ = saved.zoom;
+        fullScreen_ = saved.fullScreen;
+        applyView();
+    }
 }
 
 DrivingWindow::~DrivingWindow() {
@@ -237,13 +295,21 @@ void DrivingWindow::menuCommand(const MenuItem& item) {
 // cannot open shows the error box and stays closed.
 void DrivingWindow::controllerCommand(const std::string& name) {
     if (name == "Setup1") {
-        showSerialSetupDialog(this, *serial_);
+        if (showSerialSetupDialog(this, *serial_) && settings_) {
+            settings_->values().serialPort = serial_->portName();
+            settings_->values().serial = serial_->settings();
+            settings_->save();
+        }
         return;
     }
     if (name == "COM11") {
         serial_->setPortName("COM1");
     } else if (name == "COM21") {
         serial_->setPortName("COM2");
+    }
+    if ((name == "COM11" || name == "COM21") && settings_) {
+        settings_->values().serialPort = serial_->portName();
+        settings_->save();
     }
     if (serial_->isOpen()) {
         serial_->close();
@@ -258,12 +324,25 @@ void DrivingWindow::controllerCommand(const std::string& name) {
 void DrivingWindow::showModal() {
     shownClosed_ = false;
     setWindowModality(Qt::ApplicationModal);
-    show();
-    if (QScreen* screen = QGuiApplication::primaryScreen()) {
-        const QRect area = screen->availableGeometry();
-        const QSize outer = frameGeometry().size();
-        move(area.x() + (area.width() - outer.width()) / 2,
-             area.y() + (area.height() - outer.height()) / 2);
+    if (fullScreen_) {
+        showFullScreen();
+    } else {
+        show();
+        if (zoom_ == "fit") {
+            applyView(); // the frame around the window is known now
+        }
+        const std::optional<QPoint> saved =
+            settings_ ? settings_->windowPosition("Form1") : std::nullopt;
+        const std::optional<QPoint> place =
+            saved ? placeOnScreen(*saved, frameGeometry().size()) : std::nullopt;
+        if (place) {
+            move(*place);
+        } else if (QScreen* screen = QGuiApplication::primaryScreen()) {
+            const QRect area = screen->availableGeometry();
+            const QSize outer = frameGeometry().size();
+            move(area.x() + (area.width() - outer.width()) / 2,
+                 area.y() + (area.height() - outer.height()) / 2);
+        }
     }
     activateWindow();
     setFocus();
@@ -329,6 +408,9 @@ void DrivingWindow::showSideWindow(QWidget* side, bool visible) {
 void DrivingWindow::closeEvent(QCloseEvent* event) {
     pads_.reset(); // controllers act only while the window is open
     const bool wasOpen = !form_->closed();
+    if (settings_ && isVisible() && !isFullScreen()) {
+        settings_->setWindowPosition("Form1", pos());
+    }
     form_->CloseQuery();
     if (recording_) {
         if (wasOpen) {
@@ -345,6 +427,10 @@ void DrivingWindow::closeEvent(QCloseEvent* event) {
 // A key goes to keydowns as a Windows virtual key, then, when it types a character, to
 // AsciiDown, as the original's key-down and key-press events did.
 void DrivingWindow::keyPressEvent(QKeyEvent* event) {
+    if (fullScreen_ && event->key() == Qt::Key_Escape) {
+        setFullScreen(false); // the desktop's usual way out; Esc drives nothing
+        return;
+    }
     const Qt::KeyboardModifiers mods = event->modifiers();
     const int vk = windowsVirtualKey(event->key(), mods.testFlag(Qt::KeypadModifier));
     const QString text = event->text();

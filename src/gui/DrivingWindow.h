@@ -3,14 +3,19 @@
 #include <QMainWindow>
 #include <QTimer>
 
+#include <QImage>
+
 #include <memory>
+#include <string>
 
 #include "gui/Form1View.h"
+#include "gui/ViewScale.h"
 
 class QMenu;
 
 namespace evo {
 
+class DesktopSettings;
 struct ProgramState;
 class Host;
 class GamePadPoller;
@@ -24,7 +29,8 @@ class DriveArchive;
 class DriveRecording;
 
 // The client area of the driving window: paints the control models and reports clicks on
-// the back picture.
+// the back picture. The models keep their own size (640 x 440); the view scales them as a
+// whole, repeating pixels at whole factors of the device's pixels and smoothing at others.
 class Form1Canvas : public QWidget {
     Q_OBJECT
 public:
@@ -34,6 +40,14 @@ public:
     void updateIfChanged();
     // The same for the video area alone, from the count of presented pictures.
     void updateVideoIfChanged();
+
+    // The size of the models, and the scale they are shown at; 0 fills the widget, keeping
+    // the aspect, with black bars (full screen).
+    void setModelSize(QSize size) { model_ = size; }
+    QSize modelSize() const { return model_; }
+    void setZoom(double zoom);
+    double zoom() const { return zoom_; }
+    ViewScale view() const;
 
 Q_SIGNALS:
     void backClicked();
@@ -47,6 +61,9 @@ private:
     Form1Painter painter_;
     Form1Signature scheduled_; // the content of the last scheduled repaint
     bool anyScheduled_ = false;
+    QSize model_{640, 440};
+    double zoom_ = 1;
+    QImage buffer_; // the models at their own size, when the view scales them
 };
 
 // The driving window TForm1. Making it runs the preparation; the menus are then built from
@@ -55,8 +72,11 @@ class DrivingWindow : public QMainWindow {
     Q_OBJECT
 public:
     // With an archive the drive is recorded into it from the preparation to the closing.
+    // With settings, the zoom, full screen, sound volume, serial port and window place are
+    // taken from them and kept in them.
     DrivingWindow(ProgramState& ps, Host& host, TForm3Window* form3 = nullptr,
-                  TForm4Window* form4 = nullptr, DriveArchive* archive = nullptr);
+                  TForm4Window* form4 = nullptr, DriveArchive* archive = nullptr,
+                  DesktopSettings* settings = nullptr);
     ~DrivingWindow() override;
 
     // Shows the window and returns when it has closed.
@@ -75,6 +95,12 @@ public:
     // Repaints the client area and shows or hides the value and help windows to match.
     void refresh();
 
+    // The view: "1", "1.5", "2", "3" or "fit" (the screen), and full screen on or off.
+    void setZoom(const std::string& zoom);
+    const std::string& zoom() const { return zoom_; }
+    void setFullScreen(bool on);
+    bool fullScreen() const { return fullScreen_; }
+
 Q_SIGNALS:
     void closed();
 
@@ -85,6 +111,10 @@ protected:
 
 private:
     void buildMenus();
+    void buildViewMenus();
+    void applyView();
+    double fitScale() const;
+    void changeVolume(int step);
     void addItems(QMenu* menu, const MenuItem& model);
     void menuCommand(const MenuItem& item);
     void controllerCommand(const std::string& name);
@@ -104,6 +134,9 @@ private:
     std::unique_ptr<GamePadPoller> pads_;  // USB game controllers, while the window is open
     bool shownClosed_ = false;             // the window has closed since it was last shown
     int wheelRest_ = 0;                    // wheel angle not yet turned into whole steps
+    DesktopSettings* settings_;
+    std::string zoom_ = "1";
+    bool fullScreen_ = false;
 };
 
 } // namespace evo

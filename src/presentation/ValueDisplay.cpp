@@ -26,7 +26,8 @@ std::string unitsText(std::int64_t units, int decimals) {
     std::string text = negative ? "-" : "";
     text += digits.substr(0, digits.size() - d);
     if (d > 0) {
-        text += "." + digits.substr(digits.size() - d);
+        text += '.'; // apart: GCC 12 at -O3 warns falsely (-Wrestrict) about "." + string
+        text += digits.substr(digits.size() - d);
     }
     return text;
 }

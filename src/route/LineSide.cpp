@@ -105,7 +105,12 @@ std::string slopeText(Fixed4 gradient) {
     const bool negative = q < 0;
     const std::uint64_t mag =
         negative ? ~static_cast<std::uint64_t>(q) + 1 : static_cast<std::uint64_t>(q);
-    return (negative ? "-" : "") + std::to_string(mag / 10) + "." + std::to_string(mag % 10);
+    // Appended piece by piece: GCC 12 at -O3 warns falsely (-Wrestrict) about "text" + string.
+    std::string text = negative ? "-" : "";
+    text += std::to_string(mag / 10);
+    text += '.';
+    text += std::to_string(mag % 10);
+    return text;
 }
 
 int limitPicture(int limit) {

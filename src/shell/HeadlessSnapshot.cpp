@@ -143,11 +143,19 @@ std::string stateSnapshotJson(const ProgramState& ps) {
             if (!ps.channels->isPlaying(ch)) {
                 continue;
             }
-            const char* comma = playing.size() > 1 ? "," : "";
-            const std::string key = comma + quoted(std::to_string(ch)) + ":";
-            playing += comma + std::to_string(ch);
-            volumes += key + std::to_string(ps.channels->volume(ch));
-            frequencies += key + std::to_string(ps.channels->frequency(ch));
+            // Appended piece by piece: GCC 12 at -O3 warns falsely (-Wrestrict) about
+            // "," + string.
+            if (playing.size() > 1) {
+                playing += ',';
+                volumes += ',';
+                frequencies += ',';
+            }
+            const std::string key = quoted(std::to_string(ch)) + ":";
+            playing += std::to_string(ch);
+            volumes += key;
+            volumes += std::to_string(ps.channels->volume(ch));
+            frequencies += key;
+            frequencies += std::to_string(ps.channels->frequency(ch));
         }
     }
     j.raw("Playing", playing + "]");
@@ -169,18 +177,28 @@ std::string traceRow(const ProgramState& ps, long long millis) {
     char time[32];
     std::snprintf(time, sizeof time, "%lld.%03lld", millis / 1000, millis % 1000);
     row += time;
+    // Each field is appended after its comma: GCC 12 at -O3 warns falsely (-Wrestrict) about
+    // "," + string.
+    auto field = [&row](const std::string& text) {
+        row += ',';
+        row += text;
+    };
     for (long long v : {static_cast<long long>(t.StepCount), static_cast<long long>(t.ClockTicks),
                         static_cast<long long>(t.FrameIndex)}) {
-        row += "," + std::to_string(v);
+        field(std::to_string(v));
     }
-    row += "," + t.Speed.toString();
+    field(t.Speed.toString());
     for (int v : {t.PowerNotch, t.BrakeNotch, t.EffPowerNotch, t.EffBrakeNotch}) {
-        row += "," + std::to_string(v);
+        field(std::to_string(v));
     }
-    row +=
-        "," + t.TractiveForce.toString() + "," + t.BCPress.toString() + "," + t.MRPress.toString();
-    row += "," + std::to_string(t.SignalCode) + "," + std::to_string(t.ForcedEB) + "," +
-           std::to_string(t.DoorsOpen) + "," + decimal(t.RemainingDistance) + "\n";
+    field(t.TractiveForce.toString());
+    field(t.BCPress.toString());
+    field(t.MRPress.toString());
+    field(std::to_string(t.SignalCode));
+    field(std::to_string(t.ForcedEB));
+    field(std::to_string(t.DoorsOpen));
+    field(decimal(t.RemainingDistance));
+    row += '\n';
     return row;
 }
 

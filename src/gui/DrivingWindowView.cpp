@@ -1,0 +1,186 @@
+// The driving window's view and sound menus: zoom, full screen, volume and mute.
+#include <QActionGroup>
+#include <QGuiApplication>
+#include <QLayout>
+#include <QMenu>
+#include <QMenuBar>
+#include <QScreen>
+
+#include <algorithm>
+#include <cmath>
+
+#include "gui/DesktopSettings.h"
+#include "gui/DrivingWindow.h"
+
+namespace evo {
+
+namespace {
+
+struct ZoomChoice {
+    const char* zoom;
+    const char* caption;
+    const char* name;
+    QKeySequence key;
+};
+
+const ZoomChoice ZoomChoices[] = {
+    {"1", "1x", "Zoom1", QKeySequence(Qt::CTRL | Qt::Key_1)},
+    {"1.5", "1.5x", "Zoom15", QKeySequence()},
+    {"2", "2x", "Zoom2", QKeySequence(Qt::CTRL | Qt::Key_2)},
+    {"3", "3x", "Zoom3", QKeySequence(Qt::CTRL | Qt::Key_3)},
+    {"fit", "Fit the screen", "ZoomFit", QKeySequence(Qt::CTRL | Qt::Key_0)},
+};
+
+constexpr int VolumeStep = 10;
+
+} // namespace
+
+// The keys are ones the driving keys do not use; a shortcut takes its key before the window's
+// key handlers see it.
+void DrivingWindow::buildViewMenus() {
+    QMenu* view = menuBar()->addMenu(QStringLiteral("View"));
+    view->setObjectName(QStringLiteral("ViewMenu"));
+    view->menuAction()->setObjectName(QStringLiteral("ViewMenu"));
+    auto* zooms = new QActionGroup(view);
+    for (const ZoomChoice& choice : ZoomChoices) {
+        QAction* action = view->addAction(QString::fromLatin1(choice.caption));
+        action->setObjectName(QString::fromLatin1(choice.name));
+        action->setCheckable(true);
+        action->setShortcut(choice.key);
+        zooms->addAction(action);
+        const std::string zoom = choice.zoom;
+        connect(action, &QAction::triggered, this, [this, zoom] { setZoom(zoom); });
+    }
+    view->addSeparator();
+    QAction* full = view->addAction(QStringLiteral("Full screen"));
+    full->setObjectName(QStringLiteral("FullScreen"));
+    full->setCheckable(true);
+    full->setShortcut(QKeySequence(Qt::ALT | Qt::Key_Return));
+    connect(full, &QAction::triggered, this, [this](bool on) { setFullScreen(on); });
+    connect(view, &QMenu::aboutToShow, this, [this, view] {
+        for (QAction* a : view->actions()) {
+            for (const ZoomChoice& choice : ZoomChoices) {
+                if (a->objectName() == QLatin1String(choice.name)) {
+                    a->setChecked(zoom_ == choice.zoom);
+                }
+            }
+        }
+    });
+
+    QMenu* sound = menuBar()->addMenu(QStringLiteral("Sound"));
+    sound->setObjectName(QStringLiteral("SoundMenu"));
+    sound->menuAction()->setObjectName(QStringLiteral("SoundMenu"));
+    sound->setEnabled(settings_ != nullptr);
+    QAction* level = sound->addAction(QString());
+    level->setObjectName(QStringLiteral("VolumeLevel"));
+    level->setEnabled(false);
+    QAction* up = sound->addAction(QStringLiteral("Volume up"));
+    up->setObjectName(QStringLiteral("VolumeUp"));
+    up->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Up));
+    connect(up, &QAction::triggered, this, [this] { changeVolume(VolumeStep); });
+    QAction* down = sound->addAction(QStringLiteral("Volume down"));
+    down->setObjectName(QStringLiteral("VolumeDown"));
+    down->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Down));
+    connect(down, &QAction::triggered, this, [this] { changeVolume(-VolumeStep); });
+    QAction* mute = sound->addAction(QStringLiteral("Mute"));
+    mute->setObjectName(QStringLiteral("Mute"));
+    mute->setCheckable(true);
+    mute->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_M));
+    connect(mute, &QAction::triggered, this, [this](bool on) {
+        if (settings_) {
+            settings_->setMuted(on);
+        }
+    });
+    // The volume shows in the menu as it stands when the menu opens.
+    connect(sound, &QMenu::aboutToShow, this, [this, mute, level] {
+        if (settings_) {
+            mute->setChecked(settings_->values().muted);
+            level->setText(QStringLiteral("Volume %1%").arg(settings_->values().volume));
+        }
+    });
+    addActions({full, up, down, mute}); // the keys also work while the menu bar is hidden
+    for (QAction* a : zooms->actions()) {
+        addAction(a);
+    }
+}
+
+void DrivingWindow::changeVolume(int step) {
+    if (settings_) {
+        settings_->setMuted(false);
+        settings_->setVolume(settings_->values().volume + step);
+    }
+}
+
+void DrivingWindow::setZoom(const std::string& zoom) {
+    zoom_ = zoomFactor(zoom) == 1 && zoom != "1" ? "1" : zoom;
+    if (settings_) {
+        settings_->values().zoom = zoom_;
+        settings_->save();
+    }
+    if (fullScreen_) {
+        setFullScreen(false); // choosing a zoom leaves full screen
+        return;
+    }
+    applyView();
+}
+
+void DrivingWindow::setFullScreen(bool on) {
+    fullScreen_ = on;
+    if (settings_) {
+        settings_->values().fullScreen = on;
+        settings_->save();
+    }
+    if (QAction* full = findChild<QAction*>(QStringLiteral("FullScreen"))) {
+        full->setChecked(on);
+    }
+    applyView();
+}
+
+// The largest scale at which the whole window, frame and menu bar included, fits the
+// available area of its screen.
+double DrivingWindow::fitScale() const {
+    const QScreen* shown = screen() ? screen() : QGuiApplication::primaryScreen();
+    if (shown == nullptr) {
+        return 1;
+    }
+    const QRect area = shown->availableGeometry();
+    const QSize frame = isVisible() ? frameGeometry().size() - geometry().size() : QSize(0, 0);
+    const int menu = menuBar()->isVisible() ? menuBar()->sizeHint().height() : 0;
+    const QSize model = canvas_->modelSize();
+    const double scale =
+        std::min(static_cast<double>(area.width() - frame.width()) / model.width(),
+                 static_cast<double>(area.height() - frame.height() - menu) / model.height());
+    return std::max(scale, 0.25);
+}
+
+// Windowed, the client area has the model's size times the zoom and the window fits it;
+// full screen, the client area fills the screen and the models are fitted into it.
+void DrivingWindow::applyView() {
+    if (fullScreen_) {
+        layout()->setSizeConstraint(QLayout::SetDefaultConstraint);
+        canvas_->setMinimumSize(1, 1);
+        canvas_->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+        setMinimumSize(0, 0);
+        setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+        canvas_->setZoom(0);
+        if (isVisible() && !isFullScreen()) {
+            showFullScreen();
+        }
+        return;
+    }
+    if (isFullScreen()) {
+        showNormal();
+    }
+    double scale = zoomFactor(zoom_);
+    if (scale == 0) {
+        scale = fitScale();
+    }
+    const QSize model = canvas_->modelSize();
+    canvas_->setZoom(scale);
+    canvas_->setFixedSize(static_cast<int>(std::lround(model.width() * scale)),
+                          static_cast<int>(std::lround(model.height() * scale)));
+    layout()->setSizeConstraint(QLayout::SetFixedSize);
+    adjustSize();
+}
+
+} // namespace evo

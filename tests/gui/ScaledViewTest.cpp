@@ -1,0 +1,144 @@
+#include <QMouseEvent>
+#include <QSettings>
+#include <QWheelEvent>
+
+#include "gui/DesktopSettings.h"
+#include "gui/GuiFixture.h"
+#include "gui/OtherWindows.h"
+
+namespace evo {
+
+namespace {
+
+// The driving window's view scaled by the zoom and full screen; the models stay 640 x 440.
+class ScaledViewTest : public GuiFixture {
+protected:
+    std::unique_ptr<DesktopSettings> settings;
+    std::unique_ptr<DrivingWindow> window;
+
+    void SetUp() override {
+        GuiFixture::SetUp();
+        settings =
+            std::make_unique<DesktopSettings>(QString::fromStdString((dir / "evo.conf").string()));
+    }
+    void TearDown() override {
+        window.reset();
+        GuiFixture::TearDown();
+    }
+    void open() {
+        ps->train.TrainPrefix = "789";
+        window =
+            std::make_unique<DrivingWindow>(*ps, host, nullptr, nullptr, nullptr, settings.get());
+        window->show();
+    }
+    QImage shot() const {
+        return window->canvas()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    }
+    void click(QPointF at) {
+        QMouseEvent press(QEvent::MouseButtonPress, at, at, Qt::LeftButton, Qt::LeftButton,
+                          Qt::NoModifier);
+        QApplication::sendEvent(window->canvas(), &press);
+    }
+};
+
+TEST_F(ScaledViewTest, WholeFactorsRepeatEachPixel) {
+    open();
+    const QImage one = shot();
+    ASSERT_EQ(one.size(), QSize(640, 440));
+    for (const auto& [zoom, factor] : {std::pair{"2", 2}, std::pair{"3", 3}}) {
+        window->setZoom(zoom);
+        EXPECT_EQ(window->canvas()->size(), QSize(640 * factor, 440 * factor)) << zoom;
+        EXPECT_EQ(ps->form1->clientWidth, 640); // the models keep their size
+        const QImage scaled = shot();
+        EXPECT_EQ(scaled, one.scaled(640 * factor, 440 * factor, Qt::IgnoreAspectRatio,
+                                     Qt::FastTransformation))
+            << zoom;
+    }
+    window->setZoom("1");
+    EXPECT_EQ(shot(), one);
+    EXPECT_EQ(window->minimumSize(), window->maximumSize()); // the window fits its view
+}
+
+TEST_F(ScaledViewTest, OtherFactorsAreSmoothed) {
+    open();
+    const QImage one = shot();
+    window->setZoom("1.5");
+    const QImage scaled = shot();
+    ASSERT_EQ(scaled.size(), QSize(960, 660));
+    // The cab panel inside, and at least one blended pixel at the edge of the video area.
+    EXPECT_EQ(QColor(scaled.pixel(30, 450)), QColor(0, 0, 200));
+    QSet<QRgb> original;
+    for (int y = 0; y < one.height(); ++y) {
+        for (int x = 0; x < one.width(); ++x) {
+            original.insert(one.pixel(x, y));
+        }
+    }
+    int blended = 0;
+    for (int y = 0; y < scaled.height(); ++y) {
+        for (int x = 0; x < scaled.width(); ++x) {
+            blended += original.contains(scaled.pixel(x, y)) ? 0 : 1;
+        }
+    }
+    EXPECT_GT(blended, 0);
+}
+
+// A click lands on the model's point under the mouse, at every zoom and with black bars.
+TEST_F(ScaledViewTest, ClicksMapToTheModels) {
+    open();
+    window->setZoom("3");
+    click(QPointF(625, 425)); // the model's (208, 141): not the back picture
+    EXPECT_TRUE(window->isVisible());
+    click(QPointF(625 * 3 + 1, 425 * 3 + 2));
+    EXPECT_FALSE(window->isVisible());
+}
+
+TEST_F(ScaledViewTest, FullScreenFitsAndKeepsTheAspect) {
+    open();
+    window->setFullScreen(true);
+    pump(50);
+    EXPECT_TRUE(window->isFullScreen());
+    const ViewScale view = window->canvas()->view();
+    const QSize area = window->canvas()->size();
+    EXPECT_GT(area.width(), 640);
+    EXPECT_NEAR(view.scale, std::min(area.width() / 640.0, area.height() / 440.0), 1e-9);
+    // The wheel still drives the handle.
+    const int eb = ps->train.BrakeNotch;
+    QWheelEvent e(QPointF(100, 100), QPointF(100, 100), QPoint(), QPoint(0, -120), Qt::NoButton,
+                  Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(window.get(), &e);
+    EXPECT_EQ(ps->train.BrakeNotch, eb + 1);
+    // The back picture's corner, through the bars and the scale.
+    click(view.offset + QPointF(626, 426) * view.scale);
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_TRUE(settings->values().fullScreen);
+}
+
+// The zoom and full screen stay in the settings and the next window starts with them.
+TEST_F(ScaledViewTest, TheNextWindowStartsAtTheSavedZoom) {
+    open();
+    window->setZoom("2");
+    window->close();
+    QSettings file(QString::fromStdString((dir / "evo.conf").string()), QSettings::IniFormat);
+    EXPECT_EQ(file.value("view/zoom").toString(), "2");
+    open();
+    EXPECT_EQ(window->canvas()->size(), QSize(1280, 880));
+    EXPECT_EQ(window->zoom(), "2");
+}
+
+TEST(ViewScale, MapsBetweenModelAndWidget) {
+    const ViewScale fit = fitView(QSize(640, 440), QSize(1920, 1080));
+    EXPECT_NEAR(fit.scale, 1080.0 / 440, 1e-12);
+    EXPECT_EQ(fit.offset, QPointF(174, 0)); // (1920 - 640 * 2.4545...) / 2, whole pixels
+    EXPECT_EQ(fit.toModel(fit.offset), QPointF(0, 0));
+    const ViewScale two{2, QPointF()};
+    EXPECT_EQ(two.toWidget(QRect(0, 0, 480, 240)), QRect(0, 0, 960, 480));
+    EXPECT_EQ(ViewScale({1.5, QPointF()}).toWidget(QRect(1, 1, 3, 3)), QRect(1, 1, 5, 5));
+    EXPECT_TRUE(two.wholeOn(1));
+    EXPECT_TRUE(ViewScale({1.5, QPointF()}).wholeOn(2)); // 3 device pixels a model pixel
+    EXPECT_FALSE(ViewScale({1.5, QPointF()}).wholeOn(1));
+    EXPECT_FALSE(two.wholeOn(1.25));
+}
+
+} // namespace
+
+} // namespace evo
