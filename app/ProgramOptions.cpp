@@ -16,8 +16,12 @@ constexpr std::array Options{
     OptionSpec{"--data", nullptr, "DIR", "the scenario folder (the same as SCENARIO_DIR)"},
     OptionSpec{"--headless", nullptr, nullptr,
                "run the headless runner: no window, simulated clock and sound"},
+    OptionSpec{"--check", nullptr, "DIR",
+               "check the scenario folder DIR: list every problem of its files, then exit"},
     OptionSpec{"--train", nullptr, "PREFIX",
-               "headless: the train, 789, 701 or the prefix of another PREFIX_train.txt"},
+               "headless and check: the train, 789, 701 or the prefix of another "
+               "PREFIX_train.txt"},
+    OptionSpec{"--json", nullptr, nullptr, "check: write the findings as a JSON array"},
     OptionSpec{"--script", nullptr, "FILE",
                "headless: the script to run (default: standard input)"},
     OptionSpec{"--trace", nullptr, "FILE", "headless: a CSV row of the main values per slow step"},
@@ -36,6 +40,7 @@ constexpr std::array Synopsis{
     "[--state FILE] [--report FILE]",
     "evoruvozu --headless --replay FILE [--data DIR] [--state FILE] [--trace FILE] "
     "[--report FILE]",
+    "evoruvozu --check DIR [--train PREFIX] [--json]",
     "evoruvozu --help | --version",
 };
 
@@ -44,7 +49,8 @@ constexpr const char* Description =
     "the folder that holds the *_line.txt, *_train.txt, mascon.txt and media files; without\n"
     "one it uses the last folder used, then the installed demo, then the working folder.\n"
     "The headless runner runs a script of commands over a scenario without a window; see\n"
-    "the README for its commands and state lines.";
+    "the README for its commands and state lines. --check reads every file of a scenario\n"
+    "as a drive would and lists each problem as file:line: error|warning [id]: text.";
 
 } // namespace
 

@@ -2,6 +2,7 @@
 #include <iostream>
 #include <system_error>
 
+#include "CheckMain.h"
 #include "CommandLine.h"
 #include "HeadlessMain.h"
 #include "ProgramOptions.h"
@@ -30,6 +31,15 @@ int main(int argc, char** argv) {
     if (line.has("--version")) {
         std::cout << evo::programVersion() << "\n";
         return 0;
+    }
+    if (line.has("--check")) {
+        if (line.has("--headless")) {
+            return badCommandLine("--check and --headless do not go together");
+        }
+        if (!line.operands.empty()) {
+            return badCommandLine("unexpected argument '" + line.operands.front() + "'");
+        }
+        return evo::runCheck(line);
     }
     if (line.has("--headless")) {
         if (!line.operands.empty()) {

@@ -31,6 +31,9 @@ foreach(d ${core})
 endforeach()
 set(rule_shell_tk "")
 set(rule_shell_dirs ${base} ${core} shell)
+# The route checker reads the data files as the preparation does; only entry points use it.
+set(rule_checker_tk "")
+set(rule_checker_dirs ${base} ${core} checker)
 set(rule_audio_tk openal sndfile)
 set(rule_audio_dirs ${base} ${core} shell audio)
 set(rule_media_tk ffmpeg jpeg iconv)
@@ -47,7 +50,7 @@ set(state_headers data/RouteFile.h data/TrainFile.h data/ScreenStrings.h
     route/LineSideState.h route/SignalState.h route/StationState.h sound/SoundState.h)
 
 set(problems "")
-foreach(dir ${base} ${core} shell ${adapters})
+foreach(dir ${base} ${core} shell checker ${adapters})
   file(GLOB files ${EVO_SOURCE_DIR}/src/${dir}/*.h ${EVO_SOURCE_DIR}/src/${dir}/*.cpp)
   foreach(f ${files})
     file(STRINGS ${f} lines REGEX "^[ \t]*#[ \t]*include")

@@ -1,6 +1,7 @@
 #include "data/MasconFile.h"
 
 #include "common/ProgramState.h"
+#include "data/ReadLog.h"
 #include "data/TextFile.h"
 
 namespace evo {
@@ -18,6 +19,11 @@ void readMascon(MasconTable& table, TextReader& text) {
             break;
         }
         if (row >= static_cast<int>(table.rows.size())) {
+            if (ReadLog* log = text.log()) {
+                // Collect mode: the 27th row is the error; nothing after it is a row.
+                log->errors.emplace_back("範囲チェックエラー", text.fileName(), text.lineNumber());
+                break;
+            }
             rangeError(text);
         }
         table.rows[row] = std::move(line);

@@ -44,7 +44,15 @@ SectionKey imageListKey(const char* key, ProgramState& ps, ImageList& list) {
                     if (!name.empty() && name[0] == '#') {
                         return;
                     }
-                    addToImageList(list, loadListBitmap(ps, name, r.text()), r.text());
+                    r.noteEntry();
+                    bool ok = r.readEntry([&] {
+                        addToImageList(list, loadListBitmap(ps, name, r.text()), r.text());
+                    });
+                    // A collecting reader stops at the end of the file, where only empty
+                    // names would follow.
+                    if (!ok && r.text().eof()) {
+                        return;
+                    }
                 }
             }};
 }

@@ -28,9 +28,18 @@ public:
     // A list of entries of `linesPerEntry` lines: count := first; then until an entry's first
     // line begins with "#": raises the range error when count reaches capacity, otherwise
     // calls readEntry(index, firstLine) (which reads the remaining lines) and counts it.
+    // In collect mode an error inside an entry is logged and the next entry is read; past the
+    // capacity the remaining entries are only skipped; at the end of the file the list ends.
     void readList(int& count, int capacity, int linesPerEntry,
                   const std::function<void(int index, const std::string& firstLine)>& readEntry,
                   int first = 0);
+
+    // For lists read entry by entry outside readList: notes the current line as the first
+    // line of an entry of the key being read (collect mode only).
+    void noteEntry();
+    // Runs the reading of one entry. An error propagates, or in collect mode is logged (the
+    // entry marked failed) and false is returned.
+    bool readEntry(const std::function<void()>& read);
 
 private:
     TextReader& text_;

@@ -9,6 +9,7 @@
 namespace evo {
 
 struct ProgramState;
+struct ReadLog;
 
 // Lines of a data file held in memory. A line ends at CR (an LF right after it is skipped) or
 // at a bare LF; Ctrl-Z or the end of the bytes ends the file; reading past the end gives empty
@@ -33,6 +34,11 @@ public:
     }
     std::string display(const std::string& bytes) const;
 
+    // Collect mode: errors and the places of keys and entries go to `log`, and the reading
+    // goes on (see ReadLog). Null, the default, raises the first error.
+    void collectInto(ReadLog* log) { log_ = log; }
+    ReadLog* log() const { return log_; }
+
 private:
     std::string bytes_;
     std::string fileName_;
@@ -40,6 +46,7 @@ private:
     std::size_t end_ = 0;
     int line_ = 0;
     std::function<std::string(std::string_view)> toDisplay_;
+    ReadLog* log_ = nullptr;
 };
 
 // Opens a data file from dataDir (name mapped as every data-file name is); a file that cannot

@@ -68,13 +68,16 @@ void readNotchImageList(SectionReader& r, ProgramState& ps) {
             }
             continue;
         }
-        Image bitmap = loadListBitmap(ps, name, r.text());
-        if (bitmap.width != list.width || bitmap.height != list.height) {
-            list.pictures.clear();
-            list.width = bitmap.width;
-            list.height = bitmap.height;
-        }
-        addToImageList(list, bitmap, r.text());
+        r.noteEntry();
+        r.readEntry([&] {
+            Image bitmap = loadListBitmap(ps, name, r.text());
+            if (bitmap.width != list.width || bitmap.height != list.height) {
+                list.pictures.clear();
+                list.width = bitmap.width;
+                list.height = bitmap.height;
+            }
+            addToImageList(list, bitmap, r.text());
+        });
     }
 }
 

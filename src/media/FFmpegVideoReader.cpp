@@ -287,6 +287,16 @@ int FFmpegVideoReader::frameCount() const {
     return impl_ ? impl_->count() : 0;
 }
 
+double FFmpegVideoReader::frameRate() const {
+    if (!impl_) {
+        return 0;
+    }
+    // The stream's own rate; AVI gives it in its header (the time base is one frame).
+    const AVStream* st = impl_->format->streams[impl_->stream];
+    const AVRational rate = st->avg_frame_rate.num > 0 ? st->avg_frame_rate : st->r_frame_rate;
+    return rate.num > 0 && rate.den > 0 ? av_q2d(rate) : 0;
+}
+
 const Image& FFmpegVideoReader::frame(int n) {
     static const Image none;
     frameHandle(n);

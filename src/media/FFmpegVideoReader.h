@@ -24,6 +24,7 @@ public:
     void close() override;
     int frameCount() const override;
     std::shared_ptr<const Image> frameHandle(int n) override;
+    double frameRate() const override;
     const Image& frame(int n) override;
 
     // Seeks made since the file was opened (a sequential read makes none).

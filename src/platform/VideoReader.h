@@ -15,6 +15,8 @@ public:
     virtual bool isOpen() const = 0;
     virtual void close() = 0;
     virtual int frameCount() const = 0;
+    // Frames per second as the file states it (0 when not known or nothing is open).
+    virtual double frameRate() const { return 0; }
     // Frame n by handle: the picture is shared, never copied, and stays as it is while any
     // handle holds it (each frame gets a buffer of its own). An n outside the video returns
     // the last decoded frame (null before any).

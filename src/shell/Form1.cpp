@@ -11,6 +11,7 @@
 #include "data/CabBuilder.h"
 #include "data/MasconFile.h"
 #include "data/RouteReader.h"
+#include "data/SettingRanges.h"
 #include "data/StringFile.h"
 #include "data/TrainReader.h"
 #include "platform/FilePaths.h"
@@ -41,34 +42,8 @@ std::string display(const ProgramState& ps, const std::string& sjis) {
 
 std::string brokenSettings(const ProgramState& ps) {
     std::string lines;
-    auto add = [&lines](const char* key, const std::string& value) {
-        lines += std::string(key) + " = " + value + "\n";
-    };
-    const RouteFile& r = ps.route;
-    const TrainFile& t = ps.trainFile;
-    if (r.FrameRate < 1 || r.FrameRate > 30) {
-        add("[FrameRate]", std::to_string(r.FrameRate));
-    }
-    if (t.Cars < 1 || t.Cars > 20) {
-        add("[Cars]", std::to_string(t.Cars));
-    }
-    if (t.Tons.raw == 0) {
-        add("[Tons]", t.Tons.toString());
-    }
-    if (t.EBPress == 0) {
-        add("[EBPress]", "0");
-    }
-    if (t.V1 == 0) {
-        add("[V1]", "0");
-    }
-    if (t.Power == 0) {
-        add("[Power]", "0");
-    }
-    if (t.PowerDelay == 0) {
-        add("[PowerDelay]", "0");
-    }
-    if (t.BrakeDelay == 0) {
-        add("[BrakeDelay]", "0");
+    for (const BrokenSetting& b : brokenSettingList(ps.route, ps.trainFile)) {
+        lines += std::string(b.key) + " = " + b.value + "\n";
     }
     return lines;
 }

@@ -34,7 +34,7 @@ void drawNumber(AVFrame* f, int n, bool fullRange) {
 
 } // namespace
 
-bool writeNumberedAvi(const std::string& path, Codec codec, int frames, int gop) {
+bool writeNumberedAvi(const std::string& path, Codec codec, int frames, int gop, int fps) {
     AVFormatContext* fmt = nullptr;
     if (avformat_alloc_output_context2(&fmt, nullptr, "avi", path.c_str()) < 0) {
         return false;
@@ -45,8 +45,8 @@ bool writeNumberedAvi(const std::string& path, Codec codec, int frames, int gop)
     AVCodecContext* cc = avcodec_alloc_context3(enc);
     cc->width = Width;
     cc->height = Height;
-    cc->time_base = {1, 30};
-    cc->framerate = {30, 1};
+    cc->time_base = {1, fps};
+    cc->framerate = {fps, 1};
     cc->pix_fmt = mjpeg ? AV_PIX_FMT_YUVJ420P : AV_PIX_FMT_YUV420P;
     cc->gop_size = gop;
     cc->max_b_frames = codec == Codec::Mpeg4BFrames ? 2 : 0;

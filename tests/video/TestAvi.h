@@ -15,8 +15,9 @@ constexpr int Width = 160;
 constexpr int Height = 64;
 constexpr int Bits = 10;
 
-// Writes `frames` frames with a key frame every `gop` frames; false when encoding failed.
-bool writeNumberedAvi(const std::string& path, Codec codec, int frames, int gop);
+// Writes `frames` frames with a key frame every `gop` frames, at `fps` frames a second; false
+// when encoding failed.
+bool writeNumberedAvi(const std::string& path, Codec codec, int frames, int gop, int fps = 30);
 
 // The number a decoded frame shows, or -1 when it is not one of our frames.
 int numberIn(const Image& image);

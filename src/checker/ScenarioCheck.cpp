@@ -1,0 +1,80 @@
+#include "checker/ScenarioCheck.h"
+
+#include <functional>
+#include <memory>
+
+#include "checker/Report.h"
+#include "common/ProgramState.h"
+#include "data/MasconFile.h"
+#include "data/RouteReader.h"
+#include "data/StringFile.h"
+#include "data/TextFile.h"
+#include "data/TrainReader.h"
+
+namespace evo {
+
+namespace {
+
+// Reads one data file in collect mode with `read`; a file that cannot be found is logged like
+// any other error of the preparation. Keeps the file's lines for the checks on value lines.
+void readCollecting(ProgramState& ps, CheckedFile& file,
+                    const std::function<void(TextReader&)>& read) {
+    try {
+        TextReader text = openDataFile(ps, file.name);
+        file.found = true;
+        TextReader copy = text;
+        while (!copy.eof()) {
+            file.lines.push_back(copy.readLine());
+        }
+        text.collectInto(&file.log);
+        read(text);
+    } catch (const DataError& e) {
+        file.log.errors.push_back(e);
+    }
+}
+
+void checkTrain(const std::string& dataDir, const std::string& prefix, const CheckMedia& media,
+                ProbeCache& cache, std::vector<Finding>& findings) {
+    // A fresh program for each train, as when the train is the first one chosen.
+    auto ps = std::make_unique<ProgramState>();
+    ps->dataDir = dataDir;
+    ps->host = media.host;
+    ps->form1 = std::make_unique<Form1Model>();
+    ps->train.TrainPrefix = prefix;
+
+    CheckContext c{dataDir, *ps, media, cache, findings, {}, {}, {}, {}};
+    c.mascon.name = "mascon.txt";
+    c.route.name = prefix + "_line.txt";
+    c.strings.name = "string.txt";
+    c.train.name = prefix + "_train.txt";
+
+    // The order of the preparation.
+    readCollecting(*ps, c.mascon, [&](TextReader& t) { readMascon(ps->mascon, t); });
+    readCollecting(*ps, c.route, [&](TextReader& t) { readRouteFile(*ps, t); });
+    readCollecting(*ps, c.strings, [&](TextReader& t) { readStrings(*ps, t); });
+    readCollecting(*ps, c.train, [&](TextReader& t) { readTrainFile(*ps, t); });
+
+    checkReadErrors(c);
+    checkFiles(c);
+    checkFrames(c);
+    checkTimes(c);
+    checkChannels(c);
+    checkSettings(c);
+    checkTextFiles(c);
+}
+
+} // namespace
+
+std::vector<Finding> checkScenario(const std::string& dataDir,
+                                   const std::vector<std::string>& trains,
+                                   const CheckMedia& media) {
+    std::vector<Finding> findings;
+    ProbeCache cache;
+    for (const std::string& prefix : trains) {
+        checkTrain(dataDir, prefix, media, cache, findings);
+    }
+    sortFindings(findings);
+    return findings;
+}
+
+} // namespace evo

@@ -1,0 +1,198 @@
+#include <set>
+#include <sstream>
+#include <tuple>
+
+#include "checker/CheckerFixture.h"
+#include "checker/Checks.h"
+#include "checker/Report.h"
+
+namespace evo::checkfix {
+namespace {
+
+using Place = std::tuple<std::string, int, std::string>; // file, line, check
+
+std::string describe(const std::vector<Finding>& findings) {
+    std::ostringstream out;
+    out << findingsText(findings);
+    return out.str();
+}
+
+TEST_F(CheckerFixture, CleanScenarioHasNoFinding) {
+    write("t1_line.txt", cleanRoute());
+    write("t1_train.txt", cleanTrain());
+    const std::vector<Finding> findings = check({"t1"});
+    EXPECT_TRUE(findings.empty()) << describe(findings);
+}
+
+// One planted fault per check, each in a place of its own; every one is found once, at its
+// file and line, and nothing else is found.
+TEST_F(CheckerFixture, EachPlantedFaultIsFoundOnceAtItsLine) {
+    std::set<Place> expected;
+    auto plant = [&](const std::string& file, Lines& lines, const std::string& key, int offset,
+                     const std::string& value, const std::string& id) {
+        expected.insert({file, replaceAt(lines, key, offset, value), id});
+    };
+
+    // Train t1: most faults of the route and the train file.
+    Lines r1 = cleanRoute();
+    plant("t1_line.txt", r1, "[Signal]", 3, "x1", "not-integer");
+    plant("t1_line.txt", r1, "[AnnounceSound]", 2, "sound\\gone.wav", "file-missing");
+    plant("t1_line.txt", r1, "[OtherImageList]", 1, "image\\board_tall.bmp", "picture-size");
+    plant("t1_line.txt", r1, "[Sign]", 1, "5", "picture-count");
+    plant("t1_line.txt", r1, "[KankoSound1]", 3, "sound\\three.wav", "wave");
+    plant("t1_line.txt", r1, "[StartPos]", 1, "500", "start-pos");
+    plant("t1_line.txt", r1, "[Tunnel]", 2, "400", "frame-range");
+    plant("t1_line.txt", r1, "[Slope]", 3, "30", "frame-order");
+    plant("t1_line.txt", r1, "A", 7, "3000", "stop-mark");
+    plant("t1_line.txt", r1, "B", 6, "900500", "station-time");
+    plant("t1_line.txt", r1, "[Sound]", 1, "7", "sound-number");
+    plant("t1_line.txt", r1, "[Sound]", 4, "0", "divisor");
+    write("t1_line.txt", r1);
+    bmp("image/board_tall.bmp", 100, 60);
+    testing::writeToneWav(dir / "sound/three.wav", 0.1, 22050, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 3);
+
+    Lines t1 = cleanTrain();
+    plant("t1_train.txt", t1, "[MotorSound]", 3, "fast", "not-decimal");
+    plant("t1_train.txt", t1, "[NotchImageList]", 6, "image\\nope.bmp", "bitmap-open");
+    plant("t1_train.txt", t1, "[Panel2]", 1, "..\\outside.bmp", "file-outside");
+    plant("t1_train.txt", t1, "[Lamp_Door]", 1, "image\\text.bmp", "picture");
+    plant("t1_train.txt", t1, "[Sound_Horn2]", 1, "200", "channel-range");
+    plant("t1_train.txt", t1, "[Sound_Horn]", 1, "5", "channel-shared");
+    plant("t1_train.txt", t1, "[Sound_Atc]", 1, "40", "channel-sound");
+    plant("t1_train.txt", t1, "[Cars]", 1, "25", "range");
+    // A 12th [Others] entry: the list holds 11.
+    t1.pop_back();
+    for (int i = 0; i < 11; ++i) {
+        for (const char* v : {"image\\lamp.bmp", "5", "5"}) {
+            t1.push_back(v);
+        }
+    }
+    expected.insert({"t1_train.txt", static_cast<int>(t1.size()) - 2, "capacity"});
+    t1.push_back("#");
+    write("t1_train.txt", t1);
+    writeBytes("image/text.bmp", "not a picture");
+
+    // Train t2: a 25 frames-a-second video, stops out of time order, a brake of 2 steps.
+    Lines r2 = cleanRoute("move\\slow.avi");
+    plant("t2_line.txt", r2, "[Path]", 1, "move\\slow.avi", "video-rate");
+    plant("t2_line.txt", r2, "B", 5, "900200", "timetable");
+    write("t2_line.txt", r2);
+    ASSERT_TRUE(
+        testavi::writeNumberedAvi(path("move/slow.avi"), testavi::Codec::Mjpeg, 300, 1, 25));
+    Lines t2 = cleanTrain();
+    plant("t2_train.txt", t2, "[Brake]", 1, "2", "brake-steps");
+    write("t2_train.txt", t2);
+
+    // Train t3: a video that is no video, a start after the first departure, [Brake] first.
+    Lines r3 = cleanRoute();
+    plant("t3_line.txt", r3, "[Path]", 1, "move\\text.avi", "video");
+    plant("t3_line.txt", r3, "[StartTime]", 1, "900400", "start-time");
+    write("t3_line.txt", r3);
+    writeBytes("move/text.avi", "not a video");
+    Lines t3 = cleanTrain();
+    const auto typeAt = static_cast<std::size_t>(lineOf(t3, "[BrakeType]") - 1);
+    const Lines swapped{"[Brake]", "8", "[BrakeType]", "1"};
+    std::copy(swapped.begin(), swapped.end(), t3.begin() + static_cast<long>(typeAt));
+    expected.insert({"t3_train.txt", static_cast<int>(typeAt) + 1, "brake-order"});
+    write("t3_train.txt", t3);
+
+    // Train t4: 101 drive sounds, 101 stations (all passed).
+    Lines r4{"[LineName]", "t4",          "[StartPos]", "10",     "[FrameRate]",
+             "30",         "[StartTime]", "900000",     "[Path]", "move\\line.avi",
+             "[Station]"};
+    for (int i = 0; i <= 100; ++i) {
+        if (i == 100) {
+            expected.insert({"t4_line.txt", static_cast<int>(r4.size()) + 1, "list-limit"});
+        }
+        for (const std::string& v :
+             {std::string("P"), std::string("1"), std::to_string(2 * i), std::to_string(2 * i + 1),
+              std::string("0"), std::string("0"), std::string("0"), std::string("0")}) {
+            r4.push_back(v);
+        }
+    }
+    r4.push_back("#");
+    write("t4_line.txt", r4);
+    Lines t4 = cleanTrain(101, false);
+    expected.insert({"t4_train.txt", lineOf(t4, "[DriveSound]", 101), "wave-count"});
+    write("t4_train.txt", t4);
+
+    // Train t9 has no route file.
+    write("t9_train.txt", cleanTrain());
+    expected.insert({"t9_line.txt", 0, "not-found"});
+
+    // The shared files.
+    Lines mascon = cleanMascon();
+    mascon.erase(mascon.begin() + 21); // 21 rows
+    expected.insert({"mascon.txt", 22, "mascon-lines"});
+    plant("mascon.txt", mascon, "C03XX", 0, "C03XXX", "mascon-code");
+    write("mascon.txt", mascon);
+    Lines strings = cleanStrings();
+    strings.pop_back();
+    expected.insert({"string.txt", lineOf(strings, "[Control]"), "value-lines"});
+    write("string.txt", strings);
+
+    const std::vector<Finding> findings = check({"t1", "t2", "t3", "t4", "t9"});
+    std::set<Place> found;
+    for (const Finding& f : findings) {
+        EXPECT_TRUE(found.insert({f.file, f.line, f.id}).second)
+            << "twice: " << f.file << ":" << f.line << " " << f.id;
+    }
+    EXPECT_EQ(found, expected) << describe(findings);
+
+    // Every check of the table but the catch-all for other reading errors is planted here.
+    std::set<std::string> planted;
+    for (const Place& p : expected) {
+        planted.insert(std::get<2>(p));
+    }
+    for (const CheckInfo& c : checkTable()) {
+        if (std::string(c.id) != "read") {
+            EXPECT_EQ(planted.count(c.id), 1u) << c.id;
+        }
+    }
+}
+
+// Reading goes on after an error: every bad value of a file is reported, each with the
+// preparation's own text, and the values after it are still read.
+TEST_F(CheckerFixture, ReadingGoesOnAfterEachError) {
+    Lines r = cleanRoute();
+    const int startPos = replaceAt(r, "[StartPos]", 1, "ten");
+    const int rate = replaceAt(r, "[Slope]", 1, "steep");
+    const int station = replaceAt(r, "B", 2, "25O");
+    write("t1_line.txt", r);
+    write("t1_train.txt", cleanTrain());
+    const std::vector<Finding> findings = check({"t1"});
+    ASSERT_EQ(findings.size(), 3u) << describe(findings);
+    EXPECT_EQ(findings[0].line, startPos);
+    EXPECT_EQ(findings[0].text, "'ten' は整数ではありません");
+    EXPECT_EQ(findings[1].line, station);
+    EXPECT_EQ(findings[1].text, "'25O' は整数ではありません");
+    EXPECT_EQ(findings[2].line, rate);
+    EXPECT_EQ(findings[2].text, "'steep' は浮動小数点数ではありません");
+}
+
+TEST(CheckReport, TextAndJsonFormats) {
+    std::vector<Finding> findings{
+        {"b.txt", 3, "wave", Severity::Error, "'x\"y' cannot be read"},
+        {"a.txt", 12, "timetable", Severity::Warning, "駅\tB"},
+        {"a.txt", 2, "range", Severity::Error, "[Cars] = 0"},
+        {"a.txt", 2, "range", Severity::Error, "[Cars] = 0"},
+    };
+    sortFindings(findings);
+    EXPECT_EQ(findingsText(findings), "a.txt:2: error [range]: [Cars] = 0\n"
+                                      "a.txt:12: warning [timetable]: 駅\tB\n"
+                                      "b.txt:3: error [wave]: 'x\"y' cannot be read\n");
+    EXPECT_EQ(findingsSummary(findings), "2 errors, 1 warning");
+    EXPECT_EQ(findingsJson(findings),
+              "[\n"
+              "  {\"file\": \"a.txt\", \"line\": 2, \"severity\": \"error\", \"id\": \"range\", "
+              "\"text\": \"[Cars] = 0\"},\n"
+              "  {\"file\": \"a.txt\", \"line\": 12, \"severity\": \"warning\", \"id\": "
+              "\"timetable\", \"text\": \"駅\\tB\"},\n"
+              "  {\"file\": \"b.txt\", \"line\": 3, \"severity\": \"error\", \"id\": \"wave\", "
+              "\"text\": \"'x\\\"y' cannot be read\"}\n"
+              "]\n");
+    EXPECT_EQ(findingsJson({}), "[]\n");
+}
+
+} // namespace
+} // namespace evo::checkfix

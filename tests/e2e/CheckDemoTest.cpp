@@ -1,0 +1,79 @@
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+namespace evo {
+namespace {
+
+const std::string Demo = std::string(EVO_BINARY_DIR) + "/demo";
+
+struct ProgramRun {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+// Runs the program with the arguments (shell words) and collects both output streams.
+ProgramRun runProgram(const std::string& args) {
+    const auto dir = std::filesystem::temp_directory_path();
+    const std::string tag = std::to_string(::getpid());
+    const auto out = dir / ("evo_check_out_" + tag);
+    const auto err = dir / ("evo_check_err_" + tag);
+    const std::string command = "'" EVO_BINARY_DIR "/app/evoruvozu' " + args + " >'" +
+                                out.string() + "' 2>'" + err.string() + "' </dev/null";
+    ProgramRun run;
+    const int raw = std::system(command.c_str());
+    run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    auto slurp = [](const std::filesystem::path& p) {
+        std::ifstream in(p);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    };
+    run.out = slurp(out);
+    run.err = slurp(err);
+    std::filesystem::remove(out);
+    std::filesystem::remove(err);
+    return run;
+}
+
+TEST(CheckDemo, BothTrainsPassWithoutAFinding) {
+    const ProgramRun text = runProgram("--check '" + Demo + "'");
+    EXPECT_EQ(text.status, 0) << text.out << text.err;
+    EXPECT_EQ(text.out, "checked " + Demo + " (789, 701): 0 errors, 0 warnings\n");
+    const ProgramRun json = runProgram("--check '" + Demo + "' --train 701 --json");
+    EXPECT_EQ(json.status, 0) << json.out << json.err;
+    EXPECT_EQ(json.out, "[]\n");
+    EXPECT_EQ(json.err, "checked " + Demo + " (701): 0 errors, 0 warnings\n");
+}
+
+TEST(CheckDemo, AFindingGivesStatusOneAndBadArgumentsTwo) {
+    // A folder without the train's files: each missing file is a finding.
+    const auto dir =
+        std::filesystem::temp_directory_path() / ("evo_check_empty_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    const ProgramRun run = runProgram("--check '" + dir.string() + "' --train x");
+    EXPECT_EQ(run.status, 1) << run.out << run.err;
+    EXPECT_NE(run.out.find("x_line.txt:0: error [not-found]: ファイルが見つかりません\n"),
+              std::string::npos)
+        << run.out;
+    EXPECT_NE(run.out.find("x_train.txt:0: error [not-found]: ファイルが見つかりません\n"),
+              std::string::npos)
+        << run.out;
+    std::filesystem::remove_all(dir);
+
+    for (const char* args : {"--check", "--check /nonexistent/folder", "--check . --train ../x",
+                             "--check . --headless"}) {
+        const ProgramRun bad = runProgram(args);
+        EXPECT_EQ(bad.status, 2) << args << "\n" << bad.err;
+        EXPECT_EQ(bad.out, "") << args;
+    }
+}
+
+} // namespace
+} // namespace evo
