@@ -37,12 +37,13 @@ std::string fixedPlace(std::string name) {
 // The path of a named file after checking it lies inside the folder and exists; "" after a
 // finding.
 std::string namedFile(CheckContext& c, const std::string& file, int line, const std::string& name) {
-    const std::string path = resolveDataPath(c.dataDir, name);
-    if (path.empty() || leavesFolder(c.dataDir, name, path)) {
+    const std::optional<std::string> found = findDataPath(c.dataDir, name);
+    if (!found) {
         c.add("file-outside", file, line,
-              "'" + c.shown(name) + "' leads outside the scenario folder");
+              "'" + c.shown(name) + "' leads outside the scenario folder (it is never opened)");
         return {};
     }
+    const std::string& path = *found;
     std::error_code ec;
     if (!fs::is_regular_file(path, ec)) {
         c.add("file-missing", file, line, "'" + c.shown(name) + "': no such file");
