@@ -1,9 +1,11 @@
 #include "gui/DesktopSettings.h"
 
+#include <QEvent>
 #include <QGuiApplication>
 #include <QRect>
 #include <QScreen>
 #include <QSettings>
+#include <QWidget>
 
 #include <algorithm>
 #include <cmath>
@@ -164,6 +166,41 @@ void DesktopSettings::applySound() const {
     }
     const double level = values_.muted ? 0.0 : values_.volume / 100.0;
     sound_->setMasterGain(static_cast<float>(level * level));
+}
+
+namespace {
+
+class PlaceKeeper : public QObject {
+public:
+    PlaceKeeper(QWidget& window, std::string name, DesktopSettings& settings)
+        : QObject(&window), window_(window), name_(std::move(name)), settings_(settings) {
+        window.installEventFilter(this);
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == &window_ && event->type() == QEvent::Show) {
+            if (const std::optional<QPoint> saved = settings_.windowPosition(name_)) {
+                if (const std::optional<QPoint> place =
+                        placeOnScreen(*saved, window_.frameGeometry().size())) {
+                    window_.move(*place);
+                }
+            }
+        } else if (watched == &window_ && event->type() == QEvent::Hide) {
+            settings_.setWindowPosition(name_, window_.pos());
+        }
+        return false;
+    }
+
+private:
+    QWidget& window_;
+    std::string name_;
+    DesktopSettings& settings_;
+};
+
+} // namespace
+
+void keepWindowPlace(QWidget& window, const std::string& name, DesktopSettings& settings) {
+    new PlaceKeeper(window, name, settings);
 }
 
 double zoomFactor(const std::string& zoom) {

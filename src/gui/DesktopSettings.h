@@ -71,6 +71,10 @@ private:
     OpenALChannels* sound_ = nullptr;
 };
 
+// Keeps a side window's place: each time it is shown it goes to its saved place (when that is
+// on a screen now present), and each time it is hidden its place is saved.
+void keepWindowPlace(QWidget& window, const std::string& name, DesktopSettings& settings);
+
 // Zoom factors offered for the driving window, and "fit".
 double zoomFactor(const std::string& zoom); // 0 for "fit"; 1 for anything unknown
 

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QTimer>
 
 #include <cstdio>
 #include <cstdlib>
@@ -94,11 +95,22 @@ int runGui(const char* argv0, const GuiOptions& options) {
 
     int result = 0;
     {
-        TitleWindow form5(ps, host);
+        TitleWindow form5(ps, host, &settings);
         TForm4Window form4(ps);
         TForm3Window form3(ps);
+        keepWindowPlace(form3, "Form3", settings);
+        keepWindowPlace(form4, "Form4", settings);
         form5.setSideWindows(&form3, &form4);
         form5.show();
+        if (findTrains(ps.dataDir).empty()) {
+            // Said once the window is up; the scenario button opens another folder.
+            QTimer::singleShot(0, &form5, [&host, &ps] {
+                host.messageBox(
+                    "No train in " + ps.dataDir +
+                    "\nA scenario folder holds PREFIX_train.txt files, each with its "
+                    "PREFIX_line.txt beside it. Choose another with Scenario… or Ctrl+O.");
+            });
+        }
         SmokeScript smoke(form5);
         if (!host.terminating()) {
             result = app.exec();

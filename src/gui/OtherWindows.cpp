@@ -154,7 +154,15 @@ TForm4Window::TForm4Window(QWidget* parent) : QWidget(parent, Qt::Dialog) {
 
 TForm4Window::TForm4Window(ProgramState& ps, QWidget* parent) : TForm4Window(parent) {
     ps_ = &ps;
-    const HelpText help = readHelpText(ps);
+    loadHelp();
+}
+
+void TForm4Window::loadHelp() {
+    if (ps_ == nullptr) {
+        return;
+    }
+    const HelpText help = readHelpText(*ps_);
+    Memo1_->clear();
     setWindowTitle(QString::fromStdString(help.caption));
     for (const std::string& line : help.lines) {
         Memo1_->appendPlainText(QString::fromStdString(line));

@@ -62,6 +62,8 @@ public:
     explicit TForm4Window(QWidget* parent = nullptr);
     // Reads "operation.txt" from ps.dataDir; a missing file goes to the error box.
     explicit TForm4Window(ProgramState& ps, QWidget* parent = nullptr);
+    // Reads "operation.txt" again (another scenario folder was opened).
+    void loadHelp();
 
     QPointer<QWidget> keyTarget;
     QPlainTextEdit* memo() const { return Memo1_; }

@@ -10,6 +10,7 @@
 
 #include "common/ProgramState.h"
 #include "gui/ButtonArt.h"
+#include "gui/DesktopSettings.h"
 #include "gui/DrivingWindow.h"
 #include "gui/PictureButton.h"
 #include "gui/QtHost.h"
@@ -73,8 +74,9 @@ void PictureView::paintEvent(QPaintEvent*) {
     }
 }
 
-TitleWindow::TitleWindow(ProgramState& ps, QtHost& host)
-    : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint), ps_(ps), host_(host) {
+TitleWindow::TitleWindow(ProgramState& ps, QtHost& host, DesktopSettings* settings)
+    : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint), ps_(ps), host_(host),
+      settings_(settings) {
     setObjectName(QStringLiteral("Form5"));
     setWindowTitle(QCoreApplication::applicationName());
 
@@ -96,6 +98,7 @@ TitleWindow::TitleWindow(ProgramState& ps, QtHost& host)
     statusPal.setColor(QPalette::Window, Qt::white);
     statusPal.setColor(QPalette::WindowText, Qt::black);
     label1_->setPalette(statusPal);
+    buildScenarioControls();
     panel1_ = new MoviePanel(this);
     panel1_->setGeometry(0, 0, 352, 240);
     setClientSize(640, 480);
@@ -158,7 +161,15 @@ void TitleWindow::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     if (!shownOnce_) {
         shownOnce_ = true;
-        if (QScreen* screen = QGuiApplication::primaryScreen()) {
+        // The saved place is the title's; the movie stands 160, 120 further in (the title
+        // moves there when the movie ends).
+        const std::optional<QPoint> saved =
+            settings_ ? settings_->windowPosition("Form5") : std::nullopt;
+        const std::optional<QPoint> place =
+            saved ? placeOnScreen(*saved, QSize(640, 480)) : std::nullopt;
+        if (place) {
+            move(*place + (panel1_->isHidden() ? QPoint(0, 0) : QPoint(160, 120)));
+        } else if (QScreen* screen = QGuiApplication::primaryScreen()) {
             const QRect area = screen->geometry();
             move(area.x() + (area.width() - width()) / 2,
                  area.y() + (area.height() - height()) / 2);
@@ -227,7 +238,7 @@ void TitleWindow::Train2Click() {
     chooseTrain("701");
 }
 
-void TitleWindow::chooseTrain(const char* prefix) {
+void TitleWindow::chooseTrain(const std::string& prefix) {
     timer_.stop();
     train1_->move(330, train1_->y());
     train2_->move(330, train2_->y());
@@ -240,10 +251,12 @@ void TitleWindow::chooseTrain(const char* prefix) {
     }
     setClientSize(640, 498);
     // The driving window prepares itself as it is made; it reports its own errors.
-    drivingWindows_.push_back(std::make_unique<DrivingWindow>(ps_, host_, form3_, form4_));
+    drivingWindows_.push_back(
+        std::make_unique<DrivingWindow>(ps_, host_, form3_, form4_, nullptr, settings_));
     DrivingWindow& form1 = *drivingWindows_.back();
     // A window manager may place a window that is shown again anew: it comes back here.
     const QPoint place = pos();
+    rememberPlace();
     if (!host_.terminating()) {
         hide();
         form1.showModal();
@@ -274,6 +287,7 @@ void TitleWindow::QuitClick() {
 
 // Closing the main window ends the program.
 void TitleWindow::closeEvent(QCloseEvent* event) {
+    rememberPlace();
     timer_.stop();
     movieClock_.stop();
     movie_.close(); // its sound stops with the window

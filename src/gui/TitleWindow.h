@@ -12,10 +12,14 @@
 #include "platform/Image.h"
 
 class QLabel;
+class QListWidget;
+class QMenu;
+class QToolButton;
 
 namespace evo {
 
 struct ProgramState;
+class DesktopSettings;
 class QtHost;
 class PictureButton;
 class DrivingWindow;
@@ -63,7 +67,8 @@ class TitleWindow : public QWidget {
 public:
     static constexpr int MovieTimeoutTicks = 1200;
 
-    TitleWindow(ProgramState& ps, QtHost& host);
+    // With settings, the window's place and the scenario folders are remembered in them.
+    TitleWindow(ProgramState& ps, QtHost& host, DesktopSettings* settings = nullptr);
     ~TitleWindow() override;
 
     // Handlers, as the window's events call them.
@@ -82,6 +87,19 @@ public:
 
     // The status line label1 (below the 480-pixel client area).
     void setStatus(const std::string& text);
+
+    // Makes the folder the scenario folder: its trains, title picture and help text. A folder
+    // that is missing or holds no train is refused with a message; false then.
+    bool openScenario(const std::string& folder);
+    // The folder dialog, then openScenario.
+    void chooseScenarioFolder();
+    // The scenario button's menu: open a folder, the recent folders, the trains of the folder.
+    QToolButton* scenarioButton() const { return scenario_; }
+    QMenu* scenarioMenu() const { return scenarioMenu_; }
+    // The trains of the folder other than "789" and "701"; hidden when there is none.
+    QListWidget* otherTrains() const { return otherTrains_; }
+    // Chooses a train by its prefix, as the train buttons do for theirs.
+    void chooseTrain(const std::string& prefix);
 
     PictureButton* Train1() const { return train1_; }
     PictureButton* Train2() const { return train2_; }
@@ -105,8 +123,11 @@ protected:
 
 private:
     void FormCreate();
-    void chooseTrain(const char* prefix);
     void showNextMovieFrame();
+    void buildScenarioControls();
+    void refreshScenarioMenu();
+    void refreshTrains();
+    void rememberPlace();
     void setClientSize(int width, int height);
 
     ProgramState& ps_;
@@ -118,6 +139,10 @@ private:
     PictureButton* help_;
     QLabel* label1_;
     MoviePanel* panel1_;
+    DesktopSettings* settings_;
+    QToolButton* scenario_ = nullptr;
+    QMenu* scenarioMenu_ = nullptr;
+    QListWidget* otherTrains_ = nullptr;
     QTimer timer_;      // MMTimer1: movie time-out and slide-in
     QTimer movieClock_; // one tick per movie frame
     OpeningMovie movie_;

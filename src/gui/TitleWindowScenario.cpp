@@ -1,0 +1,192 @@
+// The title window's scenario folder: the scenario button with its menu (a folder dialog, the
+// recent folders, the trains of the folder) and the list of the trains other than the two of
+// the train buttons.
+#include <QAction>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QListWidget>
+#include <QMenu>
+#include <QToolButton>
+
+#include <algorithm>
+#include <filesystem>
+#include <system_error>
+
+#include "common/ProgramState.h"
+#include "gui/DesktopSettings.h"
+#include "gui/OtherWindows.h"
+#include "gui/QtHost.h"
+#include "gui/TitleWindow.h"
+#include "media/JpegFile.h"
+#include "platform/FilePaths.h"
+#include "shell/ScenarioFolder.h"
+
+namespace evo {
+
+namespace {
+
+constexpr const char* TitlePicture = "image\\title\\title.jpg";
+
+bool isStandard(const std::string& prefix) {
+    return prefix == "789" || prefix == "701";
+}
+
+std::string noTrainText(const std::string& folder) {
+    return "No train in " + folder +
+           "\nA scenario folder holds PREFIX_train.txt files, each with its PREFIX_line.txt "
+           "beside it.";
+}
+
+} // namespace
+
+void TitleWindow::buildScenarioControls() {
+    scenarioMenu_ = new QMenu(this);
+    scenarioMenu_->setObjectName(QStringLiteral("ScenarioMenu"));
+    connect(scenarioMenu_, &QMenu::aboutToShow, this, &TitleWindow::refreshScenarioMenu);
+
+    scenario_ = new QToolButton(this);
+    scenario_->setObjectName(QStringLiteral("Scenario"));
+    scenario_->setText(QStringLiteral("Scenario…"));
+    scenario_->setToolTip(QStringLiteral("Open another scenario folder (Ctrl+O)"));
+    scenario_->setPopupMode(QToolButton::InstantPopup);
+    scenario_->setMenu(scenarioMenu_);
+    scenario_->setGeometry(8, 447, 96, 25);
+
+    otherTrains_ = new QListWidget(this);
+    otherTrains_->setObjectName(QStringLiteral("OtherTrains"));
+    otherTrains_->setGeometry(8, 300, 200, 140);
+    otherTrains_->setToolTip(QStringLiteral("The other trains of this scenario folder"));
+    otherTrains_->hide();
+    connect(otherTrains_, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
+        chooseTrain(item->data(Qt::UserRole).toString().toStdString());
+    });
+
+    auto* open = new QAction(QStringLiteral("Open scenario folder…"), this);
+    open->setObjectName(QStringLiteral("OpenScenario"));
+    open->setShortcut(QKeySequence::Open);
+    connect(open, &QAction::triggered, this, &TitleWindow::chooseScenarioFolder);
+    addAction(open);
+    // The same menu on the right mouse button anywhere in the window.
+    setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(this, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& at) { scenarioMenu_->popup(mapToGlobal(at)); });
+    refreshTrains();
+}
+
+void TitleWindow::refreshScenarioMenu() {
+    scenarioMenu_->clear();
+    for (QAction* a : actions()) {
+        if (a->objectName() == QLatin1String("OpenScenario")) {
+            scenarioMenu_->addAction(a);
+        }
+    }
+    QMenu* recent = scenarioMenu_->addMenu(QStringLiteral("Recent folders"));
+    recent->setObjectName(QStringLiteral("RecentFolders"));
+    const std::vector<std::string> folders =
+        settings_ ? settings_->values().recentFolders : std::vector<std::string>{};
+    for (const std::string& folder : folders) {
+        QAction* a = recent->addAction(QString::fromStdString(folder));
+        connect(a, &QAction::triggered, this, [this, folder] { openScenario(folder); });
+    }
+    recent->setEnabled(!folders.empty());
+    scenarioMenu_->addSeparator();
+    std::string folder;
+    {
+        std::lock_guard<std::mutex> guard(ps_.lock);
+        folder = ps_.dataDir;
+    }
+    const std::vector<std::string> trains = findTrains(folder);
+    QAction* heading = scenarioMenu_->addAction(
+        trains.empty() ? QStringLiteral("No train in this folder")
+                       : QStringLiteral("Trains of %1")
+                             .arg(QFileInfo(QString::fromStdString(folder)).fileName()));
+    heading->setEnabled(false);
+    for (const std::string& prefix : trains) {
+        QAction* a = scenarioMenu_->addAction(QString::fromStdString(prefix));
+        a->setObjectName(QString::fromStdString("Train_" + prefix));
+        connect(a, &QAction::triggered, this, [this, prefix] { chooseTrain(prefix); });
+    }
+}
+
+// The list shows the trains that have no button of their own.
+void TitleWindow::refreshTrains() {
+    std::string folder;
+    {
+        std::lock_guard<std::mutex> guard(ps_.lock);
+        folder = ps_.dataDir;
+    }
+    otherTrains_->clear();
+    for (const std::string& prefix : findTrains(folder)) {
+        if (!isStandard(prefix)) {
+            auto* item =
+                new QListWidgetItem(QStringLiteral("Train %1").arg(QString::fromStdString(prefix)));
+            item->setData(Qt::UserRole, QString::fromStdString(prefix));
+            otherTrains_->addItem(item);
+        }
+    }
+    // As high as its rows (up to six, then it scrolls), standing on the scenario button.
+    const int rows = std::min(otherTrains_->count(), 6);
+    if (rows > 0) {
+        const int height = rows * otherTrains_->sizeHintForRow(0) + 2 * otherTrains_->frameWidth();
+        otherTrains_->setGeometry(8, 441 - height, 200, height);
+    }
+    otherTrains_->setVisible(rows > 0);
+}
+
+void TitleWindow::chooseScenarioFolder() {
+    std::string current;
+    {
+        std::lock_guard<std::mutex> guard(ps_.lock);
+        current = ps_.dataDir;
+    }
+    const QString folder = QFileDialog::getExistingDirectory(
+        this, QStringLiteral("Open scenario folder"), QString::fromStdString(current));
+    if (!folder.isEmpty()) {
+        openScenario(folder.toStdString());
+    }
+}
+
+bool TitleWindow::openScenario(const std::string& wanted) {
+    const std::string folder = firstScenarioFolder({wanted});
+    if (folder.empty()) {
+        host_.errorBox(wanted + ": no such folder");
+        if (settings_) {
+            std::erase(settings_->values().recentFolders, wanted);
+            settings_->save();
+        }
+        return false;
+    }
+    if (findTrains(folder).empty()) {
+        host_.messageBox(noTrainText(folder));
+        return false;
+    }
+    {
+        std::lock_guard<std::mutex> guard(ps_.lock);
+        ps_.dataDir = folder;
+    }
+    if (settings_) {
+        settings_->folderUsed(folder);
+    }
+    // The title of the new folder, once the movie is over; none shows black.
+    if (panel1_->isHidden()) {
+        Image title;
+        std::string reason;
+        if (!loadJpegFile(resolveDataPath(folder, TitlePicture), title, reason)) {
+            title = Image{};
+        }
+        image1_->setPicture(title);
+    }
+    if (form4_) {
+        form4_->loadHelp();
+    }
+    refreshTrains();
+    return true;
+}
+
+void TitleWindow::rememberPlace() {
+    if (settings_ && isVisible() && panel1_->isHidden() && width() == 640) {
+        settings_->setWindowPosition("Form5", pos());
+    }
+}
+
+} // namespace evo
