@@ -424,8 +424,8 @@ struct ShiftKeyAction {
 };
 
 constexpr ShiftKeyAction shiftKeyActions[] = {
-    {VK_F1, 1, "Shift+F1", "自動運転 入(と時刻表)"},
-    {VK_F2, 0, "Shift+F2", "自動運転 切(と数値表示)"},
+    {VK_F1, 1, "Shift+F1", "自動運転 入・時刻表"},
+    {VK_F2, 0, "Shift+F2", "自動運転 切・数値表示"},
 };
 
 // The name of a character key in the help text.
@@ -457,7 +457,7 @@ std::vector<KeyHelpLine> keyHelp(int handle) {
     }
     // The wheel and the EB device reset have lines of their own.
     lines.push_back({"ホイール手前", "力行側へ1段"});
-    lines.push_back({"ホイール奥", "ブレーキ側へ1段(非常まで)"});
+    lines.push_back({"ホイール奥", "ブレーキ側へ(非常まで)"});
     lines.push_back({"文字キー・ホイール", "EB装置リセット"});
     for (const VirtualKeyAction& a : virtualKeyActions) {
         addHelp(lines, a.name, a.help);

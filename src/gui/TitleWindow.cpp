@@ -271,6 +271,17 @@ void TitleWindow::chooseTrain(const std::string& prefix) {
     move(place);
     show();
     move(place);
+    // The window manager may still place the window anew once it maps it: for a moment,
+    // such a move is undone (moveEvent).
+    returnPlace_ = place;
+    returning_.start();
+}
+
+void TitleWindow::moveEvent(QMoveEvent* event) {
+    QWidget::moveEvent(event);
+    if (returning_.isValid() && returning_.elapsed() < ReturnGuardMs && pos() != returnPlace_) {
+        move(returnPlace_);
+    }
 }
 
 void TitleWindow::helpclick() {

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include <QElapsedTimer>
 #include <QImage>
 #include <QTimer>
 #include <QWidget>
@@ -119,6 +120,7 @@ public:
 protected:
     void showEvent(QShowEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:
@@ -151,6 +153,10 @@ private:
     TForm4Window* form4_ = nullptr;
     int movieCounter_ = 0;
     bool shownOnce_ = false;
+    // Where the window comes back after a drive, and since when.
+    static constexpr int ReturnGuardMs = 1000;
+    QPoint returnPlace_;
+    QElapsedTimer returning_;
     // Every driving window made; they stay until the program ends.
     std::vector<std::unique_ptr<DrivingWindow>> drivingWindows_;
 };

@@ -49,7 +49,7 @@ void click(QPoint at, int button = 1) {
 }
 
 // The program on the desktop, with the screenshots of the run kept in the build folder: all
-// of them stay when a check failed, none when the test passed.
+// of them stay when a check failed, none when the test passed (unless EVO_KEEP_SHOTS=1).
 class DesktopTest : public ::testing::Test {
 protected:
     Desktop desktop;
@@ -87,7 +87,8 @@ protected:
             kill(program, SIGTERM);
             waitpid(program, nullptr, 0);
         }
-        if (!HasFailure()) {
+        // EVO_KEEP_SHOTS=1 keeps them also after a pass, to look at.
+        if (!HasFailure() && qgetenv("EVO_KEEP_SHOTS") != "1") {
             std::filesystem::remove_all(shots);
         }
     }
@@ -241,6 +242,12 @@ TEST_F(DesktopTest, NewcomersFirstDrive) {
     screen = shot("05-help-scrolled");
     EXPECT_NE(screen.copy(helpText), helpBefore) << "the help did not scroll";
     EXPECT_EQ(screen.copy(handle), handleBefore) << "the wheel over the help moved the handle";
+    // A click on the scroll bar's trough above its slider pages back up.
+    const QImage helpScrolled = screen.copy(helpText);
+    click(QPoint(help->rect.right() - 6, help->rect.top() + 30));
+    pause(500ms);
+    screen = shot("05b-help-paged-up");
+    EXPECT_NE(screen.copy(helpText), helpScrolled) << "the scroll bar did not scroll the help";
     click(help->rect.center());
     key("comma");
     pause(600ms);
@@ -273,9 +280,10 @@ TEST_F(DesktopTest, NewcomersFirstDrive) {
     click(client.topLeft() + QPoint(628, 427));
     closeBoxes();
     title = waitForWindow(QSize(640, 480), 5s);
-    shot("09-title-again");
     ASSERT_TRUE(title) << programLog();
-    EXPECT_EQ(title->rect.topLeft(), home);
+    pause(1500ms); // the window manager has placed it by now
+    shot("09-title-again");
+    EXPECT_EQ(windowInfo(title->id).rect.topLeft(), home);
 
     // Train 701, closed by the window manager's close; the title comes back a second time.
     click(home + QPoint(480, 420));
@@ -286,9 +294,10 @@ TEST_F(DesktopTest, NewcomersFirstDrive) {
     sh("wmctrl -i -c " + std::to_string(form1->id));
     closeBoxes();
     title = waitForWindow(QSize(640, 480), 5s);
-    shot("11-title-third");
     ASSERT_TRUE(title) << programLog();
-    EXPECT_EQ(title->rect.topLeft(), home) << "the title did not come back to its place";
+    pause(1500ms);
+    shot("11-title-third");
+    EXPECT_EQ(windowInfo(title->id).rect.topLeft(), home) << "the title is not back in its place";
 
     // HELP shows the read-me in a window of the program's own.
     click(home + QPoint(540, 459));

@@ -297,8 +297,8 @@ void writeStrings(const std::string& root) {
 
 namespace {
 
-// The help window's memo shows about 26 half-width columns beside its scroll bar.
-constexpr int HelpColumns = 26;
+// The help window's memo shows 24 half-width columns beside its scroll bar.
+constexpr int HelpColumns = 24;
 
 // Half-width columns of a UTF-8 text: ASCII takes one, every other character two.
 int columns(const std::string& utf8) {
@@ -320,8 +320,8 @@ int columns(const std::string& utf8) {
 void writeOperation(const std::string& root) {
     Lines o;
     o << "操作説明";
-    for (const char* l : {"【運転】", " メニューの「運転開始」で", " 運転を始めます。文字キーは",
-                          " それから効きます。"}) {
+    for (const char* l :
+         {"【運転】", " 「運転開始」メニューで", " 運転を始めます。", " 文字キーは開始後に有効"}) {
         o << l;
     }
     const struct {
@@ -336,12 +336,12 @@ void writeOperation(const std::string& root) {
                 o << one;
             } else {
                 o << " " + line.keys;
-                o << "    " + line.action;
+                o << "  " + line.action;
             }
         }
     }
     for (const char* l :
-         {"", "駅の停止位置の前後どちらでも、", "ホームの範囲内で止まれば", "ドアが開きます。"}) {
+         {"", "ホームの範囲内で止まれば", "停止位置の前後どちらでも", "ドアが開きます。"}) {
         o << l;
     }
     writeCrlf(outPath(root, "operation.txt"), o.v);
