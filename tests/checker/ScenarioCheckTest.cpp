@@ -1,3 +1,5 @@
+#include <fstream>
+#include <iterator>
 #include <set>
 #include <sstream>
 #include <tuple>
@@ -192,6 +194,19 @@ TEST(CheckReport, TextAndJsonFormats) {
               "\"text\": \"'x\\\"y' cannot be read\"}\n"
               "]\n");
     EXPECT_EQ(findingsJson({}), "[]\n");
+}
+
+// The README's table of checks is the one route authors look ids up in.
+TEST(CheckTable, TheReadmeListsEveryCheckWithItsSeverity) {
+    std::ifstream in(std::string(EVO_SOURCE_DIR) + "/README.md");
+    const std::string readme{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    std::set<std::string> ids;
+    for (const CheckInfo& c : checkTable()) {
+        EXPECT_TRUE(ids.insert(c.id).second) << "two checks " << c.id;
+        const std::string row = std::string("| `") + c.id + "` | " +
+                                (c.severity == Severity::Error ? "error" : "warning") + " |";
+        EXPECT_NE(readme.find(row), std::string::npos) << row;
+    }
 }
 
 } // namespace
