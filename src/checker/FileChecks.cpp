@@ -10,6 +10,7 @@
 
 #include "checker/CheckContext.h"
 #include "common/ProgramState.h"
+#include "common/Quoted.h"
 #include "platform/FilePaths.h"
 #include "platform/Host.h"
 #include "platform/SoundChannels.h"
@@ -40,13 +41,13 @@ std::string namedFile(CheckContext& c, const std::string& file, int line, const 
     const std::optional<std::string> found = findDataPath(c.dataDir, name);
     if (!found) {
         c.add("file-outside", file, line,
-              "'" + c.shown(name) + "' leads outside the scenario folder (it is never opened)");
+              inQuotes(c.shown(name)) + " leads outside the scenario folder (it is never opened)");
         return {};
     }
     const std::string& path = *found;
     std::error_code ec;
     if (!fs::is_regular_file(path, ec)) {
-        c.add("file-missing", file, line, "'" + c.shown(name) + "': no such file");
+        c.add("file-missing", file, line, inQuotes(c.shown(name)) + ": no such file");
         return {};
     }
     return path;
@@ -94,9 +95,8 @@ void cabPicture(CheckContext& c, const std::string& file, int line, const std::s
     const std::string path = namedFile(c, file, line, name);
     if (!path.empty() && !picture(c, path).read) {
         c.add("picture", file, line,
-              "'" + c.shown(name) +
-                  "' cannot be read as a picture (the drive shows its name "
-                  "in a box and leaves it empty)");
+              inQuotes(c.shown(name)) + " cannot be read as a picture (the drive shows its name "
+                                        "in a box and leaves it empty)");
     }
 }
 
@@ -109,7 +109,7 @@ void waveFile(CheckContext& c, const std::string& file, int line, const std::str
         return;
     }
     const ProbeCache::Wave& w = wave(c, path);
-    const std::string n = "'" + c.shown(name) + "'";
+    const std::string n = inQuotes(c.shown(name));
     const WaveFormat& f = w.format;
     if (!w.opened) {
         c.add("wave", file, line, n + " cannot be read as a sound file");
@@ -140,7 +140,7 @@ void listBitmaps(CheckContext& c, const char* key, const ImageList& list) {
         const ProbeCache::Picture& p = picture(c, resolveDataPath(c.dataDir, e.text));
         if (p.read && (p.height != list.height || p.width % list.width != 0)) {
             c.add("picture-size", c.route.name, e.line,
-                  "'" + c.shown(e.text) + "' is " + std::to_string(p.width) + " x " +
+                  inQuotes(c.shown(e.text)) + " is " + std::to_string(p.width) + " x " +
                       std::to_string(p.height) + "; the pictures of " + key + " are " +
                       std::to_string(list.width) + " x " + std::to_string(list.height) +
                       " (a wider bitmap gives one picture per " + std::to_string(list.width) +
@@ -163,7 +163,7 @@ void notchBitmaps(CheckContext& c) {
         }
         if (w != 0 && (p.width != w || p.height != h)) {
             c.add("picture-size", c.train.name, e.line,
-                  "'" + c.shown(e.text) + "' is " + std::to_string(p.width) + " x " +
+                  inQuotes(c.shown(e.text)) + " is " + std::to_string(p.width) + " x " +
                       std::to_string(p.height) + ", unlike the " + std::to_string(w) + " x " +
                       std::to_string(h) +
                       " of the pictures before it: the list is emptied "
@@ -241,7 +241,7 @@ void routeVideo(CheckContext& c) {
         return;
     }
     const ProbeCache::Video& v = video(c, path);
-    const std::string n = "'" + c.shown(name) + "'";
+    const std::string n = inQuotes(c.shown(name));
     if (!v.opened) {
         c.add("video", file, line + 1, n + " does not open as a video");
     } else if (v.frames <= 0) {

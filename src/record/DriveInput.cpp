@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "common/ProgramState.h"
+#include "common/Quoted.h"
 #include "controls/Serial.h"
 #include "route/Stations.h"
 
@@ -73,10 +74,12 @@ std::string formatDriveInput(const DriveInput& input) {
     }
     switch (input.kind) {
     case DriveInput::Kind::Char:
-        out += " " + std::to_string(static_cast<unsigned char>(input.key));
+        out += ' ';
+        out += std::to_string(static_cast<unsigned char>(input.key));
         break;
     case DriveInput::Kind::VKey:
-        out += " " + std::to_string(input.code);
+        out += ' ';
+        out += std::to_string(input.code);
         out += input.shift.shift ? " shift" : "";
         out += input.shift.ctrl ? " ctrl" : "";
         out += input.shift.alt ? " alt" : "";
@@ -93,11 +96,13 @@ std::string formatDriveInput(const DriveInput& input) {
         break;
     }
     case DriveInput::Kind::Menu:
-        out += " " + input.text;
+        out += ' ';
+        out += input.text;
         break;
     case DriveInput::Kind::Shown:
     case DriveInput::Kind::MasconLine:
-        out += " " + std::to_string(input.code);
+        out += ' ';
+        out += std::to_string(input.code);
         break;
     default:
         break;
@@ -125,7 +130,7 @@ bool parseDriveInput(std::string_view text, DriveInput& out, std::string& error)
     const std::size_t args = w.size() - 1;
     auto want = [&](std::size_t n) {
         if (args != n) {
-            error = "'" + std::string(w[0]) + "' takes " + std::to_string(n) + " value(s)";
+            error = inQuotes(w[0]) + " takes " + std::to_string(n) + " value(s)";
             return false;
         }
         return true;

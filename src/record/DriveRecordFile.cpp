@@ -2,6 +2,8 @@
 
 #include <charconv>
 
+#include "common/Quoted.h"
+
 namespace evo {
 
 namespace {
@@ -108,10 +110,10 @@ bool parseDriveRecord(std::string_view text, DriveRecordFile& out, std::string& 
             continue;
         }
         if (!drive) {
-            return fail("'" + std::string(word) + "' before the first drive");
+            return fail(inQuotes(word) + " before the first drive");
         }
         if (drive->complete) {
-            return fail("'" + std::string(word) + "' after the drive's end");
+            return fail(inQuotes(word) + " after the drive's end");
         }
         RecordItem item;
         item.line = number;
