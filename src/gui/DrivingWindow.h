@@ -92,6 +92,7 @@ public:
     GamePadPoller* gamePads() const { return pads_.get(); }
     // The drive's recording (null when not recorded).
     DriveRecording* recording() const { return recording_.get(); }
+    ProgramState& state() const { return ps_; }
     // Repaints the client area and shows or hides the value and help windows to match.
     void refresh();
 

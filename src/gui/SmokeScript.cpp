@@ -8,6 +8,8 @@
 
 #include <cstdio>
 
+#include "common/ProgramState.h"
+#include "devices/SdlPads.h"
 #include "gui/DrivingWindow.h"
 #include "gui/PictureButton.h"
 #include "gui/TitleWindow.h"
@@ -45,6 +47,35 @@ SmokeScript::SmokeScript(TitleWindow& title) : QObject(&title), title_(title) {
     QTimer::singleShot(0, this, &SmokeScript::step);
 }
 
+SmokeScript::~SmokeScript() = default;
+
+void SmokeScript::pad(const QStringList& w) {
+    const QString op = w.value(1);
+    if (op == "add") {
+        const QStringList ids = w.value(2).split(':');
+        const QString name = w.mid(3).join(' ');
+        pads_.push_back(std::make_unique<SdlVirtualPad>(
+            static_cast<std::uint16_t>(ids.value(0).toUInt(nullptr, 16)),
+            static_cast<std::uint16_t>(ids.value(1).toUInt(nullptr, 16)),
+            (name.isEmpty() ? w.value(2) : name).toStdString(), 6, 15, 1, true));
+        return;
+    }
+    if (pads_.empty()) {
+        return;
+    }
+    SdlVirtualPad& p = *pads_.back();
+    const int n = w.value(2).toInt();
+    if (op == "axis") {
+        p.setAxis(n, w.value(3).toInt());
+    } else if (op == "button") {
+        p.setButton(n, w.value(3) == "down");
+    } else if (op == "hat") {
+        p.setHat(n, w.value(3).toInt());
+    } else if (op == "remove") {
+        pads_.pop_back();
+    }
+}
+
 // Schedules the next line before running this one: a train choice does not return until its
 // driving window closes, and the lines after it run meanwhile.
 void SmokeScript::step() {
@@ -80,6 +111,12 @@ void SmokeScript::run(const QString& line) {
     } else if (line.startsWith("screenshot ") && form1) {
         const bool saved = form1->canvas()->grab().save(arg, "PNG");
         std::fprintf(stderr, "smoke: screenshot %s\n", saved ? "saved" : "failed");
+    } else if (line.startsWith("pad ")) {
+        pad(line.split(' ', Qt::SkipEmptyParts));
+    } else if (line == "handle" && form1) {
+        std::lock_guard<std::mutex> guard(form1->state().lock);
+        std::fprintf(stderr, "smoke: handle %d %d\n", form1->state().train.PowerNotch,
+                     form1->state().train.BrakeNotch);
     } else if (line == "close" && form1) {
         form1->close();
     } else if (line == "quit") {

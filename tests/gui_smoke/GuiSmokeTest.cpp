@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <sstream>
 
 #include "gui/GuiFixture.h"
 
@@ -49,6 +50,45 @@ TEST_F(GuiSmokeTest, TitleTrainStartAndScreenshot) {
     }
     EXPECT_GT(colours.size(), 1) << "the screenshot is blank";
     EXPECT_EQ(QColor(image.pixel(20, 300)), QColor(0, 0, 200)); // the cab panel
+}
+
+// The real program with a virtual one-handle controller plugged in while driving: every notch
+// moves the handle as the master controller's line of that notch does, and unplugging it
+// brakes and says so.
+TEST_F(GuiSmokeTest, AVirtualOneHandleControllerDrivesTheProgram) {
+    if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0) {
+        GTEST_SKIP() << "xvfb-run is not installed";
+    }
+    // HID bytes of EB, B8, B4, B1, N, P1, P3, P5 as SDL reports them (257 v - 32768).
+    const int values[] = {-32768, -31483, -17348, -6811, 128, 8095, 20174, 32767};
+    const char* expected[] = {"0 -9", "0 -8", "0 -4", "0 -1", "0 0", "1 0", "3 0", "5 0"};
+    std::ostringstream script;
+    script << "wait 300\nmovie\nwait 2200\ntrain 789\nwait 500\nstart\n"
+              "pad add 0F0D:00C1 One handle\nwait 600\n";
+    for (int v : values) {
+        script << "pad axis 1 " << v << "\nwait 100\nhandle\n";
+    }
+    script << "pad remove\nwait 400\nhandle\nclose\nwait 200\nquit\n";
+    const std::filesystem::path file = dir / "pad.txt";
+    std::ofstream(file) << script.str();
+    const std::filesystem::path log = dir / "pad.log";
+    const std::string command = "cd / && XDG_CONFIG_HOME='" + (dir / "config").string() +
+                                "' QT_QPA_PLATFORM=xcb EVO_SMOKE_SCRIPT='" + file.string() +
+                                "' timeout 60 xvfb-run -a '" EVO_PROGRAM "' '" + dir.string() +
+                                "' >'" + log.string() + "' 2>&1";
+    const int status = std::system(command.c_str());
+    std::ifstream logFile(log);
+    const std::string output((std::istreambuf_iterator<char>(logFile)),
+                             std::istreambuf_iterator<char>());
+    ASSERT_EQ(status, 0) << output;
+    std::size_t at = 0;
+    for (const char* handle : expected) {
+        at = output.find(std::string("smoke: handle ") + handle + "\n", at);
+        ASSERT_NE(at, std::string::npos) << handle << " in\n" << output;
+    }
+    at = output.find("smoke: box: コントローラが外れました\nOne handle", at);
+    ASSERT_NE(at, std::string::npos) << output;
+    EXPECT_NE(output.find("smoke: handle 0 -9\n", at), std::string::npos) << output;
 }
 
 } // namespace
