@@ -152,37 +152,35 @@ bool repeats(const PadAction& a) {
 
 // Performs an action once, through the handlers of the keyboard, the wheel and the serial
 // controller's table lines.
-// Applies the action as the driver's input it stands for, which a recorded drive keeps.
-void perform(ProgramState& ps, const PadAction& a) {
+void perform(ProgramState& ps, PadAction a) {
     using K = PadAction::Kind;
-    DriveInput in;
+    if (a.kind == K::ReverserForward) {
+        a = line(ps.train.Reverser < 0 ? 18 : 17);
+    } else if (a.kind == K::ReverserBack) {
+        a = line(ps.train.Reverser > 0 ? 18 : 19);
+    }
+    if (a.kind != K::None && ps.pads.performed) {
+        ps.pads.performed(ps, a);
+    }
     switch (a.kind) {
-    case K::None:
-        return;
     case K::Line:
-        in = {DriveInput::Kind::MasconLine, 0, a.value};
+        masconLine(ps, a.value);
         break;
     case K::Char:
-        in = {DriveInput::Kind::Char, static_cast<char>(a.value)};
+        AsciiDown(ps, static_cast<char>(a.value));
         break;
     case K::VKey:
-        in = {DriveInput::Kind::VKey, 0, a.value, ShiftState{a.shift, a.ctrl, a.alt, false}};
+        keydowns(ps, a.value, ShiftState{a.shift, a.ctrl, a.alt, false});
         break;
     case K::WheelUp:
-        in = {DriveInput::Kind::WheelUp};
+        WheelU(ps);
         break;
     case K::WheelDown:
-        in = {DriveInput::Kind::WheelDown};
+        WheelD(ps);
         break;
-    case K::ReverserForward:
-        in = {DriveInput::Kind::MasconLine, 0, ps.train.Reverser < 0 ? 18 : 17};
-        break;
-    case K::ReverserBack:
-        in = {DriveInput::Kind::MasconLine, 0, ps.train.Reverser > 0 ? 18 : 19};
+    default:
         break;
     }
-    applyDriveInput(ps, in);
-    recordInput(ps, in);
 }
 
 void press(ProgramState& ps, const PadHeld& input, long long nowMs) {
@@ -324,7 +322,7 @@ std::string removed(ProgramState& ps, int id) {
         const PadMapping* m = mappingOf(pads, *it);
         // A hand leaving the handle: the emergency brake, with its sound.
         if (m && holdsHandle(*m)) {
-            masconLine(ps, 16);
+            perform(ps, line(16));
             message = std::string(PadUnpluggedText) + "\n" + it->info.name;
         }
         pads.inUse = -1;

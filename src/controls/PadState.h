@@ -1,12 +1,15 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "platform/PadSource.h"
 
 namespace evo {
+
+struct ProgramState;
 
 // What one controller input does: a master-controller table line, a key, a wheel step (with
 // repeat while held) or one step of the reverser through lines 17 to 19.
@@ -97,6 +100,9 @@ struct PadState {
     int inUse = -1;                 // device id, -1 none
     std::string preferred;          // identity of the controller last taken into use
     std::vector<PadHeld> held;
+    // Told of every action performed, as the plain input it became (a reverser step as its
+    // table line), before it is applied; the window program's drive recorder listens here.
+    std::function<void(ProgramState&, const PadAction&)> performed;
 };
 
 } // namespace evo

@@ -13,6 +13,8 @@
 #include "devices/SdlPads.h"
 #include "platform/FilePaths.h"
 #include "platform/Host.h"
+#include "record/DriveInput.h"
+#include "record/DriveRecorder.h"
 
 namespace evo {
 
@@ -21,6 +23,34 @@ namespace {
 QString menuTitle(const std::string& inUse) {
     return inUse.empty() ? QStringLiteral("Game controller: none")
                          : QStringLiteral("Game controller: %1").arg(QString::fromStdString(inUse));
+}
+
+// A controller's action as the drive recorder writes it down: the input it became.
+void recordPadAction(ProgramState& ps, const PadAction& a) {
+    using K = PadAction::Kind;
+    DriveInput input;
+    switch (a.kind) {
+    case K::Line:
+        input = {.kind = DriveInput::Kind::MasconLine, .code = a.value};
+        break;
+    case K::Char:
+        input = {.kind = DriveInput::Kind::Char, .key = static_cast<char>(a.value)};
+        break;
+    case K::VKey:
+        input = {.kind = DriveInput::Kind::VKey,
+                 .code = a.value,
+                 .shift = ShiftState{a.shift, a.ctrl, a.alt, false}};
+        break;
+    case K::WheelUp:
+        input = {.kind = DriveInput::Kind::WheelUp};
+        break;
+    case K::WheelDown:
+        input = {.kind = DriveInput::Kind::WheelDown};
+        break;
+    default:
+        return;
+    }
+    recordInput(ps, input);
 }
 
 } // namespace
@@ -42,6 +72,7 @@ GamePadPoller::GamePadPoller(ProgramState& ps, Host& host,
     {
         std::lock_guard<std::mutex> guard(ps_.lock);
         padForgetDevices(ps_.pads); // this source reports every controller afresh
+        ps_.pads.performed = recordPadAction;
     }
     // Reading may show an error box: without the lock.
     loadPadMappings(ps_, mappingFiles);
@@ -58,6 +89,7 @@ GamePadPoller::~GamePadPoller() {
     timer_.stop();
     std::lock_guard<std::mutex> guard(ps_.lock);
     padForgetDevices(ps_.pads);
+    ps_.pads.performed = nullptr;
 }
 
 void GamePadPoller::poll() {

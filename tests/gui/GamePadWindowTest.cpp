@@ -6,6 +6,7 @@
 #include "devices/SdlPads.h"
 #include "gui/GamePadPoller.h"
 #include "gui/GuiFixture.h"
+#include "record/DriveRecorder.h"
 
 namespace evo {
 namespace {
@@ -99,6 +100,33 @@ TEST_F(GamePadWindowTest, TheMenuListsTheControllersAndPicksAnother) {
     pick->trigger();
     EXPECT_EQ(menuTitle(), "Game controller: One handle");
     EXPECT_EQ(handle(), std::make_pair(2, 0)); // the handle takes the position it reports
+    window->close();
+}
+
+// The drive recorder writes a controller's actions down as the inputs they became.
+TEST_F(GamePadWindowTest, TheDriveRecorderGetsTheControllersInputs) {
+    std::string lines;
+    DriveRecorder recorder([&](std::string_view line) { (lines += line) += "\n"; });
+    recorder.beginDrive(*ps, 1);
+    ps->recorder = &recorder;
+    open();
+    SdlVirtualPad pad(0x045E, 0x028E, "Virtual pad", 6, 15, 0, true);
+    poll();
+    pad.setButton(12, true); // D-pad down: a wheel step towards power
+    poll();
+    pad.setButton(6, true); // Start: the reverser towards forward, table line 17
+    poll();
+    {
+        std::lock_guard<std::mutex> guard(ps->lock);
+        recorder.endDrive();
+        ps->recorder = nullptr;
+    }
+    EXPECT_NE(lines.find(formatDriveInput({.kind = DriveInput::Kind::WheelDown})),
+              std::string::npos)
+        << lines;
+    EXPECT_NE(lines.find(formatDriveInput({.kind = DriveInput::Kind::MasconLine, .code = 17})),
+              std::string::npos)
+        << lines;
     window->close();
 }
 
