@@ -61,6 +61,7 @@ UserSettings readUserSettings(QSettings& store) {
     v.fullScreen = store.value("view/fullScreen", false).toBool();
     v.volume = std::clamp(store.value("sound/volume", v.volume).toInt(), 0, 100);
     v.muted = store.value("sound/muted", false).toBool();
+    v.keepDrives = std::clamp(store.value("recorder/keepDrives", v.keepDrives).toInt(), 1, 10000);
     for (const char* name : WindowNames) {
         const QVariant place = store.value(QStringLiteral("windows/%1").arg(name));
         if (place.canConvert<QPoint>() && !place.isNull()) {
@@ -90,6 +91,7 @@ void writeUserSettings(QSettings& store, const UserSettings& v) {
     store.setValue("view/fullScreen", v.fullScreen);
     store.setValue("sound/volume", v.volume);
     store.setValue("sound/muted", v.muted);
+    store.setValue("recorder/keepDrives", v.keepDrives);
     for (const auto& [name, place] : v.windowPositions) {
         store.setValue(QStringLiteral("windows/%1").arg(q(name)), place);
     }

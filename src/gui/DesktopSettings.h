@@ -28,6 +28,7 @@ struct UserSettings {
     bool fullScreen = false;
     int volume = 100; // percent of full loudness
     bool muted = false;
+    int keepDrives = 20; // recorded drives kept in the user's data folder
     // Window positions by window name ("Form5", "Form1", "Form3", "Form4").
     std::vector<std::pair<std::string, QPoint>> windowPositions;
 };

@@ -3,7 +3,6 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
-#include <QSettings>
 #include <QStandardPaths>
 
 #include <mutex>
@@ -16,19 +15,12 @@ namespace {
 
 constexpr const char* DriveSuffix = ".drive";
 
-int keptFromSettings() {
-    QSettings settings;
-    bool ok = false;
-    const int keep = settings.value(QStringLiteral("recorder/keepDrives"), 20).toInt(&ok);
-    return ok && keep >= 1 ? keep : 20;
-}
-
 } // namespace
 
-DriveArchive::DriveArchive()
-    : DriveArchive(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) +
-                       QStringLiteral("/drives"),
-                   keptFromSettings()) {}
+QString DriveArchive::defaultFolder() {
+    return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) +
+           QStringLiteral("/drives");
+}
 
 DriveArchive::DriveArchive(const QString& folder, int keep)
     : folder_(folder), keep_(std::max(1, keep)) {}

@@ -23,9 +23,8 @@ struct ProgramState;
 // stay for the next.
 class DriveArchive {
 public:
-    // The user's data folder and the kept count from the settings ("recorder/keepDrives",
-    // default 20).
-    DriveArchive();
+    // The folder "drives" in the user's data folder (QStandardPaths::AppDataLocation).
+    static QString defaultFolder();
     DriveArchive(const QString& folder, int keep);
 
     QString folder() const { return folder_; }

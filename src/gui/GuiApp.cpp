@@ -10,6 +10,7 @@
 #include "audio/OpenALChannels.h"
 #include "common/ProgramState.h"
 #include "gui/DesktopSettings.h"
+#include "gui/DriveArchive.h"
 #include "gui/OtherWindows.h"
 #include "gui/QtHost.h"
 #include "gui/SmokeScript.h"
@@ -95,12 +96,15 @@ int runGui(const char* argv0, const GuiOptions& options) {
 
     int result = 0;
     {
+        // Made before the windows whose drives it keeps, gone after them.
+        DriveArchive archive(DriveArchive::defaultFolder(), settings.values().keepDrives);
         TitleWindow form5(ps, host, &settings);
         TForm4Window form4(ps);
         TForm3Window form3(ps);
         keepWindowPlace(form3, "Form3", settings);
         keepWindowPlace(form4, "Form4", settings);
         form5.setSideWindows(&form3, &form4);
+        form5.setDriveArchive(&archive);
         form5.show();
         if (findTrains(ps.dataDir).empty()) {
             // Said once the window is up; the scenario button opens another folder.

@@ -146,8 +146,11 @@ QImage driveChart(const DriveReport& r, int width, int height) {
         p.setPen(QPen(QColor(0x10, 0x90, 0x30), 2, Qt::DashLine));
         p.drawLine(QPointF(x(s.distance), plot.top()), QPointF(x(s.distance), plot.bottom()));
         p.setPen(QColor(0x10, 0x70, 0x20));
-        p.drawText(QRectF(x(s.distance) + 4, plot.top() + 12, 200, 16),
-                   Qt::AlignLeft | Qt::AlignVCenter, QString::fromStdString(s.name));
+        // The name beside its line, on the side where it fits.
+        const bool left = x(s.distance) > plot.right() - 200;
+        p.drawText(QRectF(left ? x(s.distance) - 204 : x(s.distance) + 4, plot.top() + 12, 200, 16),
+                   (left ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter,
+                   QString::fromStdString(s.name));
     }
 
     // The limits as a step line, then the speed.

@@ -11,9 +11,12 @@
 #include "common/ProgramState.h"
 #include "gui/ButtonArt.h"
 #include "gui/DesktopSettings.h"
+#include "gui/DriveArchive.h"
 #include "gui/DrivingWindow.h"
 #include "gui/PictureButton.h"
 #include "gui/QtHost.h"
+#include "gui/ReportChart.h"
+#include "gui/ReportWindow.h"
 #include "media/JpegFile.h"
 #include "platform/FilePaths.h"
 
@@ -252,7 +255,7 @@ void TitleWindow::chooseTrain(const std::string& prefix) {
     setClientSize(640, 498);
     // The driving window prepares itself as it is made; it reports its own errors.
     drivingWindows_.push_back(
-        std::make_unique<DrivingWindow>(ps_, host_, form3_, form4_, nullptr, settings_));
+        std::make_unique<DrivingWindow>(ps_, host_, form3_, form4_, archive_, settings_));
     DrivingWindow& form1 = *drivingWindows_.back();
     // A window manager may place a window that is shown again anew: it comes back here.
     const QPoint place = pos();
@@ -275,6 +278,7 @@ void TitleWindow::chooseTrain(const std::string& prefix) {
     // such a move is undone (moveEvent).
     returnPlace_ = place;
     returning_.start();
+    showDriveReport(form1);
 }
 
 void TitleWindow::moveEvent(QMoveEvent* event) {
@@ -282,6 +286,37 @@ void TitleWindow::moveEvent(QMoveEvent* event) {
     if (returning_.isValid() && returning_.elapsed() < ReturnGuardMs && pos() != returnPlace_) {
         move(returnPlace_);
     }
+}
+
+// Writes the report of a recorded drive beside its record (chart PNG, figures CSV) and shows
+// it in a window of its own.
+void TitleWindow::showDriveReport(DrivingWindow& form1) {
+    DriveRecording* recording = form1.recording();
+    if (!recording || !recording->ended()) {
+        return;
+    }
+    DriveReport report;
+    {
+        std::lock_guard<std::mutex> guard(ps_.lock);
+        report = makeDriveReport(ps_, recording->log());
+    }
+    QString base = recording->path();
+    if (base.endsWith(QStringLiteral(".drive"))) {
+        base.chop(6);
+    }
+    const std::string png = (base + QStringLiteral(".png")).toStdString();
+    const QImage chart = driveChart(report);
+    QString files = QStringLiteral("Drive: %1").arg(recording->path());
+    std::string error;
+    if (writeDriveReport(report, png, error)) {
+        files += QStringLiteral("\nChart: %1\nFigures: %2")
+                     .arg(QString::fromStdString(png), QString::fromStdString(reportCsvPath(png)));
+    } else {
+        files += QStringLiteral("\n") + QString::fromStdString(error);
+    }
+    report_ = std::make_unique<ReportWindow>(report, chart, files);
+    report_->show();
+    report_->raise();
 }
 
 void TitleWindow::helpclick() {

@@ -26,6 +26,8 @@ class PictureButton;
 class DrivingWindow;
 class TForm3Window;
 class TForm4Window;
+class DriveArchive;
+class ReportWindow;
 
 // The opening movie's display area: paints the current frame over its whole size and
 // reports a click.
@@ -81,6 +83,11 @@ public:
     void QuitClick();
 
     // The value display and help windows, made after this one; driving windows show them.
+    // Where the drives are recorded (none: drives are not recorded and get no report).
+    void setDriveArchive(DriveArchive* archive) { archive_ = archive; }
+    // The report of the last recorded drive, shown when it ended (null before).
+    ReportWindow* reportWindow() const { return report_.get(); }
+
     void setSideWindows(TForm3Window* form3, TForm4Window* form4) {
         form3_ = form3;
         form4_ = form4;
@@ -149,6 +156,10 @@ private:
     QTimer movieClock_; // one tick per movie frame
     OpeningMovie movie_;
     Image movieFrame_;
+    void showDriveReport(DrivingWindow& form1);
+
+    DriveArchive* archive_ = nullptr;
+    std::unique_ptr<ReportWindow> report_;
     TForm3Window* form3_ = nullptr;
     TForm4Window* form4_ = nullptr;
     int movieCounter_ = 0;

@@ -53,6 +53,7 @@ void stationResults(const ProgramState& ps, DriveReport& r) {
                 if (!res.stopped) {
                     res.stopped = true;
                     res.arrival = s.clock;
+                    res.startedHere = k == 0;
                 }
                 res.departure = -1;
             }
@@ -253,8 +254,10 @@ std::string driveReportCsv(const DriveReport& r) {
     for (const StationResult& s : r.stations) {
         const std::string i = std::to_string(s.index);
         const std::string f = std::to_string(s.stopFrame);
-        row("arrival", i, s.name, f, s.distance, clockText(s.arrival), number(s.arrivalLate(), 1),
-            "s late");
+        if (!s.startedHere) {
+            row("arrival", i, s.name, f, s.distance, clockText(s.arrival),
+                number(s.arrivalLate(), 1), "s late");
+        }
         if (s.departure >= 0) {
             row("departure", i, s.name, f, s.distance, clockText(s.departure),
                 number(s.departureLate(), 1), "s late");

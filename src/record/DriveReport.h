@@ -14,6 +14,7 @@ struct StationResult {
     int index = 0;
     std::string name;           // UTF-8
     bool stopped = false;       // the train came to rest near the platform window
+    bool startedHere = false;   // the drive began at rest here: no arrival to compare
     int arrival = 0;            // ClockTicks when it first came to rest there
     int departure = -1;         // ClockTicks when it moved off for good; -1 not yet
     int scheduledArrival = 0;   // AnnounceTime
