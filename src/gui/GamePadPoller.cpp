@@ -140,8 +140,11 @@ void GamePadPoller::addMenuItems(QMenu* menu) {
     menu->insertMenu(first, submenu_);
     menu->insertSeparator(first);
     connect(submenu_, &QMenu::aboutToShow, this, &GamePadPoller::rebuildMenu);
+    connect(menu, &QMenu::aboutToShow, this, &GamePadPoller::rebuildMenu);
     QAction* none = submenu_->addAction(QStringLiteral("No game controller"));
     none->setEnabled(false);
+    // Controllers found before the menu existed; the caller may hold the train-state lock.
+    QTimer::singleShot(0, this, &GamePadPoller::rebuildMenu);
 }
 
 // One checkable item per controller attached; one without a mapping cannot be picked.

@@ -75,6 +75,17 @@ TEST_F(GamePadWindowTest, AOneHandleControllerDrivesTheWindowAndUnpluggedItBrake
     window->close();
 }
 
+// A controller plugged in before the window opens is in use and named at once.
+TEST_F(GamePadWindowTest, AControllerPresentAtTheStartIsNamed) {
+    SdlVirtualPad device(0x0F0D, 0x00C1, "One handle", 4, 14, 1, false);
+    device.setAxis(OneHandleAxis, sdlAxisValue(0x49)); // B3
+    open();
+    settle([&] { return menuTitle() != "Game controller: none"; });
+    EXPECT_EQ(menuTitle(), "Game controller: One handle");
+    EXPECT_EQ(handle(), std::make_pair(0, -3));
+    window->close();
+}
+
 TEST_F(GamePadWindowTest, TheMenuListsTheControllersAndPicksAnother) {
     open();
     SdlVirtualPad pad(0x045E, 0x028E, "Virtual pad", 6, 15, 0, true);
