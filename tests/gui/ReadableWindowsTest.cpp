@@ -1,3 +1,5 @@
+// What a newcomer must be able to read and use: labels that fit, a cab-only black, a drawn
+// back button, the read-me window.
 #include <QFontMetrics>
 #include <QPainter>
 
@@ -8,6 +10,10 @@
 #include "gui/Form1View.h"
 #include "gui/GuiFixture.h"
 #include "gui/OtherWindows.h"
+
+#include <QDialog>
+#include <QMenu>
+#include <QMenuBar>
 
 namespace evo {
 
@@ -138,6 +144,67 @@ TEST(ReadableLayout, TheBackButtonIsDrawnWithoutAPicture) {
         }
     }
     EXPECT_GT(colours.size(), 2u);
+}
+
+} // namespace
+
+} // namespace evo
+
+namespace evo {
+
+namespace {
+
+using ReadablePaletteTest = GuiFixture;
+
+// Black belongs to the cab alone: the menu bar, its menus and the dialogs opened from the
+// driving window keep the desktop's palette, so their text can be read.
+TEST_F(ReadablePaletteTest, OnlyTheCabIsBlack) {
+    ps->train.TrainPrefix = "789";
+    DrivingWindow window(*ps, host);
+    const QColor desktop = QApplication::palette().color(QPalette::Window);
+    EXPECT_EQ(window.canvas()->palette().color(QPalette::Window), QColor(Qt::black));
+    EXPECT_EQ(window.palette().color(QPalette::Window), desktop);
+    EXPECT_EQ(window.menuBar()->palette().color(QPalette::Window), desktop);
+    for (QMenu* menu : window.menuBar()->findChildren<QMenu*>()) {
+        EXPECT_EQ(menu->palette().color(QPalette::Window), desktop)
+            << menu->objectName().toStdString();
+    }
+    QDialog dialog(&window);
+    EXPECT_EQ(dialog.palette().color(QPalette::Window), desktop);
+}
+
+} // namespace
+
+} // namespace evo
+
+namespace evo {
+
+namespace {
+
+using DocumentWindowTest = GuiFixture;
+
+// The read-me opens in a window of the program's own; a file that is not there is named in a
+// box instead of nothing happening.
+TEST_F(DocumentWindowTest, ShowsTheReadMeOrSaysWhyNot) {
+    const std::string missing = (dir / "readme.html").string();
+    host.openDocument(missing);
+    pump(100);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].find(missing), std::string::npos) << boxes[0];
+
+    std::ofstream(dir / "readme.html") << "<html><head><title>Read me</title></head>"
+                                          "<body><h1>Demo</h1></body></html>";
+    host.openDocument(missing);
+    pump(100);
+    QWidget* shown = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (w->objectName() == "Document" && w->isVisible()) {
+            shown = w;
+        }
+    }
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->windowTitle(), QStringLiteral("Read me"));
+    EXPECT_EQ(boxes.size(), 1u);
 }
 
 } // namespace
