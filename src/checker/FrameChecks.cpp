@@ -70,10 +70,12 @@ std::vector<int> filmSpeeds(const RouteFile& r, int frames) {
         if (u.EndFrame <= u.StartFrame) {
             continue;
         }
+        // In extended precision: differences of extreme values overflow an int.
+        const long double start = u.StartFrame;
+        const long double slope = (static_cast<long double>(u.EndSpeed) - u.StartSpeed) /
+                                  (static_cast<long double>(u.EndFrame) - start);
         for (int f = std::max(u.StartFrame, 0); f <= u.EndFrame && f < frames; ++f) {
-            const long double v =
-                u.StartSpeed + static_cast<long double>(u.EndSpeed - u.StartSpeed) /
-                                   (u.EndFrame - u.StartFrame) * (f - u.StartFrame);
+            const long double v = u.StartSpeed + slope * (f - start);
             film[static_cast<std::size_t>(f)] = static_cast<int>(std::nearbyint(v));
             set[static_cast<std::size_t>(f)] = true;
         }

@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "checker/Report.h"
 #include "common/ProgramState.h"
@@ -19,17 +20,33 @@ namespace {
 // any other error of the preparation. Keeps the file's lines for the checks on value lines.
 void readCollecting(ProgramState& ps, CheckedFile& file,
                     const std::function<void(TextReader&)>& read) {
+    std::optional<TextReader> text;
     try {
-        TextReader text = openDataFile(ps, file.name);
-        file.found = true;
-        TextReader copy = text;
+        text.emplace(openDataFile(ps, file.name));
+    } catch (const DataError& e) {
+        file.log.errors.push_back(e);
+        return;
+    }
+    file.found = true;
+    try {
+        TextReader copy = *text;
         while (!copy.eof()) {
             file.lines.push_back(copy.readLine());
         }
-        text.collectInto(&file.log);
-        read(text);
+    } catch (const DataError&) {
+        // A line too long to read ends the file here; the reader reports it.
+    }
+    text->collectInto(&file.log);
+    try {
+        read(*text);
     } catch (const DataError& e) {
-        file.log.errors.push_back(e);
+        // An error no key could go on from (a line that cannot be read): it ends the file. The
+        // reader has logged it once already when a key met it, one line earlier.
+        const bool repeat = !file.log.errors.empty() && file.log.errors.back().text() == e.text() &&
+                            e.line() - file.log.errors.back().line() <= 1;
+        if (!repeat) {
+            file.log.errors.push_back(e);
+        }
     }
 }
 

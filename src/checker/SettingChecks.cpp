@@ -17,7 +17,7 @@ const char* rangeOf(const std::string& key) {
     if (key == "[Cars]") {
         return "1 to 20";
     }
-    return "anything but 0";
+    return "a value other than 0";
 }
 
 void divisors(CheckContext& c) {

@@ -172,6 +172,40 @@ TEST_F(CheckerFixture, ReadingGoesOnAfterEachError) {
     EXPECT_EQ(findings[2].text, "'steep' は浮動小数点数ではありません");
 }
 
+// A list whose "#" line is missing runs to the end of the file: a text list then fills with
+// empty entries to its capacity, a number list fails on the first empty line, an image list on
+// the first empty name. Each is reported once, as the preparation reports it, and the reading
+// ends there.
+TEST_F(CheckerFixture, ListsWithoutTheirEndReportOnceAtTheEndOfTheFile) {
+    struct Case {
+        const char* key;
+        std::vector<std::string> entry;
+        std::string text;
+        int linesPast; // the line of the error, counted from the file's last line
+    };
+    const std::vector<Case> cases{
+        {"[AnnounceSound]", {"sound\\s.wav"}, "範囲チェックエラー", 501},
+        {"[Tunnel]", {"1", "2"}, "'' は整数ではありません", 1},
+        {"[SignImageList]", {"image\\signs.bmp"}, "ファイル  は開けません", 1},
+    };
+    for (const Case& c : cases) {
+        Lines r = cleanRoute();
+        r.push_back(c.key);
+        r.insert(r.end(), c.entry.begin(), c.entry.end());
+        write("t1_line.txt", r);
+        write("t1_train.txt", cleanTrain());
+        const std::vector<Finding> findings = check({"t1"});
+        int reports = 0;
+        for (const Finding& f : findings) {
+            if (f.file == "t1_line.txt" && f.text == c.text) {
+                ++reports;
+                EXPECT_EQ(f.line, static_cast<int>(r.size()) + c.linesPast) << c.key;
+            }
+        }
+        EXPECT_EQ(reports, 1) << c.key << "\n" << describe(findings);
+    }
+}
+
 TEST(CheckReport, TextAndJsonFormats) {
     std::vector<Finding> findings{
         {"b.txt", 3, "wave", Severity::Error, "'x\"y' cannot be read"},
