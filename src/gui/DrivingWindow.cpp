@@ -29,6 +29,7 @@
 #include "gui/KeyMap.h"
 #include "gui/OtherWindows.h"
 #include "gui/QtStepTimers.h"
+#include "gui/ReplayPlayer.h"
 #include "gui/SerialSetupDialog.h"
 #include "platform/Host.h"
 #include "record/DriveInput.h"
@@ -136,14 +137,26 @@ void Form1Canvas::mousePressEvent(QMouseEvent* event) {
 }
 
 DrivingWindow::DrivingWindow(ProgramState& ps, Host& host, TForm3Window* form3, TForm4Window* form4,
-                             DriveArchive* archive, DesktopSettings* settings)
+                             DriveArchive* archive, DesktopSettings* settings,
+                             const RecordedDrive* replay)
     : QMainWindow(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                                Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                                Qt::WindowCloseButtonHint),
       ps_(ps), host_(host), form3_(form3), form4_(form4),
       recording_(archive ? std::make_unique<DriveRecording>(ps, *archive) : nullptr),
-      timers_(std::make_unique<QtStepTimers>(ps)), settings_(settings) {
+      timers_(replay ? std::make_unique<ReplayStepTimers>(ps) : std::make_unique<QtStepTimers>(ps)),
+      settings_(settings) {
     setObjectName(QStringLiteral("Form1"));
+    if (replay) {
+        // The sounds end where they ended in the recorded drive (the recording, if any, wraps
+        // these channels).
+        std::lock_guard<std::mutex> guard(ps_.lock);
+        realChannels_ = ps_.channels;
+        if (realChannels_) {
+            replayChannels_ = std::make_unique<ReplayChannels>(*realChannels_, replay->ends);
+            ps_.channels = replayChannels_.get();
+        }
+    }
     if (recording_) {
         recording_->begin();
     }
@@ -157,6 +170,9 @@ DrivingWindow::DrivingWindow(ProgramState& ps, Host& host, TForm3Window* form3, 
         QTimer::singleShot(0, qApp, [&host] { host.messageBox("Disconnect from controller."); });
     };
     serial_->onReceived([this](const std::string& chunk) {
+        if (player_) {
+            return; // a recorded drive plays: the driver's inputs change nothing
+        }
         {
             std::lock_guard<std::mutex> guard(ps_.lock);
             DriveInput input;
@@ -188,9 +204,14 @@ DrivingWindow::DrivingWindow(ProgramState& ps, Host& host, TForm3Window* form3, 
     setFocusPolicy(Qt::StrongFocus);
 
     form_->FormCreate();
-    pads_ =
-        std::make_unique<GamePadPoller>(ps, host, GamePadPoller::defaultMappingFiles(ps.dataDir));
-    pads_->changed = [this] { refresh(); };
+    if (replay) {
+        player_ = std::make_unique<ReplayPlayer>(ps, *this, *replay);
+        player_->start();
+    } else {
+        pads_ = std::make_unique<GamePadPoller>(ps, host,
+                                                GamePadPoller::defaultMappingFiles(ps.dataDir));
+        pads_->changed = [this] { refresh(); };
+    }
 
     int width = 640;
     int height = 440;
@@ -223,12 +244,18 @@ DrivingWindow::~DrivingWindow() {
     // The steps must not outlive the window that paints their results.
     timers_->stopFast();
     timers_->stopSlow();
+    if (player_) {
+        player_->stop();
+    }
     if (recording_) {
         recording_->end();
     }
     std::lock_guard<std::mutex> guard(ps_.lock);
     if (ps_.serial == serial_.get()) {
         ps_.serial = nullptr;
+    }
+    if (replayChannels_ && ps_.channels == replayChannels_.get()) {
+        ps_.channels = realChannels_;
     }
 }
 
@@ -261,7 +288,11 @@ void DrivingWindow::buildMenus() {
         if (top->items.empty() && top->name == "start1") {
             QAction* action = menuBar()->addAction(caption);
             action->setObjectName(QString::fromStdString(top->name));
-            connect(action, &QAction::triggered, this, &DrivingWindow::start1Click);
+            connect(action, &QAction::triggered, this, [this] {
+                if (!player_) {
+                    start1Click();
+                }
+            });
             continue;
         }
         QMenu* menu = menuBar()->addMenu(caption);
@@ -276,6 +307,9 @@ void DrivingWindow::buildMenus() {
 
 void DrivingWindow::menuCommand(const MenuItem& item) {
     const std::string& name = item.name;
+    if (player_ && (name.rfind("Sta", 0) == 0 || name == "menu_d1")) {
+        return;
+    }
     if (name.rfind("Sta", 0) == 0 || name == "menu_d1") {
         {
             std::lock_guard<std::mutex> guard(ps_.lock);
@@ -431,6 +465,9 @@ void DrivingWindow::keyPressEvent(QKeyEvent* event) {
         setFullScreen(false); // the desktop's usual way out; Esc drives nothing
         return;
     }
+    if (player_) {
+        return;
+    }
     const Qt::KeyboardModifiers mods = event->modifiers();
     const int vk = windowsVirtualKey(event->key(), mods.testFlag(Qt::KeypadModifier));
     const QString text = event->text();
@@ -458,6 +495,10 @@ void DrivingWindow::keyPressEvent(QKeyEvent* event) {
 
 // One step per 120 units of wheel angle: towards the user is WheelD, away is WheelU.
 void DrivingWindow::wheelEvent(QWheelEvent* event) {
+    if (player_) {
+        event->accept();
+        return;
+    }
     wheelRest_ += event->angleDelta().y();
     bool turned = false;
     while (wheelRest_ >= 120 || wheelRest_ <= -120) {

@@ -27,6 +27,9 @@ class TForm4Window;
 struct MenuItem;
 class DriveArchive;
 class DriveRecording;
+class ReplayChannels;
+class ReplayPlayer;
+struct RecordedDrive;
 
 // The client area of the driving window: paints the control models and reports clicks on
 // the back picture. The models keep their own size (640 x 440); the view scales them as a
@@ -74,9 +77,11 @@ public:
     // With an archive the drive is recorded into it from the preparation to the closing.
     // With settings, the zoom, full screen, sound volume, serial port and window place are
     // taken from them and kept in them.
+    // With `replay` the window plays that recorded drive at real time instead of running its
+    // own steps; the driver's keys then change nothing.
     DrivingWindow(ProgramState& ps, Host& host, TForm3Window* form3 = nullptr,
                   TForm4Window* form4 = nullptr, DriveArchive* archive = nullptr,
-                  DesktopSettings* settings = nullptr);
+                  DesktopSettings* settings = nullptr, const RecordedDrive* replay = nullptr);
     ~DrivingWindow() override;
 
     // Shows the window and returns when it has closed.
@@ -92,6 +97,8 @@ public:
     GamePadPoller* gamePads() const { return pads_.get(); }
     // The drive's recording (null when not recorded).
     DriveRecording* recording() const { return recording_.get(); }
+    // The player of a recorded drive (null in a drive of the driver's own).
+    ReplayPlayer* player() const { return player_.get(); }
     ProgramState& state() const { return ps_; }
     // Repaints the client area and shows or hides the value and help windows to match.
     void refresh();
@@ -128,9 +135,12 @@ private:
     TForm3Window* form3_;
     TForm4Window* form4_;
     Form1Canvas* canvas_;
+    std::unique_ptr<ReplayChannels> replayChannels_; // the recorded ends of sounds (replay)
+    class SoundChannels* realChannels_ = nullptr;
     std::unique_ptr<DriveRecording> recording_; // made before the timers, gone after them
     std::unique_ptr<QtStepTimers> timers_;
     std::unique_ptr<TForm1> form_;
+    std::unique_ptr<ReplayPlayer> player_;
     std::unique_ptr<QtSerialPort> serial_; // ComPort1, the master controller's port
     std::unique_ptr<GamePadPoller> pads_;  // USB game controllers, while the window is open
     bool shownClosed_ = false;             // the window has closed since it was last shown

@@ -2,10 +2,13 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QFile>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPainter>
+#include <QPushButton>
 #include <QScreen>
 
 #include "common/ProgramState.h"
@@ -19,6 +22,7 @@
 #include "gui/ReportWindow.h"
 #include "media/JpegFile.h"
 #include "platform/FilePaths.h"
+#include "record/DriveRecordFile.h"
 
 namespace evo {
 
@@ -94,6 +98,10 @@ TitleWindow::TitleWindow(ProgramState& ps, QtHost& host, DesktopSettings* settin
     quit_->setGeometry(584, 447, 49, 25);
     help_ = new PictureButton(this, titleButtonPicture(TitleButton::Help, 56, 25), true);
     help_->setGeometry(512, 447, 56, 25);
+    replay_ = new QPushButton(QStringLiteral("Replay"), this);
+    replay_->setObjectName(QStringLiteral("Replay"));
+    replay_->setToolTip(QStringLiteral("Play a recorded drive"));
+    replay_->setGeometry(432, 447, 72, 25);
     label1_ = new QLabel(this);
     label1_->setGeometry(0, 480, 640, 18);
     label1_->setAutoFillBackground(true);
@@ -110,6 +118,7 @@ TitleWindow::TitleWindow(ProgramState& ps, QtHost& host, DesktopSettings* settin
     connect(train2_, &QAbstractButton::clicked, this, &TitleWindow::Train2Click);
     connect(quit_, &QAbstractButton::clicked, this, &TitleWindow::QuitClick);
     connect(help_, &QAbstractButton::clicked, this, &TitleWindow::helpclick);
+    connect(replay_, &QAbstractButton::clicked, this, &TitleWindow::ReplayClick);
     connect(panel1_, &MoviePanel::clicked, this, &TitleWindow::Panel1Click);
     connect(&movieClock_, &QTimer::timeout, this, &TitleWindow::showNextMovieFrame);
 
@@ -205,6 +214,7 @@ void TitleWindow::Panel1Click() {
     train2_->move(795, train2_->y());
     quit_->move(quit_->x(), 638);
     help_->move(help_->x(), 638);
+    replay_->move(replay_->x(), 638);
 }
 
 void TitleWindow::MMTimer1Timer() {
@@ -214,7 +224,7 @@ void TitleWindow::MMTimer1Timer() {
             b->move(b->x() - 31, b->y());
         }
     }
-    for (PictureButton* b : {quit_, help_}) {
+    for (QWidget* b : std::initializer_list<QWidget*>{quit_, help_, replay_}) {
         if (b->y() > 448) {
             b->move(b->x(), b->y() - 10);
         }
@@ -241,12 +251,13 @@ void TitleWindow::Train2Click() {
     chooseTrain("701");
 }
 
-void TitleWindow::chooseTrain(const std::string& prefix) {
+void TitleWindow::chooseTrain(const std::string& prefix, const RecordedDrive* replay) {
     timer_.stop();
     train1_->move(330, train1_->y());
     train2_->move(330, train2_->y());
     quit_->move(quit_->x(), 448);
     help_->move(help_->x(), 448);
+    replay_->move(replay_->x(), 448);
     host_.status("Formを作成しています");
     {
         std::lock_guard<std::mutex> guard(ps_.lock);
@@ -255,7 +266,7 @@ void TitleWindow::chooseTrain(const std::string& prefix) {
     setClientSize(640, 498);
     // The driving window prepares itself as it is made; it reports its own errors.
     drivingWindows_.push_back(
-        std::make_unique<DrivingWindow>(ps_, host_, form3_, form4_, archive_, settings_));
+        std::make_unique<DrivingWindow>(ps_, host_, form3_, form4_, archive_, settings_, replay));
     DrivingWindow& form1 = *drivingWindows_.back();
     // A window manager may place a window that is shown again anew: it comes back here.
     const QPoint place = pos();
@@ -317,6 +328,41 @@ void TitleWindow::showDriveReport(DrivingWindow& form1) {
     report_ = std::make_unique<ReportWindow>(report, chart, files);
     report_->show();
     report_->raise();
+}
+
+void TitleWindow::ReplayClick() {
+    const QString folder = archive_ ? archive_->folder() : QString();
+    const QString path =
+        QFileDialog::getOpenFileName(this, QStringLiteral("Replay a recorded drive"), folder,
+                                     QStringLiteral("Recorded drives (*.drive);;All files (*)"));
+    if (!path.isEmpty()) {
+        replayDrive(path.toStdString());
+    }
+}
+
+bool TitleWindow::replayDrive(const std::string& path) {
+    DriveRecordFile record;
+    std::string error;
+    QFile file(QString::fromStdString(path));
+    if (!file.open(QIODevice::ReadOnly)) {
+        host_.errorBox(path + ": " + file.errorString().toStdString());
+        return false;
+    }
+    const QByteArray text = file.read(static_cast<qint64>(MaxDriveRecordBytes) + 1);
+    if (!parseDriveRecord(std::string_view(text.constData(), static_cast<std::size_t>(text.size())),
+                          record, error)) {
+        host_.errorBox(path + ": " + error);
+        return false;
+    }
+    // The last drive of the record plays on the scenario open now; earlier drives of its run
+    // are not played again (their values are not restored).
+    const RecordedDrive drive = record.drives.back();
+    if (!record.dataDir.empty() && record.dataDir != ps_.dataDir) {
+        host_.messageBox("The drive was recorded on the scenario " + record.dataDir +
+                         "; it plays on the scenario open now, " + ps_.dataDir + ".");
+    }
+    chooseTrain(drive.train, &drive);
+    return true;
 }
 
 void TitleWindow::helpclick() {

@@ -13,6 +13,7 @@
 #include "platform/Image.h"
 
 class QLabel;
+class QPushButton;
 class QListWidget;
 class QMenu;
 class QToolButton;
@@ -27,6 +28,7 @@ class DrivingWindow;
 class TForm3Window;
 class TForm4Window;
 class DriveArchive;
+struct RecordedDrive;
 class ReportWindow;
 
 // The opening movie's display area: paints the current frame over its whole size and
@@ -81,6 +83,10 @@ public:
     void Train2Click();
     void helpclick();
     void QuitClick();
+    // "Replay": chooses a recorded drive and plays it in a driving window at real time.
+    void ReplayClick();
+    // Plays the last drive of a record file; false (with the error box) when it cannot.
+    bool replayDrive(const std::string& path);
 
     // The value display and help windows, made after this one; driving windows show them.
     // Where the drives are recorded (none: drives are not recorded and get no report).
@@ -107,11 +113,12 @@ public:
     // The trains of the folder other than "789" and "701"; hidden when there is none.
     QListWidget* otherTrains() const { return otherTrains_; }
     // Chooses a train by its prefix, as the train buttons do for theirs.
-    void chooseTrain(const std::string& prefix);
+    void chooseTrain(const std::string& prefix, const RecordedDrive* replay = nullptr);
 
     PictureButton* Train1() const { return train1_; }
     PictureButton* Train2() const { return train2_; }
     PictureButton* Quit() const { return quit_; }
+    QPushButton* Replay() const { return replay_; }
     PictureButton* HELP() const { return help_; }
     QLabel* label1() const { return label1_; }
     MoviePanel* Panel1() const { return panel1_; }
@@ -146,6 +153,7 @@ private:
     PictureButton* train2_;
     PictureButton* quit_;
     PictureButton* help_;
+    QPushButton* replay_;
     QLabel* label1_;
     MoviePanel* panel1_;
     DesktopSettings* settings_;

@@ -1,0 +1,114 @@
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QKeyEvent>
+#include <QPushButton>
+#include <QTemporaryDir>
+
+#include <fstream>
+
+#include "gui/DriveArchive.h"
+#include "gui/GuiFixture.h"
+#include "gui/ReplayPlayer.h"
+#include "gui/TitleWindow.h"
+#include "shell/HeadlessSnapshot.h"
+#include "support/ReplayRun.h"
+
+namespace evo {
+
+namespace {
+
+class ReplayWindowTest : public GuiFixture {
+protected:
+    QTemporaryDir drives;
+
+    // Drives train 789 in the window program for a little over a second, keys in between;
+    // returns the record's text and the final state line.
+    std::pair<std::string, std::string> recordDrive() {
+        DriveArchive archive(drives.path(), 20);
+        ps->train.TrainPrefix = "789";
+        std::string path;
+        {
+            DrivingWindow window(*ps, host, nullptr, nullptr, &archive);
+            path = window.recording()->path().toStdString();
+            window.show();
+            window.start1Click();
+            for (const char* k : {",", ",", ",", "z", "z", "z"}) {
+                QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString::fromLatin1(k));
+                QApplication::sendEvent(&window, &press);
+                pump(90);
+            }
+            pump(500);
+            window.close();
+        }
+        std::lock_guard<std::mutex> guard(ps->lock);
+        return {readWholeFile(path), stateSnapshotJson(*ps)};
+    }
+};
+
+// A recorded drive plays in a driving window of its own at real time and ends in the state
+// the recorded drive had; the driver's keys change nothing meanwhile.
+TEST_F(ReplayWindowTest, PlaysARecordedDriveAtRealTime) {
+    const auto [text, live] = recordDrive();
+    DriveRecordFile record;
+    std::string error;
+    ASSERT_TRUE(parseDriveRecord(text, record, error)) << error;
+    long long fastSteps = 0;
+    for (const RecordItem& item : record.drives.back().items) {
+        for (char c : item.tokens) {
+            fastSteps += c == 'F' ? item.count : 0;
+        }
+    }
+    ASSERT_GT(fastSteps, 20);
+
+    ProgramState fresh;
+    fresh.dataDir = ps->dataDir;
+    fresh.host = &host;
+    fresh.train.TrainPrefix = record.drives.back().train;
+    QElapsedTimer clock;
+    clock.start();
+    {
+        DrivingWindow window(fresh, host, nullptr, nullptr, nullptr, nullptr,
+                             &record.drives.back());
+        ASSERT_NE(window.player(), nullptr);
+        QTimer::singleShot(200, &window, [&window] {
+            QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QStringLiteral("z"));
+            QApplication::sendEvent(&window, &press);
+        });
+        window.showModal(); // returns when the record has played to its end
+        EXPECT_TRUE(window.player()->finished());
+    }
+    EXPECT_GE(clock.elapsed(), fastSteps * 33 * 9 / 10);
+    std::string replayed;
+    {
+        std::lock_guard<std::mutex> guard(fresh.lock);
+        replayed = stateSnapshotJson(fresh);
+    }
+    const auto a = snapshotFields(live);
+    const auto b = snapshotFields(replayed);
+    ASSERT_EQ(a.size(), b.size());
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        // The video display presents on its own schedule in a visible replay.
+        if (a[i].rfind("\"ShownFrame\"", 0) != 0) {
+            EXPECT_EQ(a[i], b[i]);
+        }
+    }
+}
+
+// "Replay" sits with Help and Quit; a file that is not a record is named with its bad line.
+TEST_F(ReplayWindowTest, TitleWindowReplayButtonAndBadRecords) {
+    TitleWindow title(*ps, host);
+    title.show();
+    ASSERT_NE(title.Replay(), nullptr);
+    EXPECT_EQ(title.Replay()->text(), QStringLiteral("Replay"));
+    const std::string bad = (dir / "bad.drive").string();
+    std::ofstream(bad) << "evoruvozu-drive 1\ndrive 1 789\ng 2 FQ\n";
+    EXPECT_FALSE(title.replayDrive(bad));
+    pump(100);
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_EQ(boxes.back(), bad + ": line 3: the steps are not tokens F, P or P1..P9 (or '-')");
+    EXPECT_EQ(title.drivingWindowCount(), 0);
+}
+
+} // namespace
+
+} // namespace evo
