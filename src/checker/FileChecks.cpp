@@ -174,6 +174,26 @@ void notchBitmaps(CheckContext& c) {
     }
 }
 
+// The notch indicator's pictures: the power notches, neutral, the hold position (with [Hold]
+// 1), the brake positions, then the forced ATC brake and the forced emergency brake.
+void notchCount(CheckContext& c) {
+    const TrainFile& t = c.ps.trainFile;
+    const int line = keyLine(c.train.log, "[NotchImageList]");
+    if (line == 0) {
+        return;
+    }
+    const long long needed = static_cast<long long>(t.Power) + 1 + (t.Hold == 1 ? 1 : 0) +
+                             static_cast<long long>(t.Brake) + 2;
+    const int count = c.ps.form1->NotchImageList.count();
+    if (count < needed) {
+        c.add("picture-count", c.train.name, line,
+              "[NotchImageList] has " + std::to_string(count) + " pictures; " +
+                  std::to_string(t.Power) + " power notches, neutral, " +
+                  (t.Hold == 1 ? "hold, " : "") + std::to_string(t.Brake) +
+                  " brake positions and the two forced brakes take " + std::to_string(needed));
+    }
+}
+
 // Pictures of the route's image lists that the route shows but the lists lack.
 void listCounts(CheckContext& c) {
     const Form1Model& form = *c.ps.form1;
@@ -352,6 +372,7 @@ void checkFiles(CheckContext& c) {
             }
         }
         notchBitmaps(c);
+        notchCount(c);
     }
     fixedFiles(c);
 }

@@ -164,16 +164,15 @@ inline Lines cleanTrain(int driveSounds = 29, bool motor = true) {
                "480",
                "250",
                "480",
-               "300",
-               "image\\notch.bmp",
-               "image\\notch.bmp",
-               "#",
-               "[Others]",
-               "image\\lamp.bmp",
-               "5",
-               "5",
-               "#"};
+               "300"};
     l.insert(l.end(), rest.begin(), rest.end());
+    // 4 power notches, neutral, 8 brake positions and two forced brakes take 15; one more.
+    for (int i = 0; i < 16; ++i) {
+        l.push_back("image\\notch.bmp");
+    }
+    for (const char* v : {"#", "[Others]", "image\\lamp.bmp", "5", "5", "#"}) {
+        l.push_back(v);
+    }
     return l;
 }
 
