@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "common/IntMath.h"
 #include "common/ProgramState.h"
 #include "platform/Host.h"
 
@@ -28,9 +29,9 @@ void clearBoth(Form1Model& f) {
 }
 
 // Draws picture `index` of the notch list at (0, 0); an index the list does not hold draws
-// nothing.
-void draw(const ImageList& list, int index, Picture& onto) {
-    if (list.has(index)) {
+// nothing. The index is wide: a notch count at the end of the 32-bit range gives no picture.
+void draw(const ImageList& list, std::int64_t index, Picture& onto) {
+    if (index >= 0 && index < list.count()) {
         onto.draws.push_back({0, 0, list.pictures[static_cast<std::size_t>(index)]});
     }
 }
@@ -41,7 +42,7 @@ void updateTexts(ProgramState& ps, Form1Model& f) {
     const ScreenStrings& s = ps.strings;
 
     // Later rules overwrite earlier ones; a label no rule matches keeps its caption.
-    if (t.BrakeNotch == -tf.Brake) {
+    if (t.BrakeNotch == satNeg(tf.Brake)) {
         f.BrakeLabel.caption = display(ps, s.EBText);
     }
     if (t.PowerNotch == 0) {
@@ -53,7 +54,8 @@ void updateTexts(ProgramState& ps, Form1Model& f) {
     if (t.PowerNotch > 0 && t.PowerNotch <= tf.Power) {
         f.PowerLabel.caption = notchText('P', t.PowerNotch);
     }
-    if (tf.BrakeType >= 1 && -tf.Brake < t.BrakeNotch && t.BrakeNotch < 0 && t.HoldPosition == 0) {
+    if (tf.BrakeType >= 1 && satNeg(tf.Brake) < t.BrakeNotch && t.BrakeNotch < 0 &&
+        t.HoldPosition == 0) {
         f.BrakeLabel.caption = notchText('B', std::abs(t.BrakeNotch));
     }
     if (t.HoldPosition == 1) {
@@ -79,7 +81,7 @@ void updateTexts(ProgramState& ps, Form1Model& f) {
 // ATC brake and the forced emergency brake.
 void updatePictures(const ProgramState& ps, Form1Model& f) {
     const TrainState& t = ps.train;
-    const int power = ps.trainFile.Power;
+    const std::int64_t power = ps.trainFile.Power;
     const int hold = ps.trainFile.Hold;
     const ImageList& list = f.NotchImageList;
 
@@ -90,7 +92,7 @@ void updatePictures(const ProgramState& ps, Form1Model& f) {
         }
         if (t.PowerNotch > 0) {
             clearBoth(f);
-            draw(list, t.PowerNotch - 1, f.Lamp_P);
+            draw(list, std::int64_t{t.PowerNotch} - 1, f.Lamp_P);
         }
         if (t.BrakeNotch < 0) {
             clearBoth(f);

@@ -3,6 +3,7 @@
 #include <string>
 #include <tuple>
 
+#include "common/IntMath.h"
 #include "common/ProgramState.h"
 #include "platform/FilePaths.h"
 #include "platform/Host.h"
@@ -66,7 +67,7 @@ void buildCab(ProgramState& ps) {
     }
 
     form.clock.name = "clock";
-    form.clock.place = {t.ClockX - 25, t.ClockY - 25, 50, 50};
+    form.clock.place = {satSub(t.ClockX, 25), satSub(t.ClockY, 25), 50, 50};
     form.clock.visible = true;
     form.clock.transparent = true;
     form.addToZOrder(form.clock);

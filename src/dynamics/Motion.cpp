@@ -71,7 +71,8 @@ void motionStep(ProgramState& ps) {
     const Fixed4 creep = Fixed4::fromRaw(1000);
     if (tr.Speed > creep || tr.Speed < Fixed4::fromRaw(-creep.raw)) {
         const long double run =
-            Gravity * ((1.32L + 0.0164L * v) * t + (0.028L + 0.0078L * (tf.Cars - 1)) * v * v);
+            Gravity * ((1.32L + 0.0164L * v) * t +
+                       (0.028L + 0.0078L * (static_cast<long double>(tf.Cars) - 1)) * v * v);
         add(tr.ResistanceForce, forward ? -run : run);
     }
 

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "common/IntMath.h"
 #include "common/ProgramState.h"
 #include "controls/NotchIndicator.h"
 #include "dynamics/AirBrake.h"
@@ -107,7 +108,7 @@ void MMTimer1Timer(ProgramState& ps) {
     TrainState& t = ps.train;
     std::int64_t v = roundHalfEven(t.Speed);
     frameAdvance(t, v);
-    t.ClockTicks += 1;
+    t.ClockTicks = wrap32(std::int64_t{t.ClockTicks} + 1);
     if (t.AutoRun == 1) {
         t.Speed = Fixed4::fromInt(t.FilmSpeed);
     }
@@ -115,7 +116,7 @@ void MMTimer1Timer(ProgramState& ps) {
     videoFramePublished(ps);
     int period = precedingTrainPeriod(ps.route.FrameRate);
     if (period != 0 && t.ClockTicks % period == 0) {
-        t.PrecedingTrainFrame += 1;
+        t.PrecedingTrainFrame = wrap32(std::int64_t{t.PrecedingTrainFrame} + 1);
     }
     if (t.Speed.raw != 0) {
         // 1/100 m run in 1/30 s: km/h x 100000 / 108000.

@@ -202,12 +202,20 @@ bool paintsNothing(const Picture& picture) {
            (picture.image.empty() && picture.draws.empty() && picture.lines.empty());
 }
 
+// A control's clip rectangle. Places from the data files may lie anywhere in 32 bits; far
+// outside the window they are clamped, so that no corner overflows.
+QRect clipRect(long long left, long long top, long long w, long long h) {
+    auto at = [](long long v) { return static_cast<int>(std::clamp(v, -(1LL << 24), 1LL << 24)); };
+    auto size = [](long long v) { return static_cast<int>(std::clamp(v, 0LL, 1LL << 24)); };
+    return QRect(at(left), at(top), size(w), size(h));
+}
+
 void paintPicture(QPainter& painter, const Picture& picture, const QImage& canvas) {
     const Place& p = picture.place;
     const int w = p.width > 0 ? p.width : canvas.width();
     const int h = p.height > 0 ? p.height : canvas.height();
     painter.save();
-    painter.setClipRect(p.left, p.top, w, h);
+    painter.setClipRect(clipRect(p.left, p.top, w, h));
     painter.drawImage(p.left, p.top, canvas);
     painter.restore();
 }
@@ -219,9 +227,9 @@ void paintRotate(QPainter& painter, const RotateImage& needle, const QImage& bit
     const int w = p.width > 0 ? p.width : bitmap.width();
     const int h = p.height > 0 ? p.height : bitmap.height();
     painter.save();
-    painter.setClipRect(p.left, p.top, w, h);
+    painter.setClipRect(clipRect(p.left, p.top, w, h));
     painter.translate(p.left + w / 2.0, p.top + h / 2.0);
-    painter.rotate(-needle.angle);
+    painter.rotate(-static_cast<double>(needle.angle));
     painter.drawImage(QPointF(-bitmap.width() / 2.0, -bitmap.height() / 2.0), bitmap);
     painter.restore();
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "common/IntMath.h"
 #include "common/ProgramState.h"
 #include "controls/Keyboard.h"
 #include "controls/NotchIndicator.h"
@@ -180,19 +181,19 @@ void StationClick(ProgramState& ps, int index) {
     t.FrameIndex = static_cast<std::int32_t>(
         roundHalfEven((static_cast<long double>(st.StartFrame) + st.EndFrame) / 2));
     setLabel4(ps, st.Name);
-    t.ClockTicks = st.AnnounceTime - 150; // five seconds before the announcement
+    t.ClockTicks = wrap32(static_cast<std::int64_t>(st.AnnounceTime) - 150); // 5 s before
     // The preceding train where it would be at that time; it stands without a valid period.
     if (const int period = precedingTrainPeriod(r.FrameRate); period != 0) {
         t.PrecedingTrainFrame = static_cast<std::int32_t>(
-            roundHalfEven(static_cast<long double>(t.ClockTicks - r.StartTime) / period) +
+            roundHalfEven((static_cast<long double>(t.ClockTicks) - r.StartTime) / period) +
             r.StartPos + r.Pre_Time); // Pre_Time is held x 30
     }
     t.SlopeGradient = Fixed4();
     t.TrainGradient = Fixed4();
     t.PowerNotch = 0;
     t.EffPowerNotch = 0;
-    t.BrakeNotch = -ps.trainFile.Brake;
-    t.EffBrakeNotch = -ps.trainFile.Brake;
+    t.BrakeNotch = satNeg(ps.trainFile.Brake);
+    t.EffBrakeNotch = satNeg(ps.trainFile.Brake);
     t.RemainingDistance = 0;
     masconupdate(ps);
 }

@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include "common/DataError.h"
+#include "common/IntMath.h"
 #include "common/ProgramState.h"
 #include "controls/NotchIndicator.h"
 #include "data/CabBuilder.h"
@@ -112,8 +113,8 @@ void TForm1::prepare() {
     t.DoorCommandOpen = 0;
     t.FrameAccumulator = 0;
     t.PowerNotch = 0;
-    t.BrakeNotch = -ps.trainFile.Brake;
-    t.EffBrakeNotch = -ps.trainFile.Brake;
+    t.BrakeNotch = satNeg(ps.trainFile.Brake);
+    t.EffBrakeNotch = satNeg(ps.trainFile.Brake);
     t.Speed = Fixed4();
     t.Reverser = 1;
     t.BCPress = Fixed4::fromInt(ps.trainFile.EBPress);

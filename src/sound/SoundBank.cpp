@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "common/DataError.h"
+#include "common/IntMath.h"
 #include "common/ProgramState.h"
 #include "platform/FilePaths.h"
 #include "platform/Host.h"
@@ -69,12 +70,14 @@ void stopMap(ProgramState& ps) {
 
 } // namespace
 
+// Sound numbers from the data files may be anything: a channel beyond the range saturates,
+// which no channel has.
 int routeSoundChannel(const ProgramState& ps, int k) {
-    return ps.trainFile.DriveSounds.count + k;
+    return sat32(std::int64_t{ps.trainFile.DriveSounds.count} + k);
 }
 
 int voiceChannel(const ProgramState& ps, int v) {
-    return ps.trainFile.DriveSounds.count + ps.route.AnnounceSounds.count + v;
+    return sat32(std::int64_t{ps.trainFile.DriveSounds.count} + ps.route.AnnounceSounds.count + v);
 }
 
 int motorSoundChannel(int i) {
