@@ -54,6 +54,12 @@ QSerialPort::FlowControl flowOf(const SerialSettings& s) {
     return s.softwareFlow ? QSerialPort::SoftwareControl : QSerialPort::NoFlowControl;
 }
 
+// "COM2 (/dev/ttyS1)", or the device alone when the name is the device.
+std::string portLabel(const std::string& name) {
+    const std::string device = serialDeviceName(name);
+    return device == name ? name : name + " (" + device + ")";
+}
+
 void addWarning(std::string& to, const char* what) {
     if (!to.empty()) {
         to += "; ";
@@ -84,6 +90,26 @@ std::string serialDeviceName(const std::string& portName) {
 }
 
 QtSerialPort::QtSerialPort() : impl_(std::make_unique<Impl>()) {
+    // A device that goes away (a USB adapter unplugged, the other end of a pseudo-terminal
+    // closed) reports a resource or read error: the port closes, so that the next opening
+    // opens the device anew.
+    QObject::connect(
+        &impl_->port, &QSerialPort::errorOccurred, [this](QSerialPort::SerialPortError e) {
+            if ((e != QSerialPort::ResourceError && e != QSerialPort::ReadError) || !isOpen()) {
+                return;
+            }
+            // A read that finds the line hung up ends with a read error whose system text is
+            // left over from an earlier call: that one is named here.
+            const std::string why = e == QSerialPort::ResourceError
+                                        ? impl_->port.errorString().toStdString()
+                                        : std::string("the line was hung up");
+            const std::string reason = portLabel(impl_->name) + ": " + why;
+            impl_->port.close();
+            impl_->port.clearError();
+            if (COMLost) {
+                COMLost(reason);
+            }
+        });
     QObject::connect(&impl_->port, &QSerialPort::readyRead, [this] {
         // One chunk per notification: what has arrived so far.
         const QByteArray bytes = impl_->port.readAll();
@@ -122,7 +148,8 @@ bool QtSerialPort::open(std::string& error) {
     d.port.setStopBits(d.settings.stopBits == 2 ? QSerialPort::TwoStop : QSerialPort::OneStop);
     d.port.setFlowControl(flowOf(d.settings));
     if (!d.port.open(QIODevice::ReadOnly)) {
-        error = "Unable to open com port" + windowsErrorText(d.port.error());
+        error =
+            "Unable to open com port" + windowsErrorText(d.port.error()) + ": " + portLabel(d.name);
         d.port.clearError();
         return false;
     }

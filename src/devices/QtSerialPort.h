@@ -24,7 +24,7 @@ struct SerialSettings {
 // chunks are delivered there from the event loop. DTR and RTS are held off; the port only
 // receives. "COMn" names the n-th serial device of the system (/dev/ttyS(n-1)); any other name
 // is a device name or path. A setting the device refuses after opening (a pseudo-terminal
-// takes no parity) is a warning, not a failure.
+// takes no parity) is a warning, not a failure. The open error names the port.
 class QtSerialPort : public SerialPort {
 public:
     QtSerialPort();
@@ -48,6 +48,10 @@ public:
     // Called after the port has opened, and before it closes.
     std::function<void()> COMOpened;
     std::function<void()> COMClosed;
+    // Called after the port was closed because the device went away (unplugged, hung up or a
+    // read error), with the port's name and the system's reason; COMClosed is not called then.
+    // The next open() opens it again.
+    std::function<void(const std::string& reason)> COMLost;
 
 private:
     struct Impl;

@@ -169,6 +169,12 @@ DrivingWindow::DrivingWindow(ProgramState& ps, Host& host, TForm3Window* form3, 
     serial_->COMClosed = [&host] {
         QTimer::singleShot(0, qApp, [&host] { host.messageBox("Disconnect from controller."); });
     };
+    // The device went away: the port is closed already; the box says why.
+    serial_->COMLost = [&host](const std::string& reason) {
+        QTimer::singleShot(0, qApp, [&host, reason] {
+            host.messageBox("Disconnect from controller.\n" + reason);
+        });
+    };
     serial_->onReceived([this](const std::string& chunk) {
         if (player_) {
             return; // a recorded drive plays: the driver's inputs change nothing

@@ -11,6 +11,7 @@
 #include "gui/QtStepTimers.h"
 #include "platform/SerialPort.h"
 #include "shell/Form1.h"
+#include "support/PtyPair.h"
 
 namespace evo {
 
@@ -184,6 +185,49 @@ TEST_F(DrivingWindowTest, ControllerMenuNamesThePortAndReportsAFailedOpen) {
     for (const std::string& box : boxes) {
         EXPECT_EQ(box.rfind("Unable to open com port", 0), 0u) << box;
     }
+    window->close();
+}
+
+// The controller unplugged mid-drive (the other end of a pseudo-terminal closes): the box says
+// so and why, the port is closed, and one "Connect" opens the device plugged in again.
+TEST_F(DrivingWindowTest, AnUnpluggedControllerIsReportedAndOneConnectReopensIt) {
+    auto pty = std::make_unique<PtyPair>();
+    ASSERT_TRUE(pty->ok());
+    open();
+    action("start1")->trigger();
+    auto lastChunk = [&] {
+        std::lock_guard<std::mutex> guard(ps->lock);
+        return ps->presentation.form3.caption;
+    };
+    ps->serial->setPortName(pty->slave());
+    action("Connect1")->trigger();
+    ASSERT_TRUE(ps->serial->isOpen());
+    pty->send("HELLO");
+    for (int i = 0; i < 100 && lastChunk() != "HELLO"; ++i) {
+        pump(20);
+    }
+    EXPECT_EQ(lastChunk(), "HELLO");
+
+    const std::string slave = pty->slave();
+    pty.reset();
+    for (int i = 0; i < 100 && (ps->serial->isOpen() || boxes.size() < 2); ++i) {
+        pump(20);
+    }
+    EXPECT_FALSE(ps->serial->isOpen());
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[0], "Connect to controller.");
+    EXPECT_EQ(boxes[1].rfind("Disconnect from controller.\n" + slave + ": ", 0), 0u) << boxes[1];
+
+    PtyPair again;
+    ASSERT_TRUE(again.ok());
+    ps->serial->setPortName(again.slave());
+    action("Connect1")->trigger();
+    EXPECT_TRUE(ps->serial->isOpen());
+    again.send("AGAIN");
+    for (int i = 0; i < 100 && lastChunk() != "AGAIN"; ++i) {
+        pump(20);
+    }
+    EXPECT_EQ(lastChunk(), "AGAIN");
     window->close();
 }
 

@@ -1,4 +1,5 @@
 #include "devices/QtSerialPort.h"
+#include "support/PtyPair.h"
 
 #include <gtest/gtest.h>
 
@@ -11,39 +12,12 @@
 #include <QElapsedTimer>
 #include <QThread>
 
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace evo {
 namespace {
-
-// The master side of a pseudo-terminal pair stands in for the controller; the port opens the
-// slave side, /dev/pts/N.
-class PtyPair {
-public:
-    PtyPair() {
-        master_ = posix_openpt(O_RDWR | O_NOCTTY);
-        if (master_ >= 0 && grantpt(master_) == 0 && unlockpt(master_) == 0) {
-            if (const char* name = ptsname(master_)) {
-                slave_ = name;
-            }
-        }
-    }
-    ~PtyPair() {
-        if (master_ >= 0) {
-            ::close(master_);
-        }
-    }
-    bool ok() const { return !slave_.empty(); }
-    const std::string& slave() const { return slave_; }
-    void send(const std::string& bytes) const {
-        ASSERT_EQ(::write(master_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
-    }
-
-private:
-    int master_ = -1;
-    std::string slave_;
-};
 
 class QtSerialPortTest : public ::testing::Test {
 protected:
@@ -166,9 +140,47 @@ TEST_F(QtSerialPortTest, OpeningAMissingDeviceFailsAndStaysClosed) {
     port.setPortName("/dev/evo-no-such-port");
     std::string error;
     EXPECT_FALSE(port.open(error));
-    EXPECT_EQ(error, "Unable to open com port (win error code: 2)");
+    EXPECT_EQ(error, "Unable to open com port (win error code: 2): /dev/evo-no-such-port");
     EXPECT_FALSE(port.isOpen());
     EXPECT_EQ(opened, 0);
+}
+
+// The other end of the pseudo-terminal closing stands for a USB adapter that is unplugged: the
+// port closes with the reason, and one opening of the device plugged in again works.
+TEST_F(QtSerialPortTest, ADeviceThatGoesAwayClosesThePortUntilTheNextOpening) {
+    auto pty = std::make_unique<PtyPair>();
+    ASSERT_TRUE(pty->ok());
+    QtSerialPort port;
+    std::string received;
+    port.onReceived([&](const std::string& chunk) { received += chunk; });
+    std::vector<std::string> lost;
+    int closing = 0;
+    port.COMLost = [&](const std::string& reason) {
+        EXPECT_FALSE(port.isOpen()); // already closed
+        lost.push_back(reason);
+    };
+    port.COMClosed = [&] { closing += 1; };
+    const std::string slave = pty->slave();
+    port.setPortName(slave);
+    std::string error;
+    ASSERT_TRUE(port.open(error)) << error;
+    pty->send("P1");
+    ASSERT_TRUE(waitFor([&] { return received == "P1"; }));
+
+    pty.reset();
+    ASSERT_TRUE(waitFor([&] { return !port.isOpen(); }));
+    ASSERT_EQ(lost.size(), 1u);
+    EXPECT_EQ(lost[0].rfind(slave + ": ", 0), 0u) << lost[0];
+    EXPECT_GT(lost[0].size(), slave.size() + 2) << "no reason";
+    EXPECT_EQ(closing, 0);
+
+    PtyPair again;
+    ASSERT_TRUE(again.ok());
+    port.setPortName(again.slave());
+    ASSERT_TRUE(port.open(error)) << error;
+    again.send("P2");
+    ASSERT_TRUE(waitFor([&] { return received == "P1P2"; }));
+    EXPECT_EQ(lost.size(), 1u);
 }
 
 TEST(SerialDeviceName, ComNamesMapToSystemDevices) {
