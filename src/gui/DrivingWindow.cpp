@@ -386,6 +386,7 @@ void DrivingWindow::showModal() {
     }
     activateWindow();
     setFocus();
+    refresh(); // a side window still open from the last drive comes up above this one
     if (shownClosed_) {
         return;
     }
@@ -421,10 +422,10 @@ void DrivingWindow::refresh() {
     if (caption != windowTitle()) {
         setWindowTitle(caption);
     }
-    if (form4_ && form4_->isVisible() != help) {
+    if (form4_) {
         showSideWindow(form4_, help);
     }
-    if (form3_ && form3_->isVisible() != values) {
+    if (form3_) {
         showSideWindow(form3_, values);
     }
     if (form3_ && values) {
@@ -433,15 +434,30 @@ void DrivingWindow::refresh() {
 }
 
 // A side window belongs to this window while shown: the window manager keeps it above, and
-// this window's modality does not block its mouse and wheel.
+// this window's modality does not block its mouse and wheel. One left open by an earlier
+// drive is tied to this window anew (shown again, so that the window manager restacks it).
 void DrivingWindow::showSideWindow(QWidget* side, bool visible) {
     if (visible) {
         side->winId(); // makes the native window, so that it can be tied to this one
-        if (QWindow* window = side->windowHandle()) {
+        QWindow* window = side->windowHandle();
+        if (window && window->transientParent() != windowHandle()) {
+            side->hide();
             window->setTransientParent(windowHandle());
         }
     }
-    side->setVisible(visible);
+    if (side->isVisible() != visible) {
+        side->setVisible(visible);
+    }
+}
+
+// After the drive a side window left open stands on its own.
+void DrivingWindow::releaseSideWindows() {
+    for (QWidget* side : {static_cast<QWidget*>(form3_), static_cast<QWidget*>(form4_)}) {
+        if (side && side->windowHandle() &&
+            side->windowHandle()->transientParent() == windowHandle()) {
+            side->windowHandle()->setTransientParent(nullptr);
+        }
+    }
 }
 
 // The closing always goes ahead.
@@ -452,6 +468,7 @@ void DrivingWindow::closeEvent(QCloseEvent* event) {
         settings_->setWindowPosition("Form1", pos());
     }
     form_->CloseQuery();
+    releaseSideWindows();
     if (recording_) {
         if (wasOpen) {
             std::lock_guard<std::mutex> guard(ps_.lock);

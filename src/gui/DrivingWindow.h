@@ -127,6 +127,7 @@ private:
     void menuCommand(const MenuItem& item);
     void controllerCommand(const std::string& name);
     void showSideWindow(QWidget* side, bool visible);
+    void releaseSideWindows();
     // Applies a driver's input to the train state and records it (ps.lock held).
     void apply(const struct DriveInput& input);
 

@@ -101,7 +101,7 @@ Desktop::~Desktop() {
 XWindow windowInfo(unsigned long id) {
     XWindow w;
     w.id = id;
-    const std::string info = sh("xwininfo -id " + std::to_string(id));
+    const std::string info = sh("xwininfo -id " + std::to_string(id) + " 2>/dev/null");
     std::smatch m;
     int x = 0, y = 0, width = 0, height = 0;
     if (std::regex_search(info, m, std::regex("Absolute upper-left X: +(-?\\d+)"))) {
@@ -117,7 +117,7 @@ XWindow windowInfo(unsigned long id) {
         height = std::stoi(m[1]);
     }
     w.rect = QRect(x, y, width, height);
-    const std::string name = sh("xdotool getwindowname " + std::to_string(id));
+    const std::string name = sh("xdotool getwindowname " + std::to_string(id) + " 2>/dev/null");
     w.name = name.empty() ? name : name.substr(0, name.size() - 1);
     return w;
 }

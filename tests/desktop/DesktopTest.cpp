@@ -75,8 +75,9 @@ protected:
             dup2(out, 1);
             dup2(out, 2);
             setenv("QT_QPA_PLATFORM", "xcb", 1);
-            // Settings of the run stay with the run, not in the user's own.
-            setenv("XDG_CONFIG_HOME", shots.c_str(), 1);
+            // Settings and recorded drives of the run stay with the run, not in the user's own.
+            setenv("XDG_CONFIG_HOME", (shots / "config").c_str(), 1);
+            setenv("XDG_DATA_HOME", (shots / "data").c_str(), 1);
             execl(EVO_PROGRAM, EVO_PROGRAM, EVO_DEMO_DIR, static_cast<char*>(nullptr));
             _exit(127);
         }
@@ -152,6 +153,17 @@ protected:
                 pause(300ms);
             }
         }
+    }
+
+    // Closes the drive report that may follow a drive, so that the title can be used again.
+    void closeReports() {
+        waitFor([&] { return sh("wmctrl -l").find("Drive report") != std::string::npos; }, 1500ms);
+        for (const XWindow& w : desktop.stacking()) {
+            if (w.name.rfind("Drive report", 0) == 0) {
+                sh("wmctrl -i -c " + std::to_string(w.id));
+            }
+        }
+        pause(300ms);
     }
 
     std::string programLog() {
@@ -253,7 +265,7 @@ TEST_F(DesktopTest, NewcomersFirstDrive) {
     pause(600ms);
     screen = shot("06-key-in-help");
     EXPECT_NE(screen.copy(handle), handleBefore) << "a key typed into the help did not drive";
-    key("F2 F3");
+    key("F2"); // the help stays open into the next drive
     pause(400ms);
 
     // The controller's boxes: "Connect" (its box, or the error box when there is no port) and
@@ -281,7 +293,7 @@ TEST_F(DesktopTest, NewcomersFirstDrive) {
     closeBoxes();
     title = waitForWindow(QSize(640, 480), 5s);
     ASSERT_TRUE(title) << programLog();
-    pause(1500ms); // the window manager has placed it by now
+    closeReports(); // and the window manager has placed the title by now
     shot("09-title-again");
     EXPECT_EQ(windowInfo(title->id).rect.topLeft(), home);
 
@@ -291,11 +303,12 @@ TEST_F(DesktopTest, NewcomersFirstDrive) {
     ASSERT_TRUE(form1) << programLog();
     pause(1000ms);
     shot("10-driving-701");
+    EXPECT_GT(level(help->id), level(form1->id)) << "the help left open is behind the new window";
     sh("wmctrl -i -c " + std::to_string(form1->id));
     closeBoxes();
     title = waitForWindow(QSize(640, 480), 5s);
     ASSERT_TRUE(title) << programLog();
-    pause(1500ms);
+    closeReports();
     shot("11-title-third");
     EXPECT_EQ(windowInfo(title->id).rect.topLeft(), home) << "the title is not back in its place";
 
