@@ -7,7 +7,8 @@
 //   copies   the same handoff as it was with a copy into a bitmap, a copy into the surface
 //            under the lock and a hash of the pixels (for comparison);
 //   paint    painting the video area of the window (the one blit to the screen's buffer).
-// Target: handoff < 5 % of decode.
+// Target: handoff < 5 % of decode. BM_RepaintDecision: what a slow step's repaint decision
+// costs, beside a video frame's.
 #include <benchmark/benchmark.h>
 
 #include <QGuiApplication>
@@ -156,6 +157,45 @@ void BM_FramePath(benchmark::State& state) {
     form.CloseQuery();
 }
 BENCHMARK(BM_FramePath)->Unit(benchmark::kMicrosecond)->Iterations(3000);
+
+// The repaint decision of a slow step (ten a second): the signature of every control of the
+// demo's driving window, beside the video area's, which reads one count.
+void BM_RepaintDecision(benchmark::State& state) {
+    app();
+    const std::string demo = std::string(EVO_BINARY_DIR) + "/demo";
+    if (!std::filesystem::exists(demo + "/789_line.txt")) {
+        state.SkipWithError("the demo scenario is not generated (ninja demo)");
+        return;
+    }
+    TestHost host;
+    SimulatedChannels channels;
+    auto ps = std::make_unique<ProgramState>();
+    ps->dataDir = demo;
+    ps->host = &host;
+    ps->channels = &channels;
+    ps->train.TrainPrefix = "789";
+    NoTimers timers;
+    TForm1 form(*ps, timers);
+    if (!form.FormCreate()) {
+        state.SkipWithError("the demo scenario did not load");
+        return;
+    }
+    double controls = 0, video = 0;
+    for (auto _ : state) {
+        const double t0 = threadSeconds();
+        benchmark::DoNotOptimize(form1Signature(*ps));
+        const double t1 = threadSeconds();
+        benchmark::DoNotOptimize(videoSignature(*ps));
+        const double t2 = threadSeconds();
+        controls += t1 - t0;
+        video += t2 - t1;
+    }
+    const double n = static_cast<double>(state.iterations());
+    state.counters["whole_us"] = 1e6 * controls / n;
+    state.counters["video_us"] = 1e6 * video / n;
+    form.CloseQuery();
+}
+BENCHMARK(BM_RepaintDecision)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 } // namespace evo

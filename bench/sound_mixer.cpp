@@ -1,7 +1,7 @@
 // The OpenAL mixer on its loopback device, rendered in real time as a sound card would take
-// it: the process CPU time over wall time with N channels looping (target: under 5% of one
+// it: the process CPU time over wall time with N channels looping (target: under 2% of one
 // core with 40), and the time from a play call to the first rendered non-silent samples
-// (target: under 30 ms).
+// (target: under 10 ms).
 #include <benchmark/benchmark.h>
 #include <sndfile.h>
 

@@ -1,27 +1,35 @@
 #!/usr/bin/env bash
-# CPU use of the window program standing still with the route video shown.
+# CPU use of the window program standing still, or driving, with the route video shown.
 #
 # Starts the program under Xvfb in BUILD/demo, drives it with the smoke script (movie away,
 # train 789, Start), lets the instruments settle for SETTLE seconds (the brake cylinder and
 # voltmeter needles move for about 5 s after Start), then reads the process's user + system
-# CPU time from /proc/PID/stat across SECONDS seconds of standing still and prints it as a
-# percentage of one core, with the share of each thread (by thread id; the first line whose
-# id is the process id is the window thread).
+# CPU time from /proc/PID/stat across SECONDS seconds and prints it as a percentage of one
+# core, with the share of each thread (by thread id; the first line whose id is the process id
+# is the window thread). MODE "drive" switches on automatic running (Shift+F1) right after
+# Start and waits SETTLE seconds (default 45: the demo's train 789 then runs at about 74 km/h,
+# a new video frame every tick) before measuring. Targets: standing < 1 %, driving < 3 %.
 # Not run by CI; run by hand after a change to the painting, the video or the sound:
 #
-#     bench/standstill_cpu.sh [BUILD_DIR] [SECONDS] [SETTLE]   (defaults: build-perf, 10, 6)
+#     bench/standstill_cpu.sh [BUILD_DIR] [SECONDS] [SETTLE] [MODE]
+#                             (defaults: build-perf, 10, 6 standing or 45 driving, stand)
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="$(cd "${1:-$root/build-perf}" && pwd)"
 seconds="${2:-10}"
-settle="${3:-6}"
+mode="${4:-stand}"
+case "$mode" in
+stand) settle="${3:-6}" drive="" label="standing still" ;;
+drive) settle="${3:-45}" drive='fkey 1 shift\n' label="driving" ;;
+*) echo "MODE is stand or drive" >&2; exit 2 ;;
+esac
 program="$build/app/evoruvozu"
 [ -x "$program" ] || { echo "no program at $program" >&2; exit 1; }
 [ -d "$build/demo" ] || { echo "no demo in $build/demo (ninja -C $build demo)" >&2; exit 1; }
 
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
-printf 'wait 300\nmovie\nwait 2200\ntrain 789\nwait 500\nstart\nwait %d\nclose\nwait 200\nquit\n' \
+printf "wait 300\nmovie\nwait 2200\ntrain 789\nwait 500\nstart\nwait 100\n${drive}wait %d\nclose\nwait 200\nquit\n" \
     $(((seconds + settle + 5) * 1000)) >"$work/smoke.txt"
 
 cd "$build/demo"
@@ -55,9 +63,9 @@ threads >"$work/threads1"
 wait "$runner" || true
 
 hz="$(getconf CLK_TCK)"
-awk -v d=$((t1 - t0)) -v hz="$hz" -v ns=$((end_ns - start_ns)) 'BEGIN {
+awk -v d=$((t1 - t0)) -v hz="$hz" -v ns=$((end_ns - start_ns)) -v label="$label" 'BEGIN {
     wall = ns / 1e9; cpu = d / hz
-    printf "standing still: %.2f s CPU in %.2f s = %.2f%% of one core\n", cpu, wall, 100 * cpu / wall
+    printf "%s: %.2f s CPU in %.2f s = %.2f%% of one core\n", label, cpu, wall, 100 * cpu / wall
 }'
 awk -v hz="$hz" 'NR == FNR { before[$1] = $NF; next }
     { d = $NF - before[$1]; if (d > 0) { $NF = ""; printf "  thread %s%.2f s\n", $0, d / hz } }' \

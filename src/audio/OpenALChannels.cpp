@@ -10,6 +10,7 @@
 #include <iostream>
 #include <mutex>
 #include <optional>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -25,9 +26,57 @@ namespace evo {
 
 namespace {
 
-// The loopback device renders in blocks of 20 ms: half the wake-ups of 10 ms blocks, while a
-// play call still reaches the mix within one block (under 30 ms).
-constexpr int BlockFrames = OpenALChannels::LoopbackRate / 50;
+// The loopback device renders in blocks of 4 ms (a multiple of 4 frames, as OpenAL Soft's
+// SIMD mixer prefers): a play call reaches the mix within about two blocks, under 10 ms from
+// the key, for about 250 wake-ups a second.
+constexpr int BlockFrames = 176;
+
+// A sound device mixes in periods of 128 frames (the context's refresh rate: 2.7 ms at
+// 48 kHz, 2.9 ms at 44.1 kHz), two of them queued at the device: a sound played waits for the
+// next period and the queue, under 10 ms from the key.
+constexpr int DeviceRefresh = 375;
+constexpr int DevicePeriods = 2;
+
+// OpenAL Soft 1.19 takes its period from its configuration only (it ignores ALC_REFRESH):
+// unless the user names a configuration of their own in ALSOFT_CONF, one with the periods
+// above is written to a private temporary file and named there before the first device
+// opens. The file is removed once the library has read it.
+class LowLatencyConfig {
+public:
+    LowLatencyConfig() {
+        if (std::getenv("ALSOFT_CONF") != nullptr) {
+            return;
+        }
+        const char* dir = std::getenv("TMPDIR");
+        path_ = std::string(dir != nullptr && dir[0] != '\0' ? dir : "/tmp") +
+                "/evoruvozu-alsoft-XXXXXX";
+        const int fd = ::mkstemp(path_.data());
+        if (fd < 0) {
+            path_.clear();
+            return;
+        }
+        const std::string text =
+            "[general]\nperiod_size = " + std::to_string(48000 / DeviceRefresh) +
+            "\nperiods = " + std::to_string(DevicePeriods) + "\n";
+        const bool written =
+            ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+        ::close(fd);
+        if (!written || ::setenv("ALSOFT_CONF", path_.c_str(), 0) != 0) {
+            ::unlink(path_.c_str());
+            path_.clear();
+        }
+    }
+    ~LowLatencyConfig() {
+        if (!path_.empty()) {
+            ::unlink(path_.c_str());
+        }
+    }
+    LowLatencyConfig(const LowLatencyConfig&) = delete;
+    LowLatencyConfig& operator=(const LowLatencyConfig&) = delete;
+
+private:
+    std::string path_;
+};
 
 // One decoded wave in one OpenAL buffer; deleted when the last channel lets go of it.
 struct Wave {
@@ -181,11 +230,15 @@ struct OpenALChannels::Impl {
     }
 
     bool openDevice() {
-        device = alcOpenDevice(nullptr);
+        {
+            const LowLatencyConfig config; // read by the library when it first opens a device
+            device = alcOpenDevice(nullptr);
+        }
         if (device == nullptr) {
             return false;
         }
-        context = alcCreateContext(device, nullptr);
+        const ALCint attrs[] = {ALC_REFRESH, DeviceRefresh, 0};
+        context = alcCreateContext(device, attrs);
         if (context == nullptr) {
             alcCloseDevice(device);
             device = nullptr;
@@ -209,13 +262,10 @@ struct OpenALChannels::Impl {
         if (device == nullptr) {
             return false;
         }
-        const ALCint attrs[] = {ALC_FORMAT_CHANNELS_SOFT,
-                                ALC_STEREO_SOFT,
-                                ALC_FORMAT_TYPE_SOFT,
-                                ALC_SHORT_SOFT,
-                                ALC_FREQUENCY,
-                                LoopbackRate,
-                                0};
+        const ALCint attrs[] = {ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT, ALC_FORMAT_TYPE_SOFT,
+                                ALC_SHORT_SOFT, ALC_FREQUENCY, LoopbackRate,
+                                // Nobody hears the loopback's output: no limiter to run on it.
+                                ALC_OUTPUT_LIMITER_SOFT, ALC_FALSE, 0};
         context = alcCreateContext(device, attrs);
         if (context == nullptr) {
             alcCloseDevice(device);

@@ -1,5 +1,6 @@
 #include "common/Fixed4.h"
 
+#include <cfenv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -17,6 +18,10 @@ std::int64_t roundHalfEven(long double v) {
     }
     if (v < -limit) {
         return std::numeric_limits<std::int64_t>::min();
+    }
+    if (std::fegetround() == FE_TONEAREST) {
+        // The FPU's own rounding to nearest breaks ties to even and is exact: one instruction.
+        return std::llrint(v);
     }
     long double fl = std::floor(v);
     long double diff = v - fl;

@@ -108,6 +108,15 @@ void SmokeScript::run(const QString& line) {
             QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
             QApplication::sendEvent(form1, &press);
         }
+    } else if (line.startsWith("fkey ") && form1) {
+        // A function key, "fkey 1" to "fkey 12", with "shift" after it held down.
+        const int n = arg.section(' ', 0, 0).toInt();
+        const bool shift = arg.section(' ', 1, 1) == "shift";
+        if (n >= 1 && n <= 12) {
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_F1 + (n - 1),
+                            shift ? Qt::ShiftModifier : Qt::NoModifier);
+            QApplication::sendEvent(form1, &press);
+        }
     } else if (line.startsWith("screenshot ") && form1) {
         const bool saved = form1->canvas()->grab().save(arg, "PNG");
         std::fprintf(stderr, "smoke: screenshot %s\n", saved ? "saved" : "failed");

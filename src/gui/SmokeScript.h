@@ -18,6 +18,7 @@ class TitleWindow;
 //   train 789|701    click a train button
 //   start            the "Start" menu command of the driving window
 //   key TEXT         type the characters of TEXT into the driving window
+//   fkey N [shift]   press the function key FN (1 to 12), with Shift when "shift" follows
 //   screenshot FILE  save the driving window's client area as it is shown
 //   pad add VVVV:PPPP [NAME]   attach an SDL virtual game controller (6 axes, 15 buttons,
 //                    1 hat, SDL's standard gamepad layout) with those USB ids
