@@ -6,6 +6,7 @@
 #include <charconv>
 #include <cstdio>
 #include <iostream>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -49,6 +50,11 @@ const Variant Variants[] = {
     {"OneHandleAutomaticBrakeATC", "701", "0", "0", "0", "2", "100"},
     {"OneHandleThirdBrakeAtTheATCBoundary", "789", "0", "2", "0", "0", "48990"},
 };
+
+// Test names show the variant's name, not its bytes.
+void PrintTo(const Variant& v, std::ostream* os) {
+    *os << v.name;
+}
 
 // A route that gives every key and every list of the route file.
 Lines routeLines(const Variant& v) {
