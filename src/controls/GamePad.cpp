@@ -320,9 +320,11 @@ std::string removed(ProgramState& ps, int id) {
     std::string message;
     if (pads.inUse == id) {
         const PadMapping* m = mappingOf(pads, *it);
-        // A hand leaving the handle: the emergency brake, with its sound.
+        // A hand leaving the handle: the train's own emergency notch with its sound, as the
+        // emergency key gives it. Line 16's fixed -9 is the emergency notch only of a train
+        // with nine brake positions, and brakes no other.
         if (m && holdsHandle(*m)) {
-            perform(ps, line(16));
+            emergencyBrake(ps);
             message = std::string(PadUnpluggedText) + "\n" + it->info.name;
         }
         pads.inUse = -1;

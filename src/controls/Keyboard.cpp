@@ -498,6 +498,11 @@ void AsciiDown(ProgramState& ps, char key) {
     }
 }
 
+void emergencyBrake(ProgramState& ps) {
+    emergencyNotch(ps, true);
+    masconupdate(ps);
+}
+
 void keydowns(ProgramState& ps, int vk, ShiftState shift) {
     const bool shiftAlone = shift.shift && !shift.ctrl && !shift.alt && !shift.mouseButton;
     for (const ShiftKeyAction& a : shiftKeyActions) {

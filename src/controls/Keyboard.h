@@ -57,6 +57,11 @@ struct KeyHelpLine {
 // the same action share one line.
 std::vector<KeyHelpLine> keyHelp(int handle);
 
+// What the emergency key does (the train's own emergency notch, power off, [Sound_EB] unless
+// already in EB) and the notch indicator's refresh, before Start too: for a hand that leaves
+// the handle, such as a controller unplugged.
+void emergencyBrake(ProgramState& ps);
+
 // The EB device's idle count restarts, its bell stops and [Lamp_EB] goes out: done by every
 // character key, wheel turn and serial controller message.
 void ebDeviceReset(ProgramState& ps);

@@ -132,7 +132,9 @@ TEST_F(GamePadTest, UnpluggingTheControllerInUseBrakesAndSaysSo) {
     const std::string message = remove(OneHandle);
     EXPECT_EQ(message.rfind(PadUnpluggedText, 0), 0u) << message;
     EXPECT_NE(message.find("Handle"), std::string::npos);
-    EXPECT_EQ(linePosition(ps.train), "EB");
+    // The train's own emergency notch, whatever its brake positions: it really brakes.
+    EXPECT_EQ(ps.train.PowerNotch, 0);
+    EXPECT_EQ(ps.train.BrakeNotch, -ps.trainFile.Brake);
     EXPECT_TRUE(playing(ChEB));
     EXPECT_EQ(padInUseName(ps.pads), "");
 
@@ -157,7 +159,7 @@ TEST_F(GamePadTest, AnotherControllerTakesOverWithoutReleasingTheBrake) {
 
     remove(OneHandle);
     EXPECT_EQ(padInUseName(ps.pads), "Pad");
-    EXPECT_EQ(linePosition(ps.train), "EB");
+    EXPECT_EQ(ps.train.BrakeNotch, -ps.trainFile.Brake);
     // Unplugging a controller not in use changes nothing.
     EXPECT_EQ(remove(3), "");
     padSelect(ps, 3);

@@ -67,7 +67,7 @@ TEST_F(GamePadWindowTest, AOneHandleControllerDrivesTheWindowAndUnpluggedItBrake
         }
     }
     poll();
-    EXPECT_EQ(handle(), std::make_pair(0, -9));
+    EXPECT_EQ(handle(), std::make_pair(0, -ps->trainFile.Brake)); // the train's own EB
     settle([&] { return !boxes.empty(); });
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0], "コントローラが外れました\nOne handle");

@@ -88,7 +88,8 @@ TEST_F(GuiSmokeTest, AVirtualOneHandleControllerDrivesTheProgram) {
     }
     at = output.find("smoke: box: コントローラが外れました\nOne handle", at);
     ASSERT_NE(at, std::string::npos) << output;
-    EXPECT_NE(output.find("smoke: handle 0 -9\n", at), std::string::npos) << output;
+    // The fixture train's own emergency notch: [Brake] 3.
+    EXPECT_NE(output.find("smoke: handle 0 -3\n", at), std::string::npos) << output;
 }
 
 } // namespace

@@ -94,7 +94,8 @@ TEST_F(SdlPadsTest, UnpluggedTheControllerBrakesAndPluggedBackItTakesItsPosition
         silence();
     } // unplugged
     pump();
-    EXPECT_EQ(handle(), "EB");
+    EXPECT_EQ(ps.train.BrakeNotch, -ps.trainFile.Brake); // the train's own EB
+    EXPECT_EQ(ps.train.PowerNotch, 0);
     EXPECT_TRUE(playing(ChEB));
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0], std::string(PadUnpluggedText) + "\nZuiki");

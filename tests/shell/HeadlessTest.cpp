@@ -299,7 +299,8 @@ TEST_F(HeadlessRunnerTest, APadCommandDrivesTheMappedController) {
     std::string lines = state.str();
     EXPECT_NE(lines.find("\"Pad\":\"Handle\""), std::string::npos) << lines;
     run("pad remove\nstate\n");
-    EXPECT_EQ(ps.train.BrakeNotch, -9);
+    EXPECT_EQ(ps.train.BrakeNotch, -ps.trainFile.Brake);
+    EXPECT_EQ(ps.train.PowerNotch, 0);
     ASSERT_EQ(host.messages.size(), 1u);
     EXPECT_EQ(host.messages[0], "コントローラが外れました\nHandle");
     EXPECT_NE(state.str().find("\"Pad\":\"\""), std::string::npos);
