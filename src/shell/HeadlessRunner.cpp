@@ -277,6 +277,8 @@ bool HeadlessRunner::execute(const ScriptCommand& cmd) {
             } else {
                 std::lock_guard<std::mutex> guard(ps_.lock);
                 StationClick(ps_, cmd.code);
+                // The drive log leaves the jump out of the distance travelled.
+                recordInput(ps_, DriveInput{DriveInput::Kind::Menu, 0, 0, {}, wanted});
             }
         }
         break;

@@ -113,3 +113,63 @@ TEST(Program, TheHeadlessRunnerDrivesAnotherPrefix) {
 
 } // namespace
 } // namespace evo
+
+namespace evo {
+namespace {
+
+// A record runs again on the simulated clock in its order of steps and inputs, as the same
+// drive as a script does, and writes its report; a record that is bad or does not fit the
+// scenario is named by its line. (The record gives no sound ends: its sounds play until
+// stopped, so the doors are left out of the comparison.)
+TEST(Program, TheHeadlessRunnerReplaysARecordAndReportsIt) {
+    testing::TempDir dir;
+    testing::Scenario scenario;
+    scenario.write(dir.path());
+    const std::string data = dir.path().string();
+    // The headless schedule: three fast steps before each of the first 32 slow steps.
+    const std::string head = "evoruvozu-drive 1\ndata " + data + "\ndrive 1 789\n";
+    const auto record = dir.path() / "drive.drive";
+    std::ofstream(record) << head
+                          << "i 0 0 start\ng 20 FPFPFP\ni 60 20 char 122\ng 10 FPFPFP\n"
+                             "i 90 30 close\n"
+                             "end\n";
+    const ProgramRun replay = runProgram("--headless --replay '" + record.string() +
+                                         "' --report '" + data + "/report.png'");
+    EXPECT_EQ(replay.status, 0) << replay.err;
+    const ProgramRun script = runProgram("--headless --data '" + data + "' --train 789", "",
+                                         "start\nrun 2s\nchar z\nrun 1s\nclose\nstate\n");
+    ASSERT_EQ(script.status, 0) << script.err;
+    for (const char* field : {"\"StepCount\":30,", "\"ClockTicks\":", "\"FrameIndex\":",
+                              "\"PowerNotch\":1,", "\"ShownFrame\":", "\"EBIdleCount\":"}) {
+        const auto at = script.out.find(field);
+        ASSERT_NE(at, std::string::npos) << field << script.out;
+        const std::string piece = script.out.substr(at, script.out.find(',', at) - at);
+        EXPECT_NE(replay.out.find(piece), std::string::npos) << piece << "\n" << replay.out;
+    }
+    EXPECT_TRUE(std::filesystem::exists(dir.path() / "report.png"));
+    std::ifstream csv(dir.path() / "report.csv");
+    std::string header;
+    std::getline(csv, header);
+    EXPECT_EQ(header, "figure,index,name,frame,distance_m,clock,value,unit");
+
+    const struct {
+        std::string text;
+        std::string args;
+        std::string error;
+    } bad[] = {
+        {head + "g 1 FQ\n", "", "line 4: the steps are not tokens F, P or P1..P9 (or '-')"},
+        {head + "i 3 0 start\n", "", "line 4: the input was recorded after 3 fast and 0 slow"},
+        {head + "g 1 F\n", " --train 789", "--replay takes the train from the record"},
+        {"evoruvozu-drive 1\ndrive 1 nosuch\n", " --data '" + data + "'",
+         "line 2: --train nosuch: no nosuch_train.txt"},
+    };
+    for (const auto& c : bad) {
+        std::ofstream(record) << c.text;
+        const ProgramRun run = runProgram("--headless --replay '" + record.string() + "'" + c.args);
+        EXPECT_EQ(run.status, 2) << c.text;
+        EXPECT_NE(run.err.find(c.error), std::string::npos) << run.err;
+    }
+}
+
+} // namespace
+} // namespace evo
