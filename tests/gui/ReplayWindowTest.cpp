@@ -4,6 +4,8 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 
+#include <algorithm>
+#include <filesystem>
 #include <fstream>
 
 #include "gui/DriveArchive.h"
@@ -107,6 +109,32 @@ TEST_F(ReplayWindowTest, TitleWindowReplayButtonAndBadRecords) {
     ASSERT_FALSE(boxes.empty());
     EXPECT_EQ(boxes.back(), bad + ": line 3: the steps are not tokens F, P or P1..P9 (or '-')");
     EXPECT_EQ(title.drivingWindowCount(), 0);
+}
+
+// The archive keeps the newest drives by their time-stamped names, each with its report.
+TEST(DriveArchiveTest, KeepsTheNewestDrivesWithTheirReports) {
+    QTemporaryDir folder;
+    const std::filesystem::path dir = folder.path().toStdString();
+    for (int i = 10; i < 25; ++i) {
+        for (const char* ext : {".drive", ".png", ".csv"}) {
+            std::ofstream(dir / ("2026-12-22_11-00-" + std::to_string(i) + "-000_789" + ext));
+        }
+    }
+    std::ofstream(dir / "notes.txt");
+    DriveArchive(folder.path(), 4).prune();
+    std::vector<std::string> left;
+    for (const auto& e : std::filesystem::directory_iterator(dir)) {
+        left.push_back(e.path().filename().string());
+    }
+    std::sort(left.begin(), left.end());
+    std::vector<std::string> want{"notes.txt"};
+    for (int i = 21; i < 25; ++i) {
+        for (const char* ext : {".csv", ".drive", ".png"}) {
+            want.push_back("2026-12-22_11-00-" + std::to_string(i) + "-000_789" + ext);
+        }
+    }
+    std::sort(want.begin(), want.end());
+    EXPECT_EQ(left, want);
 }
 
 } // namespace
