@@ -26,10 +26,10 @@ namespace evo {
 
 namespace {
 
-// The loopback device renders in blocks of 4 ms (a multiple of 4 frames, as OpenAL Soft's
-// SIMD mixer prefers): a play call reaches the mix within about two blocks, under 10 ms from
-// the key, for about 250 wake-ups a second.
-constexpr int BlockFrames = 176;
+// The loopback device renders in blocks of 6 ms (a multiple of 4 frames, as OpenAL Soft's
+// SIMD mixer prefers): a play call reaches the next rendered block, under 10 ms from the key,
+// for about 170 wake-ups a second.
+constexpr int BlockFrames = 264;
 
 // A sound device mixes in periods of 128 frames (the context's refresh rate: 2.7 ms at
 // 48 kHz, 2.9 ms at 44.1 kHz), two of them queued at the device: a sound played waits for the
