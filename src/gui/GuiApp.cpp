@@ -74,7 +74,7 @@ int runGui(const char* argv0, const GuiOptions& options) {
     applicationMade = true;
     QApplication::setApplicationName(QStringLiteral("Viziz Evoruvozu"));
     QApplication::setApplicationDisplayName(QStringLiteral("Viziz Evoruvozu"));
-    QApplication::setDesktopFileName(QStringLiteral("evoruvozu"));
+    QApplication::setDesktopFileName(QStringLiteral("org.evoruvozu.Evoruvozu"));
     // The program ends when the title window closes, not when its last visible window does
     // (the title window is hidden while a driving window is shown).
     QApplication::setQuitOnLastWindowClosed(false);

@@ -128,6 +128,8 @@ void SmokeScript::run(const QString& line) {
                      form1->state().train.BrakeNotch);
     } else if (line == "close" && form1) {
         form1->close();
+    } else if (line == "folder") {
+        std::fprintf(stderr, "smoke: folder %s\n", title_.scenarioFolder().c_str());
     } else if (line == "quit") {
         title_.Quit()->click();
     }

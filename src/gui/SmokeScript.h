@@ -27,6 +27,7 @@ class TitleWindow;
 //   handle           print "smoke: handle POWER BRAKE" (PowerNotch, BrakeNotch)
 //   close            close the driving window
 //   quit             click Quit
+//   folder           print the scenario folder in use ("smoke: folder DIR")
 // Message boxes that appear are printed to stderr and closed, so a run never waits on one.
 class SmokeScript : public QObject {
     Q_OBJECT

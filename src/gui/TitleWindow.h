@@ -105,6 +105,7 @@ public:
     // Makes the folder the scenario folder: its trains, title picture and help text. A folder
     // that is missing or holds no train is refused with a message; false then.
     bool openScenario(const std::string& folder);
+    std::string scenarioFolder() const;
     // The folder dialog, then openScenario.
     void chooseScenarioFolder();
     // The scenario button's menu: open a folder, the recent folders, the trains of the folder.

@@ -146,6 +146,11 @@ void TitleWindow::chooseScenarioFolder() {
     }
 }
 
+std::string TitleWindow::scenarioFolder() const {
+    std::lock_guard<std::mutex> guard(ps_.lock);
+    return ps_.dataDir;
+}
+
 bool TitleWindow::openScenario(const std::string& wanted) {
     const std::string folder = firstScenarioFolder({wanted});
     if (folder.empty()) {

@@ -1,0 +1,78 @@
+#!/usr/bin/env bash
+# check-package.sh BUILD_DIR VERSION: installs the build into a temporary root and checks the
+# tree (program, demo, desktop entry, metainfo, icons, man page) and that the installed program
+# finds its demo from any working folder; then builds the .deb with CPack and checks its
+# control fields and contents, and runs lintian when it is installed.
+set -euo pipefail
+build=$(cd "$1" && pwd)
+version=$2
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+fail() {
+  echo "FAIL: $*" >&2
+  exit 1
+}
+
+root=$work/root
+cmake --install "$build" --prefix "$root" >/dev/null
+app=org.evoruvozu.Evoruvozu
+for f in bin/evoruvozu share/applications/$app.desktop share/metainfo/$app.metainfo.xml \
+  share/icons/hicolor/scalable/apps/evoruvozu.svg share/man/man6/evoruvozu.6.gz \
+  share/doc/evoruvozu/copyright share/evoruvozu/demo/mascon.txt \
+  share/evoruvozu/demo/789_train.txt share/evoruvozu/demo/701_line.txt; do
+  [ -f "$root/$f" ] || fail "the install tree has no $f"
+done
+for size in 16 24 32 48 64 128 256; do
+  png=$root/share/icons/hicolor/${size}x${size}/apps/evoruvozu.png
+  file -b "$png" | grep -q "PNG image data, $size x $size" || fail "$png: $(file -b "$png")"
+done
+desktop-file-validate "$root/share/applications/$app.desktop" || fail "desktop-file-validate"
+appstreamcli validate --no-net "$root/share/metainfo/$app.metainfo.xml" >"$work/as.txt" 2>&1 ||
+  fail "appstreamcli: $(cat "$work/as.txt")"
+grep -q "<release version=\"$version\"" "$root/share/metainfo/$app.metainfo.xml" ||
+  fail "the metainfo names another version"
+if command -v man >/dev/null; then
+  man --warnings -l "$root/share/man/man6/evoruvozu.6.gz" 2>"$work/man.txt" >/dev/null
+  [ ! -s "$work/man.txt" ] || fail "man page warnings: $(cat "$work/man.txt")"
+fi
+
+# The installed program, started from an unrelated folder with no settings, takes its demo.
+printf 'wait 200\nfolder\nquit\n' >"$work/smoke.txt"
+(cd / && XDG_CONFIG_HOME=$work/config QT_QPA_PLATFORM=offscreen EVO_SMOKE_SCRIPT=$work/smoke.txt \
+  EVO_SOUND_LOOPBACK=1 timeout 60 "$root/bin/evoruvozu") >"$work/run.txt" 2>&1 ||
+  fail "the installed program failed: $(cat "$work/run.txt")"
+grep -qx "smoke: folder $root/share/evoruvozu/demo" "$work/run.txt" ||
+  fail "the installed program did not take its demo: $(cat "$work/run.txt")"
+[ "$("$root/bin/evoruvozu" --version)" != "" ] || fail "--version printed nothing"
+
+# The Debian package.
+(cd "$work" && cpack -G DEB --config "$build/CPackConfig.cmake" -B "$work/pkg" >"$work/cpack.txt" 2>&1) ||
+  fail "cpack: $(cat "$work/cpack.txt")"
+deb=$(ls "$work"/pkg/evoruvozu_*.deb)
+field() { dpkg-deb -f "$deb" "$1"; }
+[ "$(field Package)" = evoruvozu ] || fail "Package: $(field Package)"
+[ "$(field Version)" = "$version" ] || fail "Version: $(field Version)"
+[ "$(field Section)" = games ] || fail "Section: $(field Section)"
+[ "$(field Architecture)" = "$(dpkg --print-architecture)" ] || fail "Architecture: $(field Architecture)"
+[ -n "$(field Maintainer)" ] || fail "no Maintainer"
+field Description | head -1 | grep -q "train driving simulator" || fail "Description: $(field Description)"
+[ "$(field Description | wc -l)" -gt 2 ] || fail "no long description"
+depends=$(field Depends)
+for lib in libqt6widgets6 libqt6serialport6 libopenal1 libsndfile1 libavcodec libswscale \
+  libjpeg62-turbo libsdl2 libc6 fonts-ipafont-gothic; do
+  grep -q "$lib" <<<"$depends" || fail "Depends lacks $lib: $depends"
+done
+dpkg-deb -c "$deb" | awk '{print $6}' >"$work/contents.txt"
+for f in ./usr/bin/evoruvozu ./usr/share/applications/$app.desktop \
+  ./usr/share/metainfo/$app.metainfo.xml ./usr/share/icons/hicolor/48x48/apps/evoruvozu.png \
+  ./usr/share/man/man6/evoruvozu.6.gz ./usr/share/evoruvozu/demo/789_train.txt \
+  ./usr/share/doc/evoruvozu/copyright; do
+  grep -qx "$f" "$work/contents.txt" || fail "the package has no $f"
+done
+if command -v lintian >/dev/null; then
+  lintian --fail-on error,warning "$deb" >"$work/lintian.txt" 2>&1 ||
+    fail "lintian: $(grep -v 'running with root privileges' "$work/lintian.txt")"
+else
+  echo "lintian is not installed: skipped"
+fi
+echo "package checked: $deb ($(du -h "$deb" | cut -f1))"
