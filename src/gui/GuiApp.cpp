@@ -73,7 +73,8 @@ int runGui(const char* argv0, const GuiOptions& options) {
     QApplication app(argc, argv);
     applicationMade = true;
     QApplication::setApplicationName(QStringLiteral("Viziz Evoruvozu"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Viziz Evoruvozu"));
+    // No display name: Qt would append it to every window title, and the windows' captions
+    // are the data files' own texts.
     QApplication::setDesktopFileName(QStringLiteral("org.evoruvozu.Evoruvozu"));
     // The program ends when the title window closes, not when its last visible window does
     // (the title window is hidden while a driving window is shown).

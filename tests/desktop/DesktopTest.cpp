@@ -240,6 +240,7 @@ TEST_F(DesktopTest, NewcomersFirstDrive) {
     screen = shot("04-side-windows");
     ASSERT_TRUE(help && values) << programLog();
     EXPECT_GT(level(help->id), level(form1->id)) << "the help window is behind the driving window";
+    EXPECT_EQ(help->name, "操作説明") << "the help window's title is not its caption alone";
     EXPECT_GT(level(values->id), level(form1->id)) << "the value display is behind";
 
     // The wheel over the help scrolls the help and leaves the handle alone; keys typed into the

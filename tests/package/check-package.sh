@@ -18,7 +18,7 @@ cmake --install "$build" --prefix "$root" >/dev/null
 app=org.evoruvozu.Evoruvozu
 for f in bin/evoruvozu share/applications/$app.desktop share/metainfo/$app.metainfo.xml \
   share/icons/hicolor/scalable/apps/evoruvozu.svg share/man/man6/evoruvozu.6.gz \
-  share/doc/evoruvozu/copyright share/evoruvozu/demo/mascon.txt \
+  share/doc/evoruvozu/copyright share/evoruvozu/controllers.txt share/evoruvozu/demo/mascon.txt \
   share/evoruvozu/demo/789_train.txt share/evoruvozu/demo/701_line.txt; do
   [ -f "$root/$f" ] || fail "the install tree has no $f"
 done
@@ -66,7 +66,7 @@ dpkg-deb -c "$deb" | awk '{print $6}' >"$work/contents.txt"
 for f in ./usr/bin/evoruvozu ./usr/share/applications/$app.desktop \
   ./usr/share/metainfo/$app.metainfo.xml ./usr/share/icons/hicolor/48x48/apps/evoruvozu.png \
   ./usr/share/man/man6/evoruvozu.6.gz ./usr/share/evoruvozu/demo/789_train.txt \
-  ./usr/share/doc/evoruvozu/copyright; do
+  ./usr/share/doc/evoruvozu/copyright ./usr/share/evoruvozu/controllers.txt; do
   grep -qx "$f" "$work/contents.txt" || fail "the package has no $f"
 done
 if command -v lintian >/dev/null; then
