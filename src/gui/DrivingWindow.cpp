@@ -383,6 +383,12 @@ void DrivingWindow::showModal() {
             move(area.x() + (area.width() - outer.width()) / 2,
                  area.y() + (area.height() - outer.height()) / 2);
         }
+        // The frame's real size is known once the window manager has framed the window.
+        QTimer::singleShot(150, this, [this] {
+            if (!fullScreen_ && isVisible()) {
+                keepOnScreen();
+            }
+        });
     }
     activateWindow();
     setFocus();

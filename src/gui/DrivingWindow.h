@@ -1,11 +1,13 @@
 #pragma once
 
 #include <QMainWindow>
+#include <QPoint>
 #include <QTimer>
 
 #include <QImage>
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "gui/Form1View.h"
@@ -122,6 +124,7 @@ private:
     void buildViewMenus();
     void applyView();
     double fitScale() const;
+    void keepOnScreen();
     void changeVolume(int step);
     void addItems(QMenu* menu, const MenuItem& model);
     void menuCommand(const MenuItem& item);
@@ -149,6 +152,7 @@ private:
     DesktopSettings* settings_;
     std::string zoom_ = "1";
     bool fullScreen_ = false;
+    std::optional<QPoint> placeBeforeFullScreen_; // where the window stood before full screen
 };
 
 } // namespace evo

@@ -5,6 +5,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QScreen>
+#include <QTimer>
 
 #include <algorithm>
 #include <cmath>
@@ -125,6 +126,9 @@ void DrivingWindow::setZoom(const std::string& zoom) {
 }
 
 void DrivingWindow::setFullScreen(bool on) {
+    if (on && !fullScreen_ && isVisible()) {
+        placeBeforeFullScreen_ = pos();
+    }
     fullScreen_ = on;
     if (settings_) {
         settings_->values().fullScreen = on;
@@ -181,6 +185,36 @@ void DrivingWindow::applyView() {
                           static_cast<int>(std::lround(model.height() * scale)));
     layout()->setSizeConstraint(QLayout::SetFixedSize);
     adjustSize();
+    // Once the window manager has framed the new size: back where it stood before full
+    // screen, and inside the screen, title bar included.
+    QTimer::singleShot(150, this, [this] {
+        if (fullScreen_ || !isVisible()) {
+            return;
+        }
+        if (placeBeforeFullScreen_) {
+            move(*placeBeforeFullScreen_);
+            placeBeforeFullScreen_.reset();
+        }
+        keepOnScreen();
+    });
+}
+
+// A window grown by a zoom moves so that its frame lies inside the available area of its
+// screen, as far as it fits; its top-left corner stays on the screen in any case.
+void DrivingWindow::keepOnScreen() {
+    const QScreen* shown = screen() ? screen() : QGuiApplication::primaryScreen();
+    if (shown == nullptr) {
+        return;
+    }
+    const QRect area = shown->availableGeometry();
+    const QRect outer = frameGeometry();
+    const int x =
+        std::clamp(outer.x(), area.left(), std::max(area.left(), area.right() + 1 - outer.width()));
+    const int y =
+        std::clamp(outer.y(), area.top(), std::max(area.top(), area.bottom() + 1 - outer.height()));
+    if (x != outer.x() || y != outer.y()) {
+        move(x, y);
+    }
 }
 
 } // namespace evo
