@@ -7,6 +7,7 @@
 #include "HeadlessMain.h"
 #include "ProgramOptions.h"
 #include "gui/GuiApp.h"
+#include "shell/ScenarioFolder.h"
 
 namespace {
 
@@ -57,6 +58,13 @@ int main(int argc, char** argv) {
     std::error_code ec;
     if (!options.scenarioDir.empty() && !std::filesystem::is_directory(options.scenarioDir, ec)) {
         std::cerr << "evoruvozu: " << options.scenarioDir << ": no such folder\n";
+        return 2;
+    }
+    // A folder named on the command line must hold a train; the boxes of its missing files
+    // would only hide that.
+    if (!options.scenarioDir.empty() && evo::findTrains(options.scenarioDir).empty()) {
+        std::cerr << "evoruvozu: " << options.scenarioDir
+                  << ": no train (no PREFIX_train.txt with its PREFIX_line.txt)\n";
         return 2;
     }
     return evo::runGui(argv[0], options);

@@ -85,13 +85,20 @@ TEST(Program, AMissingScenarioFolderIsNamed) {
     const ProgramRun run = runProgram("/no/such/evo/folder");
     EXPECT_EQ(run.status, 2);
     EXPECT_EQ(run.err, "evoruvozu: /no/such/evo/folder: no such folder\n");
+    // A folder without a train is named as well, before any window opens.
+    const ProgramRun empty = runProgram(EVO_SOURCE_DIR "/app");
+    EXPECT_EQ(empty.status, 2);
+    EXPECT_EQ(empty.err, "evoruvozu: " EVO_SOURCE_DIR
+                         "/app: no train (no PREFIX_train.txt with its PREFIX_line.txt)\n");
 }
 
 // Without any display the window program says so in one line instead of Qt's abort.
 TEST(Program, NoDisplayIsOneLine) {
-    const ProgramRun run =
-        runProgram(EVO_SOURCE_DIR, "env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "
-                                   "XDG_CONFIG_HOME=/nonexistent-evo-config");
+    testing::TempDir dir;
+    testing::Scenario().write(dir.path());
+    const ProgramRun run = runProgram("'" + dir.path().string() + "'",
+                                      "env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "
+                                      "XDG_CONFIG_HOME=/nonexistent-evo-config");
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.err.rfind("evoruvozu: cannot open a window: no display", 0), 0u) << run.err;
     EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
