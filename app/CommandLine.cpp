@@ -8,19 +8,19 @@ namespace evo {
 namespace {
 
 const OptionSpec* findOption(std::span<const OptionSpec> table, std::string_view name) {
-    for (const OptionSpec& spec : table) {
-        if (name == spec.name || (spec.shortName != nullptr && name == spec.shortName)) {
-            return &spec;
+    for (const OptionSpec& entry : table) {
+        if (name == entry.name || (entry.shortName != nullptr && name == entry.shortName)) {
+            return &entry;
         }
     }
     return nullptr;
 }
 
-std::string optionColumn(const OptionSpec& spec) {
-    std::string text = spec.shortName != nullptr ? std::string(spec.shortName) + ", " : "    ";
-    text += spec.name;
-    if (spec.value != nullptr) {
-        text += std::string(" ") + spec.value;
+std::string optionColumn(const OptionSpec& entry) {
+    std::string text = entry.shortName != nullptr ? std::string(entry.shortName) + ", " : "    ";
+    text += entry.name;
+    if (entry.value != nullptr) {
+        text += std::string(" ") + entry.value;
     }
     return text;
 }
@@ -50,25 +50,25 @@ bool parseCommandLine(std::span<const OptionSpec> table, int argc, const char* c
                 hasInline = true;
             }
         }
-        const OptionSpec* spec = findOption(table, name);
-        if (spec == nullptr) {
+        const OptionSpec* entry = findOption(table, name);
+        if (entry == nullptr) {
             error = "unknown option '" + std::string(name) + "'";
             return false;
         }
-        if (spec->value == nullptr) {
+        if (entry->value == nullptr) {
             if (hasInline) {
-                error = std::string(spec->name) + " takes no value";
+                error = std::string(entry->name) + " takes no value";
                 return false;
             }
-            out.options[spec->name] = "";
+            out.options[entry->name] = "";
             continue;
         }
         if (hasInline) {
-            out.options[spec->name] = std::string(inlineValue);
+            out.options[entry->name] = std::string(inlineValue);
         } else if (i + 1 < argc) {
-            out.options[spec->name] = argv[++i];
+            out.options[entry->name] = argv[++i];
         } else {
-            error = std::string(spec->name) + " needs a value (" + spec->value + ")";
+            error = std::string(entry->name) + " needs a value (" + entry->value + ")";
             return false;
         }
     }
@@ -87,12 +87,12 @@ std::string usageText(std::span<const char* const> synopsis, std::string_view de
     text += description;
     text += "\n\nOptions:\n";
     std::size_t width = 0;
-    for (const OptionSpec& spec : table) {
-        width = std::max(width, optionColumn(spec).size());
+    for (const OptionSpec& entry : table) {
+        width = std::max(width, optionColumn(entry).size());
     }
-    for (const OptionSpec& spec : table) {
-        const std::string column = optionColumn(spec);
-        text += "  " + column + std::string(width - column.size() + 2, ' ') + spec.help + '\n';
+    for (const OptionSpec& entry : table) {
+        const std::string column = optionColumn(entry);
+        text += "  " + column + std::string(width - column.size() + 2, ' ') + entry.help + '\n';
     }
     return text;
 }

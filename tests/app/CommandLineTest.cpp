@@ -75,8 +75,8 @@ TEST(CommandLine, UsageListsEveryFormAndOption) {
 
 TEST(CommandLine, TheProgramsUsageNamesEachOfItsOptions) {
     const std::string usage = programUsage();
-    for (const OptionSpec& spec : programOptions()) {
-        EXPECT_NE(usage.find(spec.name), std::string::npos) << spec.name;
+    for (const OptionSpec& entry : programOptions()) {
+        EXPECT_NE(usage.find(entry.name), std::string::npos) << entry.name;
     }
     EXPECT_NE(usage.find("evoruvozu --headless"), std::string::npos);
     EXPECT_NE(usage.find("[SCENARIO_DIR]"), std::string::npos);
