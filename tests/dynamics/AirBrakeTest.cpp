@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <vector>
@@ -261,9 +262,9 @@ TEST(AirBrake, GaugeIsNeverUpdatedWithAnUnknownMcSetting) {
 class Compressor : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir =
-            std::filesystem::temp_directory_path() /
-            ("evo_compressor_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
+        // One folder per process: ctest runs the cases of this suite at the same time.
+        dir = std::filesystem::temp_directory_path() /
+              ("evo_compressor_" + std::to_string(::getpid()));
         std::filesystem::create_directories(dir);
         for (int ch : {10, 11, 12}) {
             const std::string path = (dir / (std::to_string(ch) + ".wav")).string();
