@@ -1,9 +1,11 @@
 #include "controls/Keyboard.h"
 
+#include <charconv>
 #include <cstdint>
 #include <cstdlib>
 #include <limits>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "common/ProgramState.h"
@@ -496,6 +498,28 @@ void AsciiDown(ProgramState& ps, char key) {
     if (action && action->phase == Phase::AfterRefresh) {
         action->act(ps);
     }
+}
+
+bool virtualKeyFromName(const std::string& name, int& code) {
+    auto whole = [](std::string_view s, int& out) {
+        auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
+        return ec == std::errc() && end == s.data() + s.size();
+    };
+    if (name == "Enter") {
+        code = VK_RETURN;
+        return true;
+    }
+    if (name == "ScrollLock") {
+        code = VK_SCROLL;
+        return true;
+    }
+    int n = 0;
+    if (name.size() >= 2 && name[0] == 'F' && whole(std::string_view(name).substr(1), n) &&
+        n >= 1 && n <= 12) {
+        code = VK_F1 + n - 1;
+        return true;
+    }
+    return whole(name, code) && code >= 0 && code <= 255;
 }
 
 void emergencyBrake(ProgramState& ps) {

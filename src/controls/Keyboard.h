@@ -57,6 +57,10 @@ struct KeyHelpLine {
 // the same action share one line.
 std::vector<KeyHelpLine> keyHelp(int handle);
 
+// A virtual key by the name scripts and mapping files give it: "Enter", "ScrollLock", "F1" to
+// "F12", or a decimal code 0 to 255. False for anything else.
+bool virtualKeyFromName(const std::string& name, int& code);
+
 // What the emergency key does (the train's own emergency notch, power off, [Sound_EB] unless
 // already in EB) and the notch indicator's refresh, before Start too: for a hand that leaves
 // the handle, such as a controller unplugged.

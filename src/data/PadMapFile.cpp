@@ -35,23 +35,6 @@ bool number(const std::string& s, int& out) {
     return ec == std::errc() && end == s.data() + s.size();
 }
 
-bool virtualKey(const std::string& name, int& code) {
-    if (name == "Enter") {
-        code = VK_RETURN;
-        return true;
-    }
-    if (name == "ScrollLock") {
-        code = VK_SCROLL;
-        return true;
-    }
-    int n = 0;
-    if (name.size() >= 2 && name[0] == 'F' && number(name.substr(1), n) && n >= 1 && n <= 12) {
-        code = VK_F1 + n - 1;
-        return true;
-    }
-    return number(name, code) && code >= 0 && code <= 255;
-}
-
 bool hexDigits(const std::string& s, std::size_t count) {
     return s.size() == count && s.find_first_not_of("0123456789abcdefABCDEF") == std::string::npos;
 }
@@ -135,7 +118,7 @@ bool parsePadAction(const std::string& text, PadAction& out) {
         }
     } else if (w.size() >= 2 && w[0] == "vkey") {
         a.kind = K::VKey;
-        if (!virtualKey(w[1], a.value)) {
+        if (!virtualKeyFromName(w[1], a.value)) {
             return false;
         }
         for (std::size_t i = 2; i < w.size(); ++i) {

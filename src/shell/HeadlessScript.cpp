@@ -39,24 +39,6 @@ bool parseInt(std::string_view s, int& out) {
     return ec == std::errc() && end == s.data() + s.size();
 }
 
-bool virtualKey(const std::string& name, int& code) {
-    if (name == "Enter") {
-        code = VK_RETURN;
-        return true;
-    }
-    if (name == "ScrollLock") {
-        code = VK_SCROLL;
-        return true;
-    }
-    int n = 0;
-    if (name.size() >= 2 && name[0] == 'F' && parseInt(std::string_view(name).substr(1), n) &&
-        n >= 1 && n <= 12) {
-        code = VK_F1 + n - 1;
-        return true;
-    }
-    return parseInt(name, code) && code >= 0 && code <= 255;
-}
-
 // "VVVV:PPPP" in hexadecimal.
 bool usbIds(const std::string& s, int& vendor, int& product) {
     auto hex = [](std::string_view h, int& out) {
@@ -197,7 +179,7 @@ bool parseLine(std::string_view raw, int number, const ToSjis& toSjis,
         }
         cmd.kind = ScriptCommand::Kind::Char;
     } else if (name == "vkey") {
-        if (w.size() < 2 || !virtualKey(w[1], cmd.code)) {
+        if (w.size() < 2 || !virtualKeyFromName(w[1], cmd.code)) {
             why = "vkey takes F1..F12, Enter, ScrollLock or a decimal code";
             return false;
         }
