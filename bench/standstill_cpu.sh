@@ -32,10 +32,14 @@ trap 'rm -rf "$work"' EXIT
 printf "wait 300\nmovie\nwait 2200\ntrain 789\nwait 500\nstart\nwait 100\n${drive}wait %d\nclose\nwait 200\nquit\n" \
     $(((seconds + settle + 5) * 1000)) >"$work/smoke.txt"
 
+# Its own settings and drive records, so that neither the user's last folder nor a record
+# written meanwhile changes the figure.
+mkdir -p "$work/config" "$work/data"
 cd "$build/demo"
-QT_QPA_PLATFORM=xcb EVO_SMOKE_SCRIPT="$work/smoke.txt" timeout $((seconds + settle + 40)) \
-    xvfb-run -a sh -c '"$1" & echo $! >"$2"; wait $!' sh "$program" "$work/pid" \
-    >"$work/log" 2>&1 &
+XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" QT_QPA_PLATFORM=xcb \
+    EVO_SMOKE_SCRIPT="$work/smoke.txt" timeout $((seconds + settle + 40)) \
+    xvfb-run -a sh -c '"$1" "$2" & echo $! >"$3"; wait $!' sh "$program" "$build/demo" \
+    "$work/pid" >"$work/log" 2>&1 &
 runner=$!
 
 # Waits for Start, then for the instruments to settle.

@@ -79,18 +79,27 @@ bool hasTrain(const std::string& folder, const std::string& prefix) {
 }
 
 std::string firstScenarioFolder(const std::vector<std::string>& candidates) {
+    // A folder that holds a train wins: a last-used folder that has since been emptied or
+    // moved must not hide the demo. With none, the first existing folder.
+    std::string existing;
     for (const std::string& candidate : candidates) {
         std::error_code ec;
-        if (!candidate.empty() && fs::is_directory(candidate, ec)) {
-            fs::path folder = fs::absolute(candidate, ec);
-            folder = (ec ? fs::path(candidate) : folder).lexically_normal();
-            if (!folder.has_filename() && folder != folder.root_path()) {
-                folder = folder.parent_path(); // no trailing separator
-            }
+        if (candidate.empty() || !fs::is_directory(candidate, ec)) {
+            continue;
+        }
+        fs::path folder = fs::absolute(candidate, ec);
+        folder = (ec ? fs::path(candidate) : folder).lexically_normal();
+        if (!folder.has_filename() && folder != folder.root_path()) {
+            folder = folder.parent_path(); // no trailing separator
+        }
+        if (!findTrains(folder.string()).empty()) {
             return folder.string();
         }
+        if (existing.empty()) {
+            existing = folder.string();
+        }
     }
-    return "";
+    return existing;
 }
 
 std::vector<std::string> demoFolders(const std::string& executableDir) {

@@ -14,9 +14,9 @@ std::vector<std::string> findTrains(const std::string& folder);
 // True when the folder holds the train's two files.
 bool hasTrain(const std::string& folder, const std::string& prefix);
 
-// The folder the window program starts on: the first candidate that is an existing folder,
-// made absolute; "" when none is. Candidates in order: the last folder used, the installed
-// demo, the working folder (an empty candidate is skipped).
+// The folder the window program starts on, made absolute: the first candidate that holds a
+// train, else the first that is an existing folder; "" when none is. Candidates in order: the last
+// folder used, the installed demo, the working folder (an empty candidate is skipped).
 std::string firstScenarioFolder(const std::vector<std::string>& candidates);
 
 // Where an installed or built program finds its demo, from the folder of its executable:

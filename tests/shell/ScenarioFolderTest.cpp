@@ -52,6 +52,17 @@ TEST(ScenarioFolder, TheFirstExistingCandidateIsUsedAndMadeAbsolute) {
     EXPECT_TRUE(fs::path(firstScenarioFolder({"."})).is_absolute());
 }
 
+TEST(ScenarioFolder, AFolderWithATrainWinsOverAnEmptiedLastFolder) {
+    testing::TempDir dir;
+    fs::create_directories(dir.path() / "emptied");
+    fs::create_directories(dir.path() / "demo");
+    touch(dir.path() / "demo" / "789_train.txt");
+    touch(dir.path() / "demo" / "789_line.txt");
+    EXPECT_EQ(firstScenarioFolder({(dir.path() / "emptied").string(),
+                                   (dir.path() / "demo").string(), dir.path().string()}),
+              (dir.path() / "demo").string());
+}
+
 TEST(ScenarioFolder, TheDemoIsFoundBesideTheProgram) {
     EXPECT_EQ(demoFolders("/usr/bin"),
               (std::vector<std::string>{"/usr/share/evoruvozu/demo", "/usr/demo"}));
