@@ -69,19 +69,31 @@ void Form1Canvas::paintEvent(QPaintEvent* event) {
     const ViewScale v = view();
     const double ratio = devicePixelRatioF();
     if (v.scale == 1 && v.offset.isNull() && ratio == 1) {
+        // Area by area: two needles far apart repaint two small areas, not the box of both.
         std::lock_guard<std::mutex> guard(ps_.lock);
-        painter_.paint(painter, ps_, event->rect());
+        for (const QRect& area : event->region()) {
+            painter.save();
+            painter_.paint(painter, ps_, area);
+            painter.restore();
+        }
         return;
     }
-    QRect area = v.toModelArea(event->rect()) & QRect(QPoint(0, 0), model_);
     if (buffer_.size() != model_) {
         buffer_ = QImage(model_, QImage::Format_RGB32);
-        area = QRect(QPoint(0, 0), model_);
-    }
-    if (!area.isEmpty()) {
         QPainter into(&buffer_);
         std::lock_guard<std::mutex> guard(ps_.lock);
-        painter_.paint(into, ps_, area);
+        painter_.paint(into, ps_, QRect(QPoint(0, 0), model_));
+    } else {
+        QPainter into(&buffer_);
+        std::lock_guard<std::mutex> guard(ps_.lock);
+        for (const QRect& widgetArea : event->region()) {
+            const QRect area = v.toModelArea(widgetArea) & QRect(QPoint(0, 0), model_);
+            if (!area.isEmpty()) {
+                into.save();
+                painter_.paint(into, ps_, area);
+                into.restore();
+            }
+        }
     }
     const QRectF target(v.offset, QSizeF(model_) * v.scale);
     if (target != QRectF(rect())) {
@@ -97,12 +109,25 @@ void Form1Canvas::updateIfChanged() {
         std::lock_guard<std::mutex> guard(ps_.lock);
         now = form1Signature(ps_);
     }
-    if (!anyScheduled_ || now.controls != scheduled_.controls) {
-        update();
-    } else if (now.frame != scheduled_.frame) {
+    if (!anyScheduled_ || now.marks.size() != scheduled_.marks.size() ||
+        now.marks.front() != scheduled_.marks.front()) {
+        update(); // the first or another set of controls, or another client size
+    } else if (now.controls != scheduled_.controls) {
+        // Each changed control where it was and where it is now; Qt joins the areas.
+        const ViewScale v = view();
+        for (std::size_t i = 1; i < now.marks.size(); ++i) {
+            const ControlMark& was = scheduled_.marks[i];
+            const ControlMark& is = now.marks[i];
+            if (was != is) {
+                update(v.toWidget(QRect(was.left, was.top, was.width, was.height)));
+                update(v.toWidget(QRect(is.left, is.top, is.width, is.height)));
+            }
+        }
+    }
+    if (anyScheduled_ && now.frame != scheduled_.frame) {
         update(view().toWidget(QRect(0, 0, 480, 240)));
     }
-    scheduled_ = now;
+    scheduled_ = std::move(now);
     anyScheduled_ = true;
 }
 

@@ -182,19 +182,33 @@ QImage pictureCanvas(const Picture& picture) {
     return canvas;
 }
 
+// A prepared image in the format that paints fastest: a plain copy when every pixel is
+// opaque, else premultiplied alpha (Qt's blend of plain alpha converts every pixel of every
+// paint, on its thread pool). Both paint the same pixels.
+QImage forPainting(QImage image) {
+    bool opaque = true;
+    for (int y = 0; opaque && y < image.height(); ++y) {
+        const auto* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        opaque = std::all_of(row, row + image.width(), [](QRgb c) { return qAlpha(c) == 255; });
+    }
+    return std::move(image).convertToFormat(opaque ? QImage::Format_RGB32
+                                                   : QImage::Format_ARGB32_Premultiplied);
+}
+
 // The canvas as the window shows it: the transparent colour (bottom-left) keyed out.
 QImage preparedCanvas(const Picture& picture) {
     QImage canvas = pictureCanvas(picture);
     if (picture.transparent && canvas.height() > 0) {
         keyOut(canvas, canvas.pixel(0, canvas.height() - 1));
     }
-    return canvas;
+    return forPainting(std::move(canvas));
 }
 
+// Turned when painted: premultiplied, so that the turn needs no conversion.
 QImage preparedNeedle(const Image& bitmap) {
     QImage image = wrap(bitmap).copy();
     keyOut(image, image.pixel(0, image.height() - 1));
-    return image;
+    return std::move(image).convertToFormat(QImage::Format_ARGB32_Premultiplied);
 }
 
 bool paintsNothing(const Picture& picture) {
@@ -385,41 +399,86 @@ void paintForm1(QPainter& painter, const ProgramState& ps) {
     Form1Painter().paint(painter, ps);
 }
 
+namespace {
+
+// A rectangle of the client area, from wide values that may lie anywhere.
+ControlMark markOf(std::uint64_t content, long long left, long long top, long long w, long long h,
+                   int clientWidth, int clientHeight) {
+    const long long x0 = std::clamp(left, 0LL, static_cast<long long>(clientWidth));
+    const long long y0 = std::clamp(top, 0LL, static_cast<long long>(clientHeight));
+    const long long x1 =
+        std::clamp(left + std::max(w, 0LL), x0, static_cast<long long>(clientWidth));
+    const long long y1 =
+        std::clamp(top + std::max(h, 0LL), y0, static_cast<long long>(clientHeight));
+    return ControlMark{content, static_cast<int>(x0), static_cast<int>(y0),
+                       static_cast<int>(x1 - x0), static_cast<int>(y1 - y0)};
+}
+
+// The same extents as `reaches` tests when painting part of the window.
+ControlMark controlMark(const ControlRef& ref, int clientWidth, int clientHeight) {
+    Hasher h;
+    h.value(static_cast<int>(ref.kind));
+    switch (ref.kind) {
+    case ControlRef::Kind::Label: {
+        const auto& label = *static_cast<const Label*>(ref.control);
+        addLabel(h, label);
+        const Place& p = label.place;
+        if (label.autoSize) {
+            // It grows right from its left edge, or moves left to stay inside the window.
+            return markOf(h.result(), std::min(p.left, 0), p.top, 1LL << 40, p.height, clientWidth,
+                          clientHeight);
+        }
+        return markOf(h.result(), p.left, p.top, p.width, p.height, clientWidth, clientHeight);
+    }
+    case ControlRef::Kind::Picture: {
+        const auto& picture = *static_cast<const Picture*>(ref.control);
+        h.value(static_cast<int>(picture.visible));
+        // A hidden picture's content does not show.
+        h.value(picture.visible ? canvasHash(picture) : std::uint64_t{0});
+        const Place& p = picture.place;
+        const int canvasW = picture.image.empty() ? 1 : picture.image.width;
+        const int canvasH = picture.image.empty() ? 1 : picture.image.height;
+        return markOf(h.result(), p.left, p.top, p.width > 0 ? p.width : canvasW,
+                      p.height > 0 ? p.height : canvasH, clientWidth, clientHeight);
+    }
+    case ControlRef::Kind::Rotate: {
+        const auto& needle = *static_cast<const RotateImage*>(ref.control);
+        h.value(static_cast<int>(needle.visible));
+        h.value(needle.place);
+        h.value(needle.angle);
+        h.value(needle.visible ? bitmapHash(needle.bitmap) : std::uint64_t{0});
+        const Place& p = needle.place;
+        return markOf(h.result(), p.left, p.top, p.width > 0 ? p.width : needle.bitmap.width,
+                      p.height > 0 ? p.height : needle.bitmap.height, clientWidth, clientHeight);
+    }
+    }
+    return ControlMark{};
+}
+
+} // namespace
+
 Form1Signature form1Signature(const ProgramState& ps) {
     Form1Signature sig;
     sig.frame = videoSignature(ps);
-    Hasher h;
-    h.value(static_cast<int>(ps.form1 != nullptr));
+    Hasher client;
+    client.value(static_cast<int>(ps.form1 != nullptr));
+    const int width = ps.form1 ? ps.form1->clientWidth : 640;
+    const int height = ps.form1 ? ps.form1->clientHeight : 440;
+    client.value(width);
+    client.value(height);
+    sig.marks.push_back(
+        ControlMark{client.result(), 0, 0, std::max(width, 0), std::max(height, 0)});
     if (ps.form1) {
-        const Form1Model& f = *ps.form1;
-        h.value(f.clientWidth);
-        h.value(f.clientHeight);
-        h.value(f.zorder.size());
-        for (const ControlRef& ref : f.zorder) {
-            h.value(static_cast<int>(ref.kind));
-            switch (ref.kind) {
-            case ControlRef::Kind::Label:
-                addLabel(h, *static_cast<const Label*>(ref.control));
-                break;
-            case ControlRef::Kind::Picture: {
-                const auto& picture = *static_cast<const Picture*>(ref.control);
-                h.value(static_cast<int>(picture.visible));
-                // A hidden picture's content does not show.
-                h.value(picture.visible ? canvasHash(picture) : std::uint64_t{0});
-                break;
-            }
-            case ControlRef::Kind::Rotate: {
-                const auto& needle = *static_cast<const RotateImage*>(ref.control);
-                h.value(static_cast<int>(needle.visible));
-                h.value(needle.place);
-                h.value(needle.angle);
-                h.value(needle.visible ? bitmapHash(needle.bitmap) : std::uint64_t{0});
-                break;
-            }
-            }
+        sig.marks.reserve(ps.form1->zorder.size() + 1);
+        for (const ControlRef& ref : ps.form1->zorder) {
+            sig.marks.push_back(controlMark(ref, width, height));
         }
     }
-    sig.controls = h.result();
+    Hasher all;
+    for (const ControlMark& m : sig.marks) {
+        all.value(m.content);
+    }
+    sig.controls = all.result();
     return sig;
 }
 

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 class QPainter;
 class QRect;
@@ -11,12 +12,25 @@ namespace evo {
 
 struct ProgramState;
 
+// One control as painted: a hash of everything it paints and the client-area rectangle it
+// may paint into (clamped to the client area).
+struct ControlMark {
+    std::uint64_t content = 0;
+    int left = 0;
+    int top = 0;
+    int width = 0;
+    int height = 0;
+    bool operator==(const ControlMark&) const = default;
+};
+
 // What the driving window's client area shows, by content: `frame` counts the presented
 // video pictures, `controls` every control model (captions, places, visibility, pixels, draws,
-// lines, angles). Equal signatures paint equal pixels; the window repaints only on a change.
+// lines, angles), `marks` the same per control, the client area's size first, then the
+// z-order. Equal signatures paint equal pixels; the window repaints only what changed.
 struct Form1Signature {
     std::uint64_t frame = 0;
     std::uint64_t controls = 0;
+    std::vector<ControlMark> marks;
     bool operator==(const Form1Signature&) const = default;
 };
 

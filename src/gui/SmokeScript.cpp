@@ -18,13 +18,13 @@ namespace evo {
 
 namespace {
 
-// Closes every message box now shown, after printing its text.
+// Closes the message box now shown, after printing its text. Boxes are modal: looking at the
+// active modal window alone keeps this 20-a-second check off the CPU figures.
 void dismissBoxes() {
-    for (QWidget* w : QApplication::topLevelWidgets()) {
-        if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible()) {
-            std::fprintf(stderr, "smoke: box: %s\n", box->text().toUtf8().constData());
-            box->done(0);
-        }
+    if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        box && box->isVisible()) {
+        std::fprintf(stderr, "smoke: box: %s\n", box->text().toUtf8().constData());
+        box->done(0);
     }
 }
 

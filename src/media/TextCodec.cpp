@@ -8,14 +8,34 @@ namespace evo {
 
 namespace {
 
+// One conversion descriptor per direction and thread, opened on first use: opening one
+// costs more than converting a caption, and captions are converted several times a second.
+class Descriptor {
+public:
+    Descriptor(const char* to, const char* from) : cd_(iconv_open(to, from)) {}
+    ~Descriptor() {
+        if (valid()) {
+            iconv_close(cd_);
+        }
+    }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    bool valid() const { return cd_ != reinterpret_cast<iconv_t>(-1); }
+    iconv_t get() const { return cd_; }
+
+private:
+    iconv_t cd_;
+};
+
 // Converts with iconv, replacing each byte that does not convert by `replacement` (each whole
 // character when the source is UTF-8).
-std::string convert(const char* to, const char* from, std::string_view in,
-                    std::string_view replacement, bool utf8Source = false) {
-    iconv_t cd = iconv_open(to, from);
-    if (cd == reinterpret_cast<iconv_t>(-1)) {
+std::string convert(const Descriptor& descriptor, std::string_view in, std::string_view replacement,
+                    bool utf8Source = false) {
+    if (!descriptor.valid()) {
         return std::string(in);
     }
+    iconv_t cd = descriptor.get();
+    iconv(cd, nullptr, nullptr, nullptr, nullptr); // the initial shift state
     std::string out;
     out.reserve(in.size() * 2);
     char buf[256];
@@ -45,18 +65,19 @@ std::string convert(const char* to, const char* from, std::string_view in,
     size_t dstLeft = sizeof buf;
     iconv(cd, nullptr, nullptr, &dst, &dstLeft);
     out.append(buf, static_cast<size_t>(dst - buf));
-    iconv_close(cd);
     return out;
 }
 
 } // namespace
 
 std::string cp932ToUtf8(std::string_view bytes) {
-    return convert("UTF-8", "CP932", bytes, "\xEF\xBF\xBD");
+    thread_local const Descriptor fromCp932("UTF-8", "CP932");
+    return convert(fromCp932, bytes, "\xEF\xBF\xBD");
 }
 
 std::string utf8ToCp932(std::string_view text) {
-    return convert("CP932", "UTF-8", text, "?", true);
+    thread_local const Descriptor toCp932("CP932", "UTF-8");
+    return convert(toCp932, text, "?", true);
 }
 
 } // namespace evo
