@@ -37,11 +37,15 @@ public:
         bytes(&v, sizeof v);
     }
     void text(std::string_view s) { bytes(s.data(), s.size()); }
+    // By version, not by pixels: reading every picture's pixels ten times a second cost as
+    // much as the painting.
     void image(const Image& image) {
         value(image.width);
         value(image.height);
         value(image.pixels.size());
-        bytes(image.pixels.data(), image.pixels.size() * sizeof(std::uint32_t));
+        const Image::Version v = image.version();
+        value(v.identity);
+        value(v.writes);
     }
     std::uint64_t result() const { return value_; }
 

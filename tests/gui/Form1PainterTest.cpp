@@ -105,6 +105,14 @@ TEST_F(Form1PainterTest, SignatureFollowsWhatThePaintShows) {
     } changes[] = {
         {"a draw's pixel in place", [&] { f.Lamp_B.draws[0].image.at(5, 5) = Green; }},
         {"a draw's place", [&] { f.Lamp_B.draws[0].y = 2; }},
+        {"a draw's image assigned in its own buffer",
+         [&] {
+             Image& image = f.Lamp_B.draws[0].image;
+             const auto* buffer = image.pixels.data();
+             const Image blue(image.width, image.height, Blue);
+             image = blue;
+             ASSERT_EQ(image.pixels.data(), buffer); // the same address holds new pixels
+         }},
         {"a new draw",
          [&] {
              f.Lamp_B.draws.push_back({0, 0, Image(4, 4, Green)});
