@@ -3,14 +3,20 @@
 // sequential frames per second and the time to get a frame after a jump of 1000 frames.
 // The file is the demo's 789 video (build the demo first, `ninja demo`) or any other given in
 // the environment: EVO_BENCH_VIDEO=/path/to/file.avi bench_video_decode
+// The reader is also measured on a generated clip that costs the decoder what filmed footage
+// does (encoded once into the benchmark's build folder): the demo's synthetic picture decodes
+// almost for free, so there the conversion to 32-bit pixels weighs far more than on a route.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <ctime>
+#include <filesystem>
 #include <string>
 
 #include "media/FFmpegVideoReader.h"
+#include "support/FilmedClip.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -41,8 +47,12 @@ double threadSeconds() {
     return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
-// Decodes the whole file with libavcodec alone; returns the frames put out. With `convert`,
-// every picture is also converted to 32-bit pixels by swscale (the reader's work on top).
+// Frames read from a file in one pass at most: the demo's video alone would take a minute.
+constexpr int PassFrames = 4000;
+
+// Decodes the first PassFrames frames of the file with libavcodec alone; returns the frames
+// put out. With `convert`, every picture is also converted to 32-bit pixels by swscale (the
+// reader's work on top).
 int rawDecode(const std::string& path, bool convert) {
     AVFormatContext* format = nullptr;
     if (avformat_open_input(&format, path.c_str(), nullptr, nullptr) < 0) {
@@ -82,15 +92,17 @@ int rawDecode(const std::string& path, bool convert) {
                 av_frame_unref(frame);
             }
         };
-        while (av_read_frame(format, packet) >= 0) {
+        while (frames < PassFrames && av_read_frame(format, packet) >= 0) {
             if (packet->stream_index == stream && packet->size > 0) {
                 avcodec_send_packet(codec, packet);
                 drain();
             }
             av_packet_unref(packet);
         }
-        avcodec_send_packet(codec, nullptr);
-        drain();
+        if (frames < PassFrames) {
+            avcodec_send_packet(codec, nullptr);
+            drain();
+        }
         sws_freeContext(scaler);
         av_frame_free(&rgb);
         av_frame_free(&frame);
@@ -101,13 +113,13 @@ int rawDecode(const std::string& path, bool convert) {
     return frames;
 }
 
-// Every frame of the file once through the program's reader.
+// The first PassFrames frames of the file once through the program's reader.
 int readerDecode(const std::string& path) {
     evo::FFmpegVideoReader reader;
     if (!reader.open(path)) {
         return 0;
     }
-    const int count = reader.frameCount();
+    const int count = std::min(reader.frameCount(), PassFrames);
     for (int n = 0; n < count; ++n) {
         auto picture = reader.frameHandle(n);
         benchmark::DoNotOptimize(picture);
@@ -115,38 +127,71 @@ int readerDecode(const std::string& path) {
     return count;
 }
 
-// One iteration reads the whole file three ways, alternating, so that each figure stands
-// beside its reference measured under the same load: frames per CPU second of the raw
-// decoder, of the raw decoder converting to 32-bit pixels, and of the reader. `ratio` is the
-// reader's rate over the raw decoder's (target: at least 0.95).
-void BM_ReaderVsRawDecoder(benchmark::State& state) {
-    const std::string path = benchVideo();
-    double raw = 0, rawConvert = 0, program = 0;
-    long long rawFrames = 0, convertFrames = 0, programFrames = 0;
-    for (auto _ : state) {
-        double t0 = threadSeconds();
-        rawFrames += rawDecode(path, false);
-        double t1 = threadSeconds();
-        convertFrames += rawDecode(path, true);
-        double t2 = threadSeconds();
-        programFrames += readerDecode(path);
-        double t3 = threadSeconds();
-        raw += t1 - t0;
-        rawConvert += t2 - t1;
-        program += t3 - t2;
+// The passes of one kind: frames, and frames per CPU second of the fastest pass (the other
+// programs on a shared machine slow a pass down through the caches, never speed it up).
+struct Pass {
+    long long frames = 0;
+    double best = 0;
+
+    template <typename Decode> void run(Decode decode) {
+        const double t0 = threadSeconds();
+        const int n = decode();
+        const double seconds = threadSeconds() - t0;
+        frames += n;
+        if (n > 0 && seconds > 0) {
+            best = std::max(best, n / seconds);
+        }
     }
-    if (programFrames == 0 || rawFrames == 0) {
+    double rate() const { return best; }
+};
+
+// One file read three ways, alternating, so that each figure stands beside its reference
+// measured under the same load.
+struct Comparison {
+    std::string path;
+    Pass raw, rawBgra, reader;
+
+    void run() {
+        raw.run([&] { return rawDecode(path, false); });
+        rawBgra.run([&] { return rawDecode(path, true); });
+        reader.run([&] { return readerDecode(path); });
+    }
+    bool measured() const { return raw.frames > 0 && reader.frames > 0; }
+    void report(benchmark::State& state, const std::string& prefix) const {
+        state.counters[prefix + "raw_fps"] = raw.rate();
+        state.counters[prefix + "raw_bgra_fps"] = rawBgra.rate();
+        state.counters[prefix + "reader_fps"] = reader.rate();
+        state.counters[prefix + "ratio"] = reader.rate() / raw.rate();
+    }
+};
+
+// Frames per CPU second of the raw decoder, of the raw decoder converting to 32-bit pixels,
+// and of the reader, on the demo's video (or EVO_BENCH_VIDEO) and, with the prefix
+// `filmed_`, on the generated clip (`filmed_kbps`: its bit rate). `ratio` is the reader's rate
+// over the raw decoder's (target: at least 0.95).
+void BM_ReaderVsRawDecoder(benchmark::State& state) {
+    const std::string folder = std::string(EVO_BINARY_DIR) + "/bench";
+    Comparison demo{benchVideo(), {}, {}, {}};
+    Comparison filmed{evo::bench::filmedClip(folder), {}, {}, {}};
+    if (filmed.path.empty()) {
+        state.SkipWithError(("cannot write the generated clip in " + folder).c_str());
+        return;
+    }
+    for (auto _ : state) {
+        demo.run();
+        filmed.run();
+    }
+    if (!demo.measured() || !filmed.measured()) {
         state.SkipWithError("video missing (run `ninja demo` or set EVO_BENCH_VIDEO)");
         return;
     }
-    const double rawRate = static_cast<double>(rawFrames) / raw;
-    const double programRate = static_cast<double>(programFrames) / program;
-    state.counters["raw_fps"] = rawRate;
-    state.counters["raw_bgra_fps"] = static_cast<double>(convertFrames) / rawConvert;
-    state.counters["reader_fps"] = programRate;
-    state.counters["ratio"] = programRate / rawRate;
+    demo.report(state, "");
+    filmed.report(state, "filmed_");
+    const double bytes = static_cast<double>(std::filesystem::file_size(filmed.path));
+    state.counters["filmed_kbps"] =
+        bytes * 8 / 1000 / (evo::bench::FilmedFrames / evo::bench::FilmedRate);
 }
-BENCHMARK(BM_ReaderVsRawDecoder)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ReaderVsRawDecoder)->Unit(benchmark::kMillisecond)->Iterations(6);
 
 void BM_SequentialDecode(benchmark::State& state) {
     evo::FFmpegVideoReader reader;
