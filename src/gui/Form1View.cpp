@@ -128,7 +128,7 @@ void paintVideo(QPainter& painter, const ProgramState& ps) {
     const QImage picture(reinterpret_cast<const uchar*>(frame->pixels.data()), frame->width,
                          frame->height, frame->width * 4, QImage::Format_RGB32);
     painter.save();
-    painter.setClipRect(0, 0, VideoWidth, VideoHeight);
+    painter.setClipRect(0, 0, VideoWidth, VideoHeight, Qt::IntersectClip);
     painter.drawImage(0, 0, picture);
     painter.restore();
 }
@@ -154,7 +154,7 @@ void paintLabel(QPainter& painter, const Label& label, int clientWidth) {
     const int flags = Qt::AlignTop | Qt::TextSingleLine |
                       (label.align == Align::Centre ? Qt::AlignHCenter : Qt::AlignLeft);
     painter.save();
-    painter.setClipRect(rect);
+    painter.setClipRect(rect, Qt::IntersectClip);
     painter.drawText(rect, flags, text);
     painter.restore();
 }
@@ -233,7 +233,7 @@ void paintPicture(QPainter& painter, const Picture& picture, const QImage& canva
     const int w = p.width > 0 ? p.width : canvas.width();
     const int h = p.height > 0 ? p.height : canvas.height();
     painter.save();
-    painter.setClipRect(clipRect(p.left, p.top, w, h));
+    painter.setClipRect(clipRect(p.left, p.top, w, h), Qt::IntersectClip);
     painter.drawImage(p.left, p.top, canvas);
     painter.restore();
 }
@@ -245,7 +245,7 @@ void paintRotate(QPainter& painter, const RotateImage& needle, const QImage& bit
     const int w = p.width > 0 ? p.width : bitmap.width();
     const int h = p.height > 0 ? p.height : bitmap.height();
     painter.save();
-    painter.setClipRect(clipRect(p.left, p.top, w, h));
+    painter.setClipRect(clipRect(p.left, p.top, w, h), Qt::IntersectClip);
     painter.translate(p.left + w / 2.0, p.top + h / 2.0);
     painter.rotate(-static_cast<double>(needle.angle));
     painter.drawImage(QPointF(-bitmap.width() / 2.0, -bitmap.height() / 2.0), bitmap);

@@ -55,8 +55,9 @@ public:
 
     // The caller holds ps.lock whenever the steps may run.
     void paint(QPainter& painter, const ProgramState& ps);
-    // Paints only the controls that reach into `area` (a repaint of part of the window; an
-    // empty area paints all): the others are neither prepared nor hashed.
+    // Paints only the controls that reach into `area`, and nothing outside it (a repaint of
+    // part of the window; an empty area paints all): the others are neither prepared nor
+    // hashed. Several areas may be painted one after another within one paint.
     void paint(QPainter& painter, const ProgramState& ps, const QRect& area);
 
 private:

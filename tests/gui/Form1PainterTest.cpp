@@ -92,6 +92,34 @@ TEST_F(Form1PainterTest, RepaintsANeedleWhoseBitmapOrAngleChanged) {
     EXPECT_EQ(image, paintFresh());
 }
 
+// A repaint of several areas paints them one by one over the window's last picture. A control
+// painted for one area must not cover another area where a control above it shows: here the
+// panel reaches the second area, the card over it does not.
+TEST_F(Form1PainterTest, AreasPaintedOneByOneLeaveAnUnchangedWindowAsItWas) {
+    Form1Model& f = *ps.form1;
+    f.zorder.clear();
+    f.Panel.place = {0, 240, 480, 200};
+    f.Panel.image = Image(480, 200, Blue);
+    f.addToZOrder(f.Panel);
+    f.StafImage.place = {440, 0, 200, 300};
+    f.StafImage.image = Image(200, 300, Red);
+    f.addToZOrder(f.StafImage);
+    const QImage whole = paintFresh();
+    ASSERT_EQ(QColor(whole.pixel(460, 270)), QColor(Qt::red));
+
+    QImage image = whole;
+    {
+        QPainter p(&image);
+        for (const QRect& area : {QRect(600, 10, 20, 20), QRect(10, 400, 20, 20)}) {
+            p.save();
+            painter.paint(p, ps, area);
+            p.restore();
+        }
+    }
+    EXPECT_EQ(QColor(image.pixel(460, 270)), QColor(Qt::red));
+    EXPECT_EQ(image, whole);
+}
+
 TEST_F(Form1PainterTest, SignatureFollowsWhatThePaintShows) {
     Form1Model& f = *ps.form1;
     f.Label3.caption = "10:00:00";
