@@ -3,8 +3,9 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
-#include <chrono>
+#include <cerrno>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <AL/al.h>
@@ -158,6 +160,12 @@ private:
     int saved_ = -1;
 };
 
+std::int64_t monotonicNs() {
+    timespec t{};
+    ::clock_gettime(CLOCK_MONOTONIC, &t);
+    return static_cast<std::int64_t>(t.tv_sec) * 1000000000 + t.tv_nsec;
+}
+
 bool envForcesLoopback() {
     const char* v = std::getenv("EVO_SOUND_LOOPBACK");
     return v != nullptr && v[0] != '\0' && v[0] != '0';
@@ -187,6 +195,9 @@ struct OpenALChannels::Impl {
     std::atomic<bool> rendering{false};
     std::mutex observerLock;
     std::function<void(const short*, int)> observer;
+    // Set while an observer is set: the render loop takes the lock and converts the block to
+    // 16-bit samples only then.
+    std::atomic<bool> observed{false};
 
     // Makes this object's context current (several objects may exist one after another).
     bool current() const {
@@ -262,10 +273,12 @@ struct OpenALChannels::Impl {
         if (device == nullptr) {
             return false;
         }
-        const ALCint attrs[] = {ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT, ALC_FORMAT_TYPE_SOFT,
-                                ALC_SHORT_SOFT, ALC_FREQUENCY, LoopbackRate,
-                                // Nobody hears the loopback's output: no limiter to run on it.
-                                ALC_OUTPUT_LIMITER_SOFT, ALC_FALSE, 0};
+        const ALCint attrs[] = {
+            ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT, ALC_FREQUENCY, LoopbackRate,
+            // Nobody hears the loopback's output: float samples, the mixer's own, so that the
+            // library neither dithers nor converts them (a third of its instructions a block), and
+            // no limiter to run on them.
+            ALC_FORMAT_TYPE_SOFT, ALC_FLOAT_SOFT, ALC_OUTPUT_LIMITER_SOFT, ALC_FALSE, 0};
         context = alcCreateContext(device, attrs);
         if (context == nullptr) {
             alcCloseDevice(device);
@@ -277,25 +290,36 @@ struct OpenALChannels::Impl {
     }
 
     // Renders the loopback device block by block on a steady period, as a sound card would
-    // consume it; the samples go to the observer, if any, and are discarded.
+    // consume it; the samples go to the observer, if any, as 16-bit samples (rounded to the
+    // nearest, as the library would write them, without its dither) and are discarded.
     void renderLoop() {
-        std::vector<short> block(static_cast<std::size_t>(BlockFrames) * 2);
-        const auto period = std::chrono::microseconds(1000000LL * BlockFrames / LoopbackRate);
-        auto next = std::chrono::steady_clock::now();
+        std::vector<float> mixed(static_cast<std::size_t>(BlockFrames) * 2);
+        std::vector<short> block(mixed.size());
+        // The wake-up is most of the thread's cost: one absolute sleep on the monotonic clock
+        // a block, with no clock reads of its own (as std::this_thread::sleep_until makes).
+        const std::int64_t period = 1000000000LL * BlockFrames / LoopbackRate;
+        std::int64_t next = monotonicNs();
         while (rendering.load(std::memory_order_acquire)) {
-            renderSamples(device, block.data(), BlockFrames);
-            {
+            renderSamples(device, mixed.data(), BlockFrames);
+            if (observed.load(std::memory_order_acquire)) {
+                std::transform(mixed.begin(), mixed.end(), block.begin(), [](float v) {
+                    return static_cast<short>(
+                        std::lrint(std::clamp(v * 32768.0f, -32768.0f, 32767.0f)));
+                });
                 std::lock_guard<std::mutex> guard(observerLock);
                 if (observer) {
                     observer(block.data(), BlockFrames);
                 }
             }
             next += period;
-            const auto now = std::chrono::steady_clock::now();
+            const std::int64_t now = monotonicNs();
             if (next < now - 10 * period) {
                 next = now; // fell far behind: do not race to catch up
             }
-            std::this_thread::sleep_until(next);
+            const timespec at{static_cast<time_t>(next / 1000000000),
+                              static_cast<long>(next % 1000000000)};
+            while (::clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &at, nullptr) == EINTR) {
+            }
         }
     }
 };
@@ -438,7 +462,9 @@ bool OpenALChannels::isPlaying(int channel) const {
 
 void OpenALChannels::setVolume(int channel, int hundredthsDb) {
     Impl::Channel* c = impl_->at(channel);
-    if (c == nullptr || !c->wave || !acceptsVolume(hundredthsDb)) {
+    // The program sets most volumes again every step, unchanged: each change reaches the
+    // mixer as a source update that it works out on its thread, so only a change is sent.
+    if (c == nullptr || !c->wave || !acceptsVolume(hundredthsDb) || hundredthsDb == c->volume) {
         return;
     }
     alSourcef(c->source, AL_GAIN, static_cast<ALfloat>(std::pow(10.0, hundredthsDb / 2000.0)));
@@ -455,9 +481,12 @@ void OpenALChannels::setRate(int channel, long double factor) {
     if (c == nullptr || !c->wave || !std::isfinite(factor)) {
         return;
     }
+    // As with the volume, an unchanged pitch is not sent again.
     if (factor == 0) {
-        c->factor = 1;
-        alSourcef(c->source, AL_PITCH, 1.0f);
+        if (c->factor != 1) {
+            c->factor = 1;
+            alSourcef(c->source, AL_PITCH, 1.0f);
+        }
         return;
     }
     const long double rate = c->wave->sampleRate;
@@ -466,7 +495,11 @@ void OpenALChannels::setRate(int channel, long double factor) {
         return;
     }
     // The channel plays at a whole frequency: the factor in force is that frequency's.
-    c->factor = frequency / rate;
+    const long double played = frequency / rate;
+    if (played == c->factor) {
+        return;
+    }
+    c->factor = played;
     alSourcef(c->source, AL_PITCH, static_cast<ALfloat>(c->factor));
 }
 
@@ -509,6 +542,7 @@ bool OpenALChannels::usingLoopback() const {
 
 void OpenALChannels::setRenderObserver(std::function<void(const short*, int)> observer) {
     std::lock_guard<std::mutex> guard(impl_->observerLock);
+    impl_->observed.store(static_cast<bool>(observer), std::memory_order_release);
     impl_->observer = std::move(observer);
 }
 

@@ -46,10 +46,10 @@ public:
     // True when a mixer is running (a device or the loopback device).
     bool ready() const;
     bool usingLoopback() const;
-    // Sample rate of the loopback rendering (stereo, 16 bit).
+    // Sample rate of the loopback rendering (stereo).
     static constexpr int LoopbackRate = 44100;
     // Called on the rendering thread with each block of interleaved stereo samples of the
-    // loopback device (for measurements); an empty function removes it.
+    // loopback device, as 16-bit samples (for measurements); an empty function removes it.
     void setRenderObserver(std::function<void(const short* samples, int frames)> observer);
 
     // The loudness of the whole output through the OpenAL listener gain: 0 silent, 1 full

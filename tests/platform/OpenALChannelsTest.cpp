@@ -19,7 +19,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// The mixer dithers its 16-bit output: silence may render as +-1.
+// Silence may render as +-1 (a mixer that dithers its 16-bit output).
 constexpr int Dither = 2;
 
 // Peak of the rendered output over the next blocks of the loopback device. It counts blocks,
@@ -181,8 +181,56 @@ TEST_F(OpenALChannelsTest, VolumeScalesTheRenderedSound) {
     ch.setVolume(5, -2000); // -20 dB: a tenth of the amplitude
     const int tenth = meter.measure(100ms);
     EXPECT_NEAR(static_cast<double>(tenth) / full, 0.1, 0.03);
+    ch.setVolume(5, -2000); // the same again changes nothing
+    EXPECT_NEAR(static_cast<double>(meter.measure(100ms)) / full, 0.1, 0.03);
+    ch.setVolume(5, 0);
+    EXPECT_NEAR(static_cast<double>(meter.measure(100ms)) / full, 1.0, 0.05);
+    ch.setVolume(5, -2000);
+    ASSERT_TRUE(ch.load(5, file("short.wav"))); // loading resets the volume to 0 dB
+    ch.setVolume(5, 0);
+    ch.play(5, true);
+    EXPECT_NEAR(static_cast<double>(meter.measure(100ms)) / full, 1.0, 0.05);
     ch.stop(5);
     EXPECT_LE(meter.measure(50ms), Dither);
+}
+
+// Two channels of a steady level near full scale add up past it (even panned to both
+// sides): the 16-bit samples the observer gets stay at full scale, clipped, not wrapped.
+TEST_F(OpenALChannelsTest, AMixPastFullScaleIsClippedInTheObservedSamples) {
+    SF_INFO info{};
+    info.samplerate = 22050;
+    info.channels = 1;
+    info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+    SNDFILE* wav = sf_open(file("level.wav").c_str(), SFM_WRITE, &info);
+    ASSERT_NE(wav, nullptr);
+    const std::vector<short> level(22050, 30000);
+    sf_writef_short(wav, level.data(), static_cast<sf_count_t>(level.size()));
+    sf_close(wav);
+    ASSERT_TRUE(ch.load(20, file("level.wav")));
+    ASSERT_TRUE(ch.share(20, 21));
+    ch.play(20, true);
+    ch.play(21, true);
+    std::this_thread::sleep_for(100ms); // both play and their fade-in is over
+    std::atomic<int> lowest{32767};
+    std::atomic<int> highest{-32768};
+    std::atomic<int> blocks{0};
+    ch.setRenderObserver([&](const short* s, int frames) {
+        if (blocks.load() >= 4) {
+            return;
+        }
+        const auto [lo, hi] = std::minmax_element(s, s + frames * 2);
+        lowest.store(std::min<int>(lowest.load(), *lo));
+        highest.store(std::max<int>(highest.load(), *hi));
+        blocks.fetch_add(1);
+    });
+    const auto deadline = std::chrono::steady_clock::now() + 5s;
+    while (blocks.load() < 4 && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(2ms);
+    }
+    ch.setRenderObserver({});
+    ASSERT_EQ(blocks.load(), 4);
+    EXPECT_EQ(highest.load(), 32767);
+    EXPECT_EQ(lowest.load(), 32767);
 }
 
 TEST_F(OpenALChannelsTest, ASharedWavePlaysOnEachChannelAndOutlivesOne) {
