@@ -1,6 +1,7 @@
 #include "gui/SmokeScript.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QFile>
 #include <QKeyEvent>
 #include <QMessageBox>
@@ -18,8 +19,7 @@ namespace evo {
 
 namespace {
 
-// Closes the message box now shown, after printing its text. Boxes are modal: looking at the
-// active modal window alone keeps this 20-a-second check off the CPU figures.
+// Closes the message box now shown, after printing its text.
 void dismissBoxes() {
     if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
         box && box->isVisible()) {
@@ -41,13 +41,20 @@ SmokeScript::SmokeScript(TitleWindow& title) : QObject(&title), title_(title) {
         return;
     }
     lines_ = QString::fromUtf8(file.readAll()).split('\n', Qt::SkipEmptyParts);
-    auto* boxes = new QTimer(this);
-    connect(boxes, &QTimer::timeout, this, dismissBoxes);
-    boxes->start(50);
+    // A box is closed as soon as it shows, from its own modal loop; no timer runs meanwhile,
+    // so that the driver adds nothing to the program's CPU figures.
+    qApp->installEventFilter(this);
     QTimer::singleShot(0, this, &SmokeScript::step);
 }
 
 SmokeScript::~SmokeScript() = default;
+
+bool SmokeScript::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Show && qobject_cast<QMessageBox*>(watched) != nullptr) {
+        QTimer::singleShot(0, this, dismissBoxes);
+    }
+    return QObject::eventFilter(watched, event);
+}
 
 void SmokeScript::pad(const QStringList& w) {
     const QString op = w.value(1);

@@ -35,6 +35,10 @@ public:
     explicit SmokeScript(TitleWindow& title);
     ~SmokeScript() override;
 
+protected:
+    // Sees every message box as it is shown, to close it.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void step();
     void run(const QString& line);
