@@ -75,14 +75,14 @@ std::string writeTone() {
 class SinkMonitor {
 public:
     SinkMonitor() {
-        const pa_sample_spec spec{PA_SAMPLE_S16LE, CaptureRate, 2};
+        const pa_sample_spec format{PA_SAMPLE_S16LE, CaptureRate, 2};
         pa_buffer_attr attr{};
         attr.maxlength = static_cast<std::uint32_t>(-1);
         attr.fragsize = CaptureFrames * 4; // small fragments: data is handed over at once
         attr.tlength = attr.prebuf = attr.minreq = static_cast<std::uint32_t>(-1);
         int error = 0;
         pa_ = pa_simple_new(nullptr, "evoruvozu bench", PA_STREAM_RECORD, "@DEFAULT_MONITOR@",
-                            "key to sound", &spec, nullptr, &attr, &error);
+                            "key to sound", &format, nullptr, &attr, &error);
         if (pa_ == nullptr) {
             error_ = pa_strerror(error);
             return;
