@@ -21,7 +21,6 @@
 #include <benchmark/benchmark.h>
 #include <pulse/error.h>
 #include <pulse/simple.h>
-#include <sndfile.h>
 
 #include <AL/alc.h>
 #include <AL/alext.h>
@@ -37,6 +36,7 @@
 #include <vector>
 
 #include "audio/OpenALChannels.h"
+#include "support/Tone.h"
 
 namespace evo {
 namespace {
@@ -46,29 +46,6 @@ using Clock = std::chrono::steady_clock;
 constexpr int CaptureRate = 48000;
 // Frames per capture read: 0.67 ms, so a block's own length adds little uncertainty.
 constexpr int CaptureFrames = 32;
-
-// A one-second 330 Hz tone that starts at its peak (a cosine): the first sample is already
-// loud, so the sample found is the first one played.
-std::string writeTone() {
-    const auto path = std::filesystem::temp_directory_path() / "evo_bench_device_tone.wav";
-    constexpr int rate = 22050;
-    SF_INFO info{};
-    info.samplerate = rate;
-    info.channels = 1;
-    info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
-    SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
-    if (file == nullptr) {
-        std::abort();
-    }
-    std::vector<short> samples(rate);
-    for (int i = 0; i < rate; ++i) {
-        samples[static_cast<std::size_t>(i)] =
-            static_cast<short>(8000 * std::cos(2 * M_PI * 330 * i / rate));
-    }
-    sf_writef_short(file, samples.data(), rate);
-    sf_close(file);
-    return path.string();
-}
 
 // Records the default sink's monitor on its own thread. Once armed, it stores the time the
 // first non-silent sample was at the sink and the capture latency it subtracted.
@@ -195,7 +172,8 @@ void BM_PlayToDeviceOutput(benchmark::State& state) {
         state.SkipWithError("no sound device opened (run bench/device_latency.sh)");
         return;
     }
-    ch.load(7, writeTone());
+    // Loud from its first sample, so that the sample found is the first one played.
+    ch.load(7, writeTone("evo_bench_device_tone.wav", 22050, 1, 330, true));
     // The channels keep their context current: the device is the one they opened.
     ALCdevice* device = alcGetContextsDevice(alcGetCurrentContext());
     const char* name = alcGetString(device, ALC_DEVICE_SPECIFIER);

@@ -14,6 +14,7 @@
 #include "dynamics/Steps.h"
 #include "shell/Form1.h"
 #include "shell/StepTimers.h"
+#include "support/DemoForm.h"
 
 namespace evo {
 namespace {
@@ -165,47 +166,16 @@ void BM_SimulatedHour(benchmark::State& state) {
 }
 BENCHMARK(BM_SimulatedHour)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-// Timers that only record: the benchmark calls the steps itself.
-class NoTimers : public StepTimers {
-public:
-    void startFast() override { fast_ = true; }
-    void stopFast() override { fast_ = false; }
-    bool fastRunning() const override { return fast_; }
-    void startSlow() override { slow_ = true; }
-    void stopSlow() override { slow_ = false; }
-    bool slowRunning() const override { return slow_; }
-    void installIdle() override { idle_ = true; }
-    void removeIdle() override { idle_ = false; }
-    bool idleInstalled() const override { return idle_; }
-
-private:
-    bool fast_ = false;
-    bool slow_ = false;
-    bool idle_ = false;
-};
-
 // The slow step on the demo scenario's longest route (train "789"), prepared by the real
 // driving window preparation and running at 60 km/h in P4.
 void BM_SlowStepDemo(benchmark::State& state) {
-    const std::string demo = std::string(EVO_BINARY_DIR) + "/demo";
-    if (!std::filesystem::exists(demo + "/789_line.txt")) {
-        state.SkipWithError("the demo scenario is not generated (ninja demo)");
+    DemoForm demo;
+    if (const std::string error = demo.open(); !error.empty()) {
+        state.SkipWithError(error.c_str());
         return;
     }
-    TestHost host;
-    SimulatedChannels channels;
-    auto ps = std::make_unique<ProgramState>();
-    ps->dataDir = demo;
-    ps->host = &host;
-    ps->channels = &channels;
-    ps->train.TrainPrefix = "789";
-    NoTimers timers;
-    TForm1 form(*ps, timers);
-    if (!form.FormCreate()) {
-        state.SkipWithError("the demo scenario did not load");
-        return;
-    }
-    form.start1Click();
+    ProgramState* ps = demo.ps.get();
+    demo.form->start1Click();
     TrainState& t = ps->train;
     t.ERPress = Fixed4::fromInt(500);
     t.BrakeNotch = t.EffBrakeNotch = 0;
@@ -218,13 +188,12 @@ void BM_SlowStepDemo(benchmark::State& state) {
         for (int i = 0; i < 3; ++i) {
             MMTimer1Timer(*ps);
         }
-        channels.advance(0.1);
+        demo.channels.advance(0.1);
         if (t.FrameIndex > 50000) {
             t.FrameIndex = ps->route.StartPos; // stay on the route
         }
         state.ResumeTiming();
     }
-    form.CloseQuery();
 }
 BENCHMARK(BM_SlowStepDemo)->Repetitions(5)->ReportAggregatesOnly(true);
 

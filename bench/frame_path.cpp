@@ -17,43 +17,20 @@
 #include <QPainter>
 
 #include <cstdlib>
-#include <ctime>
 #include <deque>
-#include <filesystem>
 #include <memory>
 #include <mutex>
 #include <string>
 
-#include "../tests/support/TestHost.h"
-#include "audio/SimulatedChannels.h"
 #include "common/ProgramState.h"
 #include "gui/Form1View.h"
 #include "media/FFmpegVideoReader.h"
 #include "presentation/VideoDisplay.h"
-#include "shell/Form1.h"
-#include "shell/StepTimers.h"
+#include "support/DemoForm.h"
+#include "support/ThreadTime.h"
 
 namespace evo {
 namespace {
-
-double threadSeconds() {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-}
-
-class NoTimers : public StepTimers {
-public:
-    void startFast() override {}
-    void stopFast() override {}
-    bool fastRunning() const override { return false; }
-    void startSlow() override {}
-    void stopSlow() override {}
-    bool slowRunning() const override { return false; }
-    void installIdle() override {}
-    void removeIdle() override {}
-    bool idleInstalled() const override { return false; }
-};
 
 QGuiApplication& app() {
     static int argc = 1;
@@ -68,26 +45,13 @@ QGuiApplication& app() {
 
 void BM_FramePath(benchmark::State& state) {
     app();
-    const std::string demo = std::string(EVO_BINARY_DIR) + "/demo";
-    if (!std::filesystem::exists(demo + "/789_line.txt")) {
-        state.SkipWithError("the demo scenario is not generated (ninja demo)");
-        return;
-    }
-    TestHost host;
-    SimulatedChannels channels;
     FFmpegVideoReader reader;
-    auto ps = std::make_unique<ProgramState>();
-    ps->dataDir = demo;
-    ps->host = &host;
-    ps->channels = &channels;
-    ps->video = &reader;
-    ps->train.TrainPrefix = "789";
-    NoTimers timers;
-    TForm1 form(*ps, timers);
-    if (!form.FormCreate()) {
-        state.SkipWithError("the demo scenario did not load");
+    DemoForm demo;
+    if (const std::string error = demo.open(&reader); !error.empty()) {
+        state.SkipWithError(error.c_str());
         return;
     }
+    ProgramState* ps = demo.ps.get();
     const char* given = std::getenv("EVO_BENCH_VIDEO");
     if (given != nullptr && *given != 0) {
         reader.open(given);
@@ -154,7 +118,6 @@ void BM_FramePath(benchmark::State& state) {
     state.counters["copies_pct"] = 100 * copies / decode;
     state.counters["paint_us"] = 1e6 * paint / frames;
     state.counters["paint_pct"] = 100 * paint / decode;
-    form.CloseQuery();
 }
 BENCHMARK(BM_FramePath)->Unit(benchmark::kMicrosecond)->Iterations(3000);
 
@@ -162,24 +125,12 @@ BENCHMARK(BM_FramePath)->Unit(benchmark::kMicrosecond)->Iterations(3000);
 // demo's driving window, beside the video area's, which reads one count.
 void BM_RepaintDecision(benchmark::State& state) {
     app();
-    const std::string demo = std::string(EVO_BINARY_DIR) + "/demo";
-    if (!std::filesystem::exists(demo + "/789_line.txt")) {
-        state.SkipWithError("the demo scenario is not generated (ninja demo)");
+    DemoForm demo;
+    if (const std::string error = demo.open(); !error.empty()) {
+        state.SkipWithError(error.c_str());
         return;
     }
-    TestHost host;
-    SimulatedChannels channels;
-    auto ps = std::make_unique<ProgramState>();
-    ps->dataDir = demo;
-    ps->host = &host;
-    ps->channels = &channels;
-    ps->train.TrainPrefix = "789";
-    NoTimers timers;
-    TForm1 form(*ps, timers);
-    if (!form.FormCreate()) {
-        state.SkipWithError("the demo scenario did not load");
-        return;
-    }
+    ProgramState* ps = demo.ps.get();
     double controls = 0, video = 0;
     for (auto _ : state) {
         const double t0 = threadSeconds();
@@ -193,7 +144,6 @@ void BM_RepaintDecision(benchmark::State& state) {
     const double n = static_cast<double>(state.iterations());
     state.counters["whole_us"] = 1e6 * controls / n;
     state.counters["video_us"] = 1e6 * video / n;
-    form.CloseQuery();
 }
 BENCHMARK(BM_RepaintDecision)->Unit(benchmark::kMicrosecond);
 

@@ -10,30 +10,21 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
 
-#include "../tests/support/TestHost.h"
-#include "audio/SimulatedChannels.h"
 #include "common/ProgramState.h"
 #include "dynamics/Steps.h"
-#include "shell/Form1.h"
-#include "shell/StepTimers.h"
+#include "support/DemoForm.h"
+#include "support/ThreadTime.h"
 
 namespace evo {
 namespace {
 
-const std::string Demo = std::string(EVO_BINARY_DIR) + "/demo";
+const std::string Demo = DemoForm::folder();
 const std::string Program = std::string(EVO_BINARY_DIR) + "/app/evoruvozu";
-
-double threadSeconds() {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-}
 
 double seconds(const timeval& t) {
     return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) * 1e-6;
@@ -57,34 +48,14 @@ double runProgram(const std::string& script) {
     return seconds(usage.ru_utime) + seconds(usage.ru_stime);
 }
 
-class NoTimers : public StepTimers {
-public:
-    void startFast() override {}
-    void stopFast() override {}
-    bool fastRunning() const override { return false; }
-    void startSlow() override {}
-    void stopSlow() override {}
-    bool slowRunning() const override { return false; }
-    void installIdle() override {}
-    void removeIdle() override {}
-    bool idleInstalled() const override { return false; }
-};
-
 // The same hour as the two steps alone: three fast steps and one slow step per 100 ms.
 double stepsOnlyHour(double& frames) {
-    TestHost host;
-    SimulatedChannels channels;
-    auto ps = std::make_unique<ProgramState>();
-    ps->dataDir = Demo;
-    ps->host = &host;
-    ps->channels = &channels;
-    ps->train.TrainPrefix = "789";
-    NoTimers timers;
-    TForm1 form(*ps, timers);
-    if (!form.FormCreate()) {
+    DemoForm demo;
+    if (!demo.open().empty()) {
         return -1;
     }
-    form.start1Click();
+    ProgramState* ps = demo.ps.get();
+    demo.form->start1Click();
     ps->train.AutoRun = 1;
     const double t0 = threadSeconds();
     for (int slow = 0; slow < 36000; ++slow) {
@@ -92,11 +63,10 @@ double stepsOnlyHour(double& frames) {
             MMTimer1Timer(*ps);
         }
         Timer1Timer(*ps);
-        channels.advance(0.1);
+        demo.channels.advance(0.1);
     }
     const double t1 = threadSeconds();
     frames = ps->train.FrameIndex;
-    form.CloseQuery();
     return t1 - t0;
 }
 

@@ -3,7 +3,6 @@
 // core with 40), and the time from a play call to the first rendered non-silent samples
 // (target: under 10 ms).
 #include <benchmark/benchmark.h>
-#include <sndfile.h>
 
 #include <atomic>
 #include <chrono>
@@ -16,34 +15,12 @@
 #include <vector>
 
 #include "audio/OpenALChannels.h"
+#include "support/Tone.h"
 
 namespace evo {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-// A one-second tone at `rate`, mono or stereo, in the temporary folder.
-std::string writeTone(const std::string& name, int rate, int channels, double hz) {
-    const auto path = std::filesystem::temp_directory_path() / name;
-    SF_INFO info{};
-    info.samplerate = rate;
-    info.channels = channels;
-    info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
-    SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
-    if (file == nullptr) {
-        std::abort();
-    }
-    std::vector<short> samples(static_cast<std::size_t>(rate * channels));
-    for (int i = 0; i < rate; ++i) {
-        const auto v = static_cast<short>(8000 * std::sin(2 * M_PI * hz * i / rate));
-        for (int c = 0; c < channels; ++c) {
-            samples[static_cast<std::size_t>(i * channels + c)] = v;
-        }
-    }
-    sf_writef_short(file, samples.data(), rate);
-    sf_close(file);
-    return path.string();
-}
 
 double processCpuSeconds() {
     timespec ts{};

@@ -11,12 +11,12 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
-#include <ctime>
 #include <filesystem>
 #include <string>
 
 #include "media/FFmpegVideoReader.h"
 #include "support/FilmedClip.h"
+#include "support/ThreadTime.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -25,6 +25,8 @@ extern "C" {
 }
 
 namespace {
+
+using evo::threadSeconds;
 
 std::string benchVideo() {
     const char* given = std::getenv("EVO_BENCH_VIDEO");
@@ -38,13 +40,6 @@ bool openVideo(evo::FFmpegVideoReader& reader, benchmark::State& state) {
         return false;
     }
     return true;
-}
-
-// CPU time of this thread in seconds: the figure that a busy machine disturbs least.
-double threadSeconds() {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
 // Frames read from a file in one pass at most: the demo's video alone would take a minute.

@@ -252,39 +252,47 @@ void paintRotate(QPainter& painter, const RotateImage& needle, const QImage& bit
     painter.restore();
 }
 
-// True when a control at (left, top) of size w x h reaches into `area` (an empty area: the
-// whole client area). Wide arithmetic, so no place or size overflows.
-bool reaches(const QRect& area, long long left, long long top, long long w, long long h) {
-    if (area.isEmpty()) {
-        return true;
-    }
-    return left < static_cast<long long>(area.x()) + area.width() && left + w > area.x() &&
-           top < static_cast<long long>(area.y()) + area.height() && top + h > area.y();
-}
+// Where a control may paint, in wide values, so that no place or size overflows.
+struct Extent {
+    long long left = 0;
+    long long top = 0;
+    long long width = 0;
+    long long height = 0;
+};
 
-// A picture's painted extent: its place's size, or its canvas's where the place has none.
-bool reaches(const QRect& area, const Picture& picture) {
+// A picture paints its place's size, or its canvas's where the place has none.
+Extent extentOf(const Picture& picture) {
     const Place& p = picture.place;
     const int canvasW = picture.image.empty() ? 1 : picture.image.width;
     const int canvasH = picture.image.empty() ? 1 : picture.image.height;
-    return reaches(area, p.left, p.top, p.width > 0 ? p.width : canvasW,
-                   p.height > 0 ? p.height : canvasH);
+    return {p.left, p.top, p.width > 0 ? p.width : canvasW, p.height > 0 ? p.height : canvasH};
 }
 
-bool reaches(const QRect& area, const RotateImage& needle) {
+Extent extentOf(const RotateImage& needle) {
     const Place& p = needle.place;
-    return reaches(area, p.left, p.top, p.width > 0 ? p.width : needle.bitmap.width,
-                   p.height > 0 ? p.height : needle.bitmap.height);
+    return {p.left, p.top, p.width > 0 ? p.width : needle.bitmap.width,
+            p.height > 0 ? p.height : needle.bitmap.height};
 }
 
 // A label that grows with its caption may reach any place right of its left edge, or of
 // the window's left edge when it moves left to stay inside the window.
-bool reaches(const QRect& area, const Label& label) {
+Extent extentOf(const Label& label) {
     const Place& p = label.place;
     if (label.autoSize) {
-        return reaches(area, std::min(p.left, 0), p.top, 1LL << 40, p.height);
+        return {std::min(p.left, 0), p.top, 1LL << 40, p.height};
     }
-    return reaches(area, p.left, p.top, p.width, p.height);
+    return {p.left, p.top, p.width, p.height};
+}
+
+// True when a control reaches into `area` (an empty area: the whole client area).
+template <typename Control> bool reaches(const QRect& area, const Control& control) {
+    if (area.isEmpty()) {
+        return true;
+    }
+    const Extent e = extentOf(control);
+    return e.left < static_cast<long long>(area.x()) + area.width() &&
+           e.left + e.width > area.x() &&
+           e.top < static_cast<long long>(area.y()) + area.height() && e.top + e.height > area.y();
 }
 
 } // namespace
@@ -405,15 +413,14 @@ void paintForm1(QPainter& painter, const ProgramState& ps) {
 
 namespace {
 
-// A rectangle of the client area, from wide values that may lie anywhere.
-ControlMark markOf(std::uint64_t content, long long left, long long top, long long w, long long h,
-                   int clientWidth, int clientHeight) {
-    const long long x0 = std::clamp(left, 0LL, static_cast<long long>(clientWidth));
-    const long long y0 = std::clamp(top, 0LL, static_cast<long long>(clientHeight));
-    const long long x1 =
-        std::clamp(left + std::max(w, 0LL), x0, static_cast<long long>(clientWidth));
-    const long long y1 =
-        std::clamp(top + std::max(h, 0LL), y0, static_cast<long long>(clientHeight));
+// A control's content and its extent, clamped to the client area.
+ControlMark markOf(std::uint64_t content, const Extent& e, int clientWidth, int clientHeight) {
+    const auto right = static_cast<long long>(clientWidth);
+    const auto bottom = static_cast<long long>(clientHeight);
+    const long long x0 = std::clamp(e.left, 0LL, right);
+    const long long y0 = std::clamp(e.top, 0LL, bottom);
+    const long long x1 = std::clamp(e.left + std::max(e.width, 0LL), x0, right);
+    const long long y1 = std::clamp(e.top + std::max(e.height, 0LL), y0, bottom);
     return ControlMark{content, static_cast<int>(x0), static_cast<int>(y0),
                        static_cast<int>(x1 - x0), static_cast<int>(y1 - y0)};
 }
@@ -426,24 +433,14 @@ ControlMark controlMark(const ControlRef& ref, int clientWidth, int clientHeight
     case ControlRef::Kind::Label: {
         const auto& label = *static_cast<const Label*>(ref.control);
         addLabel(h, label);
-        const Place& p = label.place;
-        if (label.autoSize) {
-            // It grows right from its left edge, or moves left to stay inside the window.
-            return markOf(h.result(), std::min(p.left, 0), p.top, 1LL << 40, p.height, clientWidth,
-                          clientHeight);
-        }
-        return markOf(h.result(), p.left, p.top, p.width, p.height, clientWidth, clientHeight);
+        return markOf(h.result(), extentOf(label), clientWidth, clientHeight);
     }
     case ControlRef::Kind::Picture: {
         const auto& picture = *static_cast<const Picture*>(ref.control);
         h.value(static_cast<int>(picture.visible));
         // A hidden picture's content does not show.
         h.value(picture.visible ? canvasHash(picture) : std::uint64_t{0});
-        const Place& p = picture.place;
-        const int canvasW = picture.image.empty() ? 1 : picture.image.width;
-        const int canvasH = picture.image.empty() ? 1 : picture.image.height;
-        return markOf(h.result(), p.left, p.top, p.width > 0 ? p.width : canvasW,
-                      p.height > 0 ? p.height : canvasH, clientWidth, clientHeight);
+        return markOf(h.result(), extentOf(picture), clientWidth, clientHeight);
     }
     case ControlRef::Kind::Rotate: {
         const auto& needle = *static_cast<const RotateImage*>(ref.control);
@@ -451,9 +448,7 @@ ControlMark controlMark(const ControlRef& ref, int clientWidth, int clientHeight
         h.value(needle.place);
         h.value(needle.angle);
         h.value(needle.visible ? bitmapHash(needle.bitmap) : std::uint64_t{0});
-        const Place& p = needle.place;
-        return markOf(h.result(), p.left, p.top, p.width > 0 ? p.width : needle.bitmap.width,
-                      p.height > 0 ? p.height : needle.bitmap.height, clientWidth, clientHeight);
+        return markOf(h.result(), extentOf(needle), clientWidth, clientHeight);
     }
     }
     return ControlMark{};
