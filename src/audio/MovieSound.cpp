@@ -83,8 +83,16 @@ struct MovieSound::Impl {
     long long queuedFrames = 0; // frames in the source's queue
     bool started = false;
     bool finished = false;
+    std::function<void()> refresh;
 
-    ContextScope scope() const { return ContextScope(context, setThread, getThread); }
+    // Makes the context current for the calls that follow, after bringing its mixer up to the
+    // present.
+    ContextScope scope() const {
+        if (refresh) {
+            refresh();
+        }
+        return ContextScope(context, setThread, getThread);
+    }
 
     long long pendingFrames() const { return static_cast<long long>(pending.size()) / channels; }
 
@@ -147,7 +155,7 @@ struct MovieSound::Impl {
 
     ~Impl() {
         {
-            ContextScope s = scope();
+            ContextScope s(context, setThread, getThread); // no refresh: stopping only
             if (source != 0) {
                 alSourceStop(source);
                 alSourcei(source, AL_BUFFER, 0);
@@ -172,7 +180,7 @@ struct MovieSound::Impl {
 MovieSound::MovieSound() = default;
 MovieSound::~MovieSound() = default;
 
-bool MovieSound::open(int rate, int channels) {
+bool MovieSound::open(int rate, int channels, std::function<void()> refresh) {
     close();
     if (rate <= 0 || (channels != 1 && channels != 2)) {
         return false;
@@ -218,6 +226,7 @@ bool MovieSound::open(int rate, int channels) {
         alSource3f(m->source, AL_POSITION, 0.0f, 0.0f, 0.0f);
         alSourcef(m->source, AL_GAIN, 1.0f);
     }
+    m->refresh = std::move(refresh);
     m->rate = rate;
     m->channels = channels;
     m->blockFrames = std::max(1, rate / 10);

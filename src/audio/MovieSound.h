@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 namespace evo {
@@ -19,8 +20,10 @@ public:
     MovieSound& operator=(const MovieSound&) = delete;
 
     // Prepares for interleaved samples of `channels` (1 or 2) at `rate` Hz; false (inactive)
-    // when there is no sound output or the format cannot be played.
-    bool open(int rate, int channels);
+    // when there is no sound output or the format cannot be played. `refresh`, when given, is
+    // called before the source is read or fed: it brings a shared mixer that renders behind
+    // the clock (the sound channels' loopback) up to the present.
+    bool open(int rate, int channels, std::function<void()> refresh = {});
     // Stops the sound at once and releases the source, its buffers and any own device.
     void close();
     bool active() const;

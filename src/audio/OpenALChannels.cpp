@@ -4,7 +4,9 @@
 #include <array>
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -28,10 +30,19 @@ namespace evo {
 
 namespace {
 
-// The loopback device renders in blocks of 6 ms (a multiple of 4 frames, as OpenAL Soft's
-// SIMD mixer prefers): a play call reaches the next rendered block, under 10 ms from the key,
-// for about 170 wake-ups a second.
+// While an observer listens, the loopback device renders in blocks of 6 ms (a multiple of 4
+// frames, as OpenAL Soft's SIMD mixer prefers): a play call reaches the next rendered block,
+// under 10 ms from the key, for about 170 wake-ups a second.
 constexpr int BlockFrames = 264;
+// While nobody listens, the samples only keep the sounds' timing: the thread renders what is
+// due every 50 ms (20 wake-ups a second), and a play call first renders up to the present, so
+// that a sound starts when it is played and not at the last block.
+constexpr std::int64_t IdlePeriodNs = 50000000;
+// Frames rendered per library call, and the most time made up at once: after a longer stall
+// (the process stopped, the machine suspended) the time past is dropped, as a sound card
+// would.
+constexpr int ChunkFrames = 1024;
+constexpr std::int64_t MaxBacklogFrames = OpenALChannels::LoopbackRate / 2;
 
 // A sound device mixes in periods of 128 frames (the context's refresh rate: 2.7 ms at
 // 48 kHz, 2.9 ms at 44.1 kHz), two of them queued at the device: a sound played waits for the
@@ -192,7 +203,15 @@ struct OpenALChannels::Impl {
 
     LPALCRENDERSAMPLESSOFT renderSamples = nullptr;
     std::thread renderer;
-    std::atomic<bool> rendering{false};
+    // Held while the loopback renders (on its thread or a caller's); it guards the members
+    // below it, and `rendering`.
+    std::mutex renderLock;
+    std::condition_variable woken;
+    bool rendering = false;
+    std::int64_t clockStart = 0; // monotonic ns at which the loopback's clock starts
+    std::int64_t renderedFrames = 0;
+    std::vector<float> mixed;
+    std::vector<short> block;
     std::mutex observerLock;
     std::function<void(const short*, int)> observer;
     // Set while an observer is set: the render loop takes the lock and converts the block to
@@ -289,37 +308,70 @@ struct OpenALChannels::Impl {
         return true;
     }
 
-    // Renders the loopback device block by block on a steady period, as a sound card would
-    // consume it; the samples go to the observer, if any, as 16-bit samples (rounded to the
-    // nearest, as the library would write them, without its dither) and are discarded.
-    void renderLoop() {
-        std::vector<float> mixed(static_cast<std::size_t>(BlockFrames) * 2);
-        std::vector<short> block(mixed.size());
-        // The wake-up is most of the thread's cost: one absolute sleep on the monotonic clock
-        // a block, with no clock reads of its own (as std::this_thread::sleep_until makes).
-        const std::int64_t period = 1000000000LL * BlockFrames / LoopbackRate;
-        std::int64_t next = monotonicNs();
-        while (rendering.load(std::memory_order_acquire)) {
-            renderSamples(device, mixed.data(), BlockFrames);
-            if (observed.load(std::memory_order_acquire)) {
-                std::transform(mixed.begin(), mixed.end(), block.begin(), [](float v) {
+    // Frames of the loopback's clock (LoopbackRate from `start` ns) due by `now`.
+    static std::int64_t framesBetween(std::int64_t start, std::int64_t now) {
+        const std::int64_t d = std::max<std::int64_t>(0, now - start);
+        return d / 1000000000 * LoopbackRate + d % 1000000000 * LoopbackRate / 1000000000;
+    }
+
+    // Renders the loopback device up to `now`, in chunks; the samples go to the observer, if
+    // any, as 16-bit samples (rounded to the nearest, as the library would write them, without
+    // its dither) and are discarded. Called with `renderLock` held.
+    void renderDue(std::int64_t now) {
+        std::int64_t due = framesBetween(clockStart, now) - renderedFrames;
+        if (due > MaxBacklogFrames) {
+            renderedFrames += due - MaxBacklogFrames;
+            due = MaxBacklogFrames;
+        }
+        const bool observing = observed.load(std::memory_order_acquire);
+        while (due > 0) {
+            const int n = static_cast<int>(std::min<std::int64_t>(due, ChunkFrames));
+            renderSamples(device, mixed.data(), n);
+            if (observing) {
+                const auto count = static_cast<std::ptrdiff_t>(n) * 2;
+                std::transform(mixed.begin(), mixed.begin() + count, block.begin(), [](float v) {
                     return static_cast<short>(
                         std::lrint(std::clamp(v * 32768.0f, -32768.0f, 32767.0f)));
                 });
                 std::lock_guard<std::mutex> guard(observerLock);
                 if (observer) {
-                    observer(block.data(), BlockFrames);
+                    observer(block.data(), n);
                 }
             }
+            renderedFrames += n;
+            due -= n;
+        }
+    }
+
+    // Brings the loopback up to the present from the calling thread. While an observer
+    // listens the rendering thread alone renders, so that the observer sees every block on it.
+    void catchUp() {
+        if (!loopback || observed.load(std::memory_order_acquire)) {
+            return;
+        }
+        std::lock_guard<std::mutex> guard(renderLock);
+        renderDue(monotonicNs());
+    }
+
+    // Renders the loopback device on a steady period, as a sound card would consume it: every
+    // 6 ms while an observer listens, every 50 ms otherwise.
+    void renderLoop() {
+        std::unique_lock<std::mutex> lock(renderLock);
+        std::int64_t next = monotonicNs();
+        while (rendering) {
+            renderDue(monotonicNs());
+            const bool observing = observed.load(std::memory_order_acquire);
+            const std::int64_t period =
+                observing ? 1000000000LL * BlockFrames / LoopbackRate : IdlePeriodNs;
             next += period;
             const std::int64_t now = monotonicNs();
-            if (next < now - 10 * period) {
-                next = now; // fell far behind: do not race to catch up
+            if (next < now || next > now + period) {
+                next = now + period; // fell behind, or the period changed: start afresh
             }
-            const timespec at{static_cast<time_t>(next / 1000000000),
-                              static_cast<long>(next % 1000000000)};
-            while (::clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &at, nullptr) == EINTR) {
-            }
+            // The condition variable waits on the steady (monotonic) clock; a change of
+            // observer or the end wakes it early.
+            woken.wait_until(lock,
+                             std::chrono::steady_clock::time_point(std::chrono::nanoseconds(next)));
         }
     }
 };
@@ -366,7 +418,10 @@ OpenALChannels::OpenALChannels(bool forceLoopback, bool quiet) : impl_(std::make
         return;
     }
     if (m.loopback) {
-        m.rendering.store(true, std::memory_order_release);
+        m.mixed.resize(static_cast<std::size_t>(ChunkFrames) * 2);
+        m.block.resize(m.mixed.size());
+        m.clockStart = monotonicNs();
+        m.rendering = true;
         m.renderer = std::thread([&m] { m.renderLoop(); });
     }
 }
@@ -381,7 +436,11 @@ OpenALChannels::~OpenALChannels() {
         Impl::clear(c); // detach before the buffers go
         alDeleteSources(1, &c.source);
     }
-    m.rendering.store(false, std::memory_order_release);
+    {
+        std::lock_guard<std::mutex> guard(m.renderLock);
+        m.rendering = false;
+    }
+    m.woken.notify_all();
     if (m.renderer.joinable()) {
         m.renderer.join();
     }
@@ -432,6 +491,7 @@ void OpenALChannels::play(int channel, bool looped) {
     if (c == nullptr || !c->wave) {
         return;
     }
+    impl_->catchUp(); // the time before the call is rendered without the sound
     alSourceRewind(c->source);
     alSourcei(c->source, AL_LOOPING, looped ? AL_TRUE : AL_FALSE);
     alSourcePlay(c->source);
@@ -541,9 +601,16 @@ bool OpenALChannels::usingLoopback() const {
 }
 
 void OpenALChannels::setRenderObserver(std::function<void(const short*, int)> observer) {
-    std::lock_guard<std::mutex> guard(impl_->observerLock);
-    impl_->observed.store(static_cast<bool>(observer), std::memory_order_release);
-    impl_->observer = std::move(observer);
+    {
+        std::lock_guard<std::mutex> guard(impl_->observerLock);
+        impl_->observed.store(static_cast<bool>(observer), std::memory_order_release);
+        impl_->observer = std::move(observer);
+    }
+    impl_->woken.notify_all(); // the rendering thread takes the new period at once
+}
+
+void OpenALChannels::refresh() {
+    impl_->catchUp();
 }
 
 void OpenALChannels::setMasterGain(float gain) {

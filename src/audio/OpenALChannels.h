@@ -13,7 +13,9 @@ namespace evo {
 // mono or stereo. Without a sound device (or when asked to, by the constructor flag or the
 // environment variable EVO_SOUND_LOOPBACK=1) the channels play on a loopback device that a
 // thread of this object renders in real time and discards, so playing, looping and stopping
-// keep their real timing. The channel operations are called from one thread at a time.
+// keep their real timing: in 6 ms blocks while an observer listens, otherwise every 50 ms and
+// on each play call (a sound's end is then seen up to 50 ms late; refresh() renders up to the
+// present). The channel operations are called from one thread at a time.
 // `quiet` hides what the sound libraries print while the device opens (ALSA and OpenAL Soft
 // write several lines when there is no sound card); the program's own note stays.
 class OpenALChannels : public SoundChannels {
@@ -39,6 +41,9 @@ public:
 
     // Recorded only: OpenAL mixes at the device's own rate.
     void setOutputFormat(int sampleRate, int bits, int channels) override;
+    // On the loopback device, renders what is due up to now (not while an observer listens:
+    // its thread renders every block then); nothing on a sound device.
+    void refresh() override;
     int outputRate() const;
     int outputBits() const;
     int outputChannels() const;

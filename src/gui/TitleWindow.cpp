@@ -149,7 +149,14 @@ void TitleWindow::setClientSize(int width, int height) {
 void TitleWindow::FormCreate() {
     const std::string path = resolveDataPath(ps_.dataDir, MovieFile);
     std::string reason;
-    if (!movie_.open(path, reason)) {
+    // The movie's sound shares the channels' mixer; without a sound card that mixer renders
+    // behind the clock until it is asked.
+    const auto refresh = [this] {
+        if (ps_.channels != nullptr) {
+            ps_.channels->refresh();
+        }
+    };
+    if (!movie_.open(path, reason, refresh)) {
         host_.errorBox(openError(path, MovieFile));
         return;
     }

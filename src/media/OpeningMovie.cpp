@@ -71,7 +71,7 @@ struct OpeningMovie::Impl {
     }
 
     // Opens the sound track, if any; on any failure the movie stays silent.
-    void openSound() {
+    void openSound(std::function<void()> refresh) {
         const AVCodec* decoder = nullptr;
         audioStream = av_find_best_stream(format, AVMEDIA_TYPE_AUDIO, -1, stream, &decoder, 0);
         if (audioStream < 0 || decoder == nullptr) {
@@ -86,7 +86,8 @@ struct OpeningMovie::Impl {
         const int channels = par->ch_layout.nb_channels >= 2 ? 2 : 1;
         if (audio == nullptr || audioFrame == nullptr || pcm == nullptr || resampler == nullptr ||
             avcodec_parameters_to_context(audio, par) < 0 ||
-            avcodec_open2(audio, decoder, nullptr) < 0 || !sound.open(par->sample_rate, channels)) {
+            avcodec_open2(audio, decoder, nullptr) < 0 ||
+            !sound.open(par->sample_rate, channels, std::move(refresh))) {
             stopSound();
         }
     }
@@ -234,7 +235,8 @@ struct OpeningMovie::Impl {
 OpeningMovie::OpeningMovie() = default;
 OpeningMovie::~OpeningMovie() = default;
 
-bool OpeningMovie::open(const std::string& path, std::string& error) {
+bool OpeningMovie::open(const std::string& path, std::string& error,
+                        std::function<void()> soundRefresh) {
     close();
     auto impl = std::make_unique<Impl>();
     if (avformat_open_input(&impl->format, path.c_str(), nullptr, nullptr) < 0) {
@@ -268,7 +270,7 @@ bool OpeningMovie::open(const std::string& path, std::string& error) {
         error = "cannot decode";
         return false;
     }
-    impl->openSound();
+    impl->openSound(std::move(soundRefresh));
     impl_ = std::move(impl);
     return true;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -20,8 +21,9 @@ public:
     OpeningMovie& operator=(const OpeningMovie&) = delete;
 
     // Opens the file; false with the reason in `error` when it cannot be played. A sound
-    // track that cannot be played leaves the movie silent.
-    bool open(const std::string& path, std::string& error);
+    // track that cannot be played leaves the movie silent. `soundRefresh` is handed to the
+    // sound source (MovieSound::open).
+    bool open(const std::string& path, std::string& error, std::function<void()> soundRefresh = {});
     void close();
     bool isOpen() const;
     // The movie's own frame rate (frames per second); 30 when the file does not say.

@@ -50,6 +50,9 @@ public:
 
     // Advances simulated channels by `seconds`; real channels ignore it.
     virtual void advance(double seconds) {}
+    // Brings channels whose mixing runs behind the clock (a mixer without output) up to the
+    // present, before a sound's position is read; others ignore it. Safe from any thread.
+    virtual void refresh() {}
 };
 
 } // namespace evo

@@ -123,6 +123,29 @@ TEST_F(OpenALChannelsTest, PlayOnceEndsOnTimeAndLoopingGoesOn) {
     EXPECT_TRUE(ch.isPlaying(5));
 }
 
+// Nobody listens here, so the loopback renders only every 50 ms: a play call renders the time
+// before it first (the sound starts at the call), and refresh() renders up to the present.
+TEST_F(OpenALChannelsTest, WithoutAListenerASoundKeepsTheTimeOfItsPlayCall) {
+    testing::writeToneWav(file("second.wav"), 1.0, 22050, SF_FORMAT_WAV | SF_FORMAT_PCM_16);
+    ASSERT_TRUE(ch.load(6, file("second.wav")));
+    for (int round = 0; round < 3; ++round) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(15 * round + 20)); // a backlog
+        ch.play(6, false);
+        const auto played = std::chrono::steady_clock::now();
+        const auto since = [&] { return std::chrono::steady_clock::now() - played; };
+        std::this_thread::sleep_for(960ms);
+        ch.refresh();
+        if (since() < 990ms) { // a busy machine may have slept past the end
+            EXPECT_TRUE(ch.isPlaying(6)) << "round " << round;
+        }
+        while (since() < 1020ms) {
+            std::this_thread::sleep_for(5ms);
+        }
+        ch.refresh();
+        EXPECT_FALSE(ch.isPlaying(6)) << "round " << round;
+    }
+}
+
 TEST_F(OpenALChannelsTest, EmptyAndUnknownChannelsDoNothing) {
     for (int n : {6, -1, 128}) {
         ch.play(n, true);
