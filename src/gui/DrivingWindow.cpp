@@ -16,7 +16,10 @@
 #include <QWindow>
 
 #include <cmath>
+#include <memory>
+#include <mutex>
 #include <optional>
+#include <vector>
 
 #include "common/ProgramState.h"
 #include "controls/Keyboard.h"
@@ -68,32 +71,46 @@ void Form1Canvas::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
     const ViewScale v = view();
     const double ratio = devicePixelRatioF();
-    if (v.scale == 1 && v.offset.isNull() && ratio == 1) {
-        // Area by area: two needles far apart repaint two small areas, not the box of both.
+    // The video frame is painted from a handle taken under the lock, without it, so that the
+    // steps never wait on the copy of its pixels; the rest is painted under the lock.
+    std::shared_ptr<const Image> frame;
+    {
         std::lock_guard<std::mutex> guard(ps_.lock);
-        for (const QRect& area : event->region()) {
-            painter.save();
-            painter_.paint(painter, ps_, area);
-            painter.restore();
+        frame = ps_.presentation.FrameSurface;
+    }
+    // Area by area: two needles far apart repaint two small areas, not the box of both.
+    const auto paintAreas = [&](QPainter& into, const std::vector<QRect>& areas) {
+        for (const QRect& area : areas) {
+            into.save();
+            painter_.paintVideoLayer(into, frame.get(), area);
+            into.restore();
         }
+        std::lock_guard<std::mutex> guard(ps_.lock);
+        for (const QRect& area : areas) {
+            into.save();
+            painter_.paintOverVideo(into, ps_, area);
+            into.restore();
+        }
+    };
+    if (v.scale == 1 && v.offset.isNull() && ratio == 1) {
+        const QRegion& region = event->region();
+        paintAreas(painter, std::vector<QRect>(region.begin(), region.end()));
         return;
     }
     if (buffer_.size() != model_) {
         buffer_ = QImage(model_, QImage::Format_RGB32);
         QPainter into(&buffer_);
-        std::lock_guard<std::mutex> guard(ps_.lock);
-        painter_.paint(into, ps_, QRect(QPoint(0, 0), model_));
+        paintAreas(into, {QRect(QPoint(0, 0), model_)});
     } else {
-        QPainter into(&buffer_);
-        std::lock_guard<std::mutex> guard(ps_.lock);
+        std::vector<QRect> areas;
         for (const QRect& widgetArea : event->region()) {
             const QRect area = v.toModelArea(widgetArea) & QRect(QPoint(0, 0), model_);
             if (!area.isEmpty()) {
-                into.save();
-                painter_.paint(into, ps_, area);
-                into.restore();
+                areas.push_back(area);
             }
         }
+        QPainter into(&buffer_);
+        paintAreas(into, areas);
     }
     const QRectF target(v.offset, QSizeF(model_) * v.scale);
     if (target != QRectF(rect())) {

@@ -111,16 +111,14 @@ void keyOut(QImage& image, QRgb colour) {
 }
 
 // The route video area: black, then the presented frame 1:1 at (0, 0), a larger one clipped.
-bool videoCovered(const ProgramState& ps) {
-    const Image* frame = ps.presentation.FrameSurface.get();
+bool videoCovered(const Image* frame) {
     return frame != nullptr && frame->width >= VideoWidth && frame->height >= VideoHeight;
 }
 
-void paintVideo(QPainter& painter, const ProgramState& ps) {
-    if (!videoCovered(ps)) {
+void paintVideo(QPainter& painter, const Image* frame) {
+    if (!videoCovered(frame)) {
         painter.fillRect(0, 0, VideoWidth, VideoHeight, Qt::black);
     }
-    const Image* frame = ps.presentation.FrameSurface.get();
     if (frame == nullptr || frame->empty()) {
         return;
     }
@@ -341,19 +339,31 @@ void Form1Painter::paint(QPainter& painter, const ProgramState& ps) {
 }
 
 void Form1Painter::paint(QPainter& painter, const ProgramState& ps, const QRect& area) {
+    painter.save();
+    paintVideoLayer(painter, ps.presentation.FrameSurface.get(), area);
+    painter.restore();
+    paintOverVideo(painter, ps, area);
+}
+
+void Form1Painter::paintVideoLayer(QPainter& painter, const Image* frame, const QRect& area) {
+    if (!area.isEmpty() && !area.intersects(QRect(0, 0, VideoWidth, VideoHeight))) {
+        return;
+    }
+    if (!area.isEmpty()) {
+        painter.setClipRect(area, Qt::IntersectClip);
+    }
+    paintVideo(painter, frame);
+}
+
+void Form1Painter::paintOverVideo(QPainter& painter, const ProgramState& ps, const QRect& area) {
     const int width = ps.form1 ? ps.form1->clientWidth : 640;
     const int height = ps.form1 ? ps.form1->clientHeight : 440;
     if (!area.isEmpty()) {
         painter.setClipRect(area, Qt::IntersectClip); // fills too stay inside the area
     }
-    if (videoCovered(ps)) {
-        // The frame covers the video area: the black background goes around it.
-        painter.fillRect(VideoWidth, 0, std::max(0, width - VideoWidth), VideoHeight, Qt::black);
-        painter.fillRect(0, VideoHeight, width, std::max(0, height - VideoHeight), Qt::black);
-    } else {
-        painter.fillRect(0, 0, width, height, Qt::black);
-    }
-    paintVideo(painter, ps);
+    // The black background around the video area.
+    painter.fillRect(VideoWidth, 0, std::max(0, width - VideoWidth), VideoHeight, Qt::black);
+    painter.fillRect(0, VideoHeight, width, std::max(0, height - VideoHeight), Qt::black);
     ++cache_->paints;
     auto keep = [this](const void* control) { cache_->keep(control); };
     if (ps.form1) {

@@ -10,6 +10,7 @@ class QRect;
 
 namespace evo {
 
+struct Image;
 struct ProgramState;
 
 // One control as painted: a hash of everything it paints and the client-area rectangle it
@@ -59,6 +60,12 @@ public:
     // part of the window; an empty area paints all): the others are neither prepared nor
     // hashed. Several areas may be painted one after another within one paint.
     void paint(QPainter& painter, const ProgramState& ps, const QRect& area);
+    // The same paint in two layers, so that the video's pixels are copied without the lock:
+    // the video area of `area` from `frame` (black where it does not reach), which reads
+    // nothing else and needs no lock (the caller holds a handle to the frame), then under
+    // ps.lock the background around it and every control of `area`.
+    void paintVideoLayer(QPainter& painter, const Image* frame, const QRect& area);
+    void paintOverVideo(QPainter& painter, const ProgramState& ps, const QRect& area);
 
 private:
     struct Cache;
