@@ -33,6 +33,12 @@ namespace {
 // frames, as OpenAL Soft's SIMD mixer prefers): a play call reaches the next rendered block,
 // under 10 ms from the key, for about 170 wake-ups a second.
 constexpr int BlockFrames = 264;
+constexpr std::int64_t BlockPeriodNs = 1000000000LL * BlockFrames / OpenALChannels::LoopbackRate;
+// The loopback stands in for a missing sound device: nobody hears it, and its samples only
+// keep the sounds' timing, so it mixes at the library's lowest output rate, a fifth of the
+// work of 44.1 kHz. A loopback asked for (by the flag or the environment) mixes at
+// LoopbackRate, for the observers that measure it.
+constexpr int UnheardRate = 8000;
 // While nobody listens, the samples only keep the sounds' timing: the thread renders what is
 // due every 50 ms (20 wake-ups a second), and a play call first renders up to the present, so
 // that a sound starts when it is played and not at the last block.
@@ -41,7 +47,7 @@ constexpr std::int64_t IdlePeriodNs = 50000000;
 // (the process stopped, the machine suspended) the time past is dropped, as a sound card
 // would.
 constexpr int ChunkFrames = 1024;
-constexpr std::int64_t MaxBacklogFrames = OpenALChannels::LoopbackRate / 2;
+constexpr std::int64_t MaxBacklogNs = 500000000;
 
 // A sound device mixes in periods of 128 frames (the context's refresh rate: 2.7 ms at
 // 48 kHz, 2.9 ms at 44.1 kHz), two of them queued at the device: a sound played waits for the
@@ -209,6 +215,7 @@ struct OpenALChannels::Impl {
     bool rendering = false;
     std::int64_t clockStart = 0; // monotonic ns at which the loopback's clock starts
     std::int64_t renderedFrames = 0;
+    int loopRate = LoopbackRate;
     std::vector<float> mixed;
     std::vector<short> block;
     std::mutex observerLock;
@@ -276,7 +283,7 @@ struct OpenALChannels::Impl {
         return true;
     }
 
-    bool openLoopback() {
+    bool openLoopback(int rate) {
         if (alcIsExtensionPresent(nullptr, "ALC_SOFT_loopback") == ALC_FALSE) {
             return false;
         }
@@ -292,7 +299,7 @@ struct OpenALChannels::Impl {
             return false;
         }
         const ALCint attrs[] = {
-            ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT, ALC_FREQUENCY, LoopbackRate,
+            ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT, ALC_FREQUENCY, rate,
             // Nobody hears the loopback's output: float samples, the mixer's own, so that the
             // library neither dithers nor converts them (a third of its instructions a block), and
             // no limiter to run on them.
@@ -304,13 +311,14 @@ struct OpenALChannels::Impl {
             return false;
         }
         loopback = true;
+        loopRate = rate;
         return true;
     }
 
-    // Frames of the loopback's clock (LoopbackRate from `start` ns) due by `now`.
-    static std::int64_t framesBetween(std::int64_t start, std::int64_t now) {
+    // Frames of the loopback's clock (loopRate from `start` ns) due by `now`.
+    std::int64_t framesBetween(std::int64_t start, std::int64_t now) const {
         const std::int64_t d = std::max<std::int64_t>(0, now - start);
-        return d / 1000000000 * LoopbackRate + d % 1000000000 * LoopbackRate / 1000000000;
+        return d / 1000000000 * loopRate + d % 1000000000 * loopRate / 1000000000;
     }
 
     // Renders the loopback device up to `now`, in chunks; the samples go to the observer, if
@@ -318,9 +326,10 @@ struct OpenALChannels::Impl {
     // its dither) and are discarded. Called with `renderLock` held.
     void renderDue(std::int64_t now) {
         std::int64_t due = framesBetween(clockStart, now) - renderedFrames;
-        if (due > MaxBacklogFrames) {
-            renderedFrames += due - MaxBacklogFrames;
-            due = MaxBacklogFrames;
+        const std::int64_t most = framesBetween(0, MaxBacklogNs);
+        if (due > most) {
+            renderedFrames += due - most;
+            due = most;
         }
         const bool observing = observed.load(std::memory_order_acquire);
         while (due > 0) {
@@ -360,8 +369,7 @@ struct OpenALChannels::Impl {
         while (rendering) {
             renderDue(monotonicNs());
             const bool observing = observed.load(std::memory_order_acquire);
-            const std::int64_t period =
-                observing ? 1000000000LL * BlockFrames / LoopbackRate : IdlePeriodNs;
+            const std::int64_t period = observing ? BlockPeriodNs : IdlePeriodNs;
             next += period;
             const std::int64_t now = monotonicNs();
             if (next < now || next > now + period) {
@@ -386,7 +394,7 @@ OpenALChannels::OpenALChannels(bool forceLoopback, bool quiet) : impl_(std::make
         }
         opened = !useLoopback && m.openDevice();
         if (!opened) {
-            opened = m.openLoopback();
+            opened = m.openLoopback(useLoopback ? LoopbackRate : UnheardRate);
         }
     }
     if (opened && m.loopback && !useLoopback) {
@@ -597,6 +605,10 @@ bool OpenALChannels::ready() const {
 
 bool OpenALChannels::usingLoopback() const {
     return impl_->loopback;
+}
+
+int OpenALChannels::loopbackRate() const {
+    return impl_->loopRate;
 }
 
 void OpenALChannels::setRenderObserver(std::function<void(const short*, int)> observer) {

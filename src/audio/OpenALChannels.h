@@ -15,9 +15,10 @@ namespace evo {
 // thread of this object renders in real time and discards, so playing, looping and stopping
 // keep their real timing: in 6 ms blocks while an observer listens, otherwise every 50 ms and
 // on each play call (a sound's end is then seen up to 50 ms late; refresh() renders up to the
-// present). The channel operations are called from one thread at a time.
-// `quiet` hides what the sound libraries print while the device opens (ALSA and OpenAL Soft
-// write several lines when there is no sound card); the program's own note stays.
+// present). A loopback that stands in for a missing device mixes at 8 kHz: nobody hears it. The
+// channel operations are called from one thread at a time. `quiet` hides what the sound libraries
+// print while the device opens (ALSA and OpenAL Soft write several lines when there is no sound
+// card); the program's own note stays.
 class OpenALChannels : public SoundChannels {
 public:
     explicit OpenALChannels(bool forceLoopback = false, bool quiet = false);
@@ -51,10 +52,13 @@ public:
     // True when a mixer is running (a device or the loopback device).
     bool ready() const;
     bool usingLoopback() const;
-    // Sample rate of the loopback rendering (stereo).
+    // Sample rate of the loopback rendering (stereo) when the loopback is asked for; one that
+    // stands in for a missing sound device mixes at loopbackRate(), lower.
     static constexpr int LoopbackRate = 44100;
+    int loopbackRate() const;
     // Called on the rendering thread with each block of interleaved stereo samples of the
-    // loopback device, as 16-bit samples (for measurements); an empty function removes it.
+    // loopback device (at loopbackRate()), as 16-bit samples (for measurements); an empty
+    // function removes it.
     void setRenderObserver(std::function<void(const short* samples, int frames)> observer);
 
     // The loudness of the whole output through the OpenAL listener gain: 0 silent, 1 full

@@ -286,6 +286,33 @@ TEST(OpenALChannelsEnvironment, TheEnvironmentVariableForcesTheLoopbackDevice) {
     ::unsetenv("EVO_SOUND_LOOPBACK");
     EXPECT_TRUE(ch.ready());
     EXPECT_TRUE(ch.usingLoopback());
+    EXPECT_EQ(ch.loopbackRate(), OpenALChannels::LoopbackRate); // asked for: measurable
+}
+
+// Without a sound device the loopback stands in for it at a low rate, and the sounds keep
+// their timing there (on a machine with a sound device there is nothing to check).
+TEST(OpenALChannelsEnvironment, AStandInForAMissingDeviceKeepsTheSoundsTiming) {
+    OpenALChannels ch(false, true);
+    if (!ch.usingLoopback()) {
+        GTEST_SKIP() << "a sound device is present";
+    }
+    EXPECT_LT(ch.loopbackRate(), OpenALChannels::LoopbackRate);
+    testing::TempDir dir;
+    const std::string wave = (dir.path() / "short.wav").string();
+    for (const int rate : {11025, 44100}) {
+        testing::writeToneWav(wave, 0.2, rate, SF_FORMAT_WAV | SF_FORMAT_PCM_16);
+        ASSERT_TRUE(ch.load(3, wave));
+        ch.play(3, false);
+        const auto played = std::chrono::steady_clock::now();
+        std::this_thread::sleep_for(150ms);
+        ch.refresh();
+        if (std::chrono::steady_clock::now() - played < 190ms) {
+            EXPECT_TRUE(ch.isPlaying(3)) << rate;
+        }
+        std::this_thread::sleep_for(100ms);
+        ch.refresh();
+        EXPECT_FALSE(ch.isPlaying(3)) << rate;
+    }
 }
 
 } // namespace
