@@ -23,8 +23,7 @@ VideoPump::VideoPump(ProgramState& ps, VideoReader* reader)
 
 VideoPump::~VideoPump() {
     stopping_.store(true);
-    ps_.presentation.VideoWake.fetch_add(1, std::memory_order_release);
-    ps_.presentation.VideoWake.notify_all();
+    ps_.presentation.VideoWake.bump();
     thread_.join();
 }
 
@@ -71,11 +70,11 @@ bool VideoPump::prefetch(std::int32_t from, int direction) {
 }
 
 void VideoPump::run() {
-    std::atomic<std::uint32_t>& wake = ps_.presentation.VideoWake;
+    WakeCounter& wake = ps_.presentation.VideoWake;
     std::int32_t shown = firstShown_;
     int direction = 1;
     while (!stopping_.load()) {
-        const std::uint32_t seen = wake.load(std::memory_order_acquire);
+        const std::uint32_t seen = wake.value();
         const std::int32_t target = ps_.train.DisplayFrame.load(std::memory_order_acquire);
         if (target != shown) {
             if (shown >= 0) {
@@ -90,7 +89,7 @@ void VideoPump::run() {
         if (reader_ != nullptr && prefetch(shown, direction)) {
             continue;
         }
-        wake.wait(seen, std::memory_order_acquire);
+        wake.waitWhile(seen);
     }
 }
 

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "common/Fixed4.h"
+#include "common/WakeCounter.h"
 #include "platform/Image.h"
 
 namespace evo {
@@ -56,7 +57,7 @@ struct PresentationState {
     // FrameSurface stands for but does not hold yet (-1: none; it holds what it shows).
     std::int32_t DeferredFrame = -1;
     // Counts the changes of DisplayFrame; the window program's decoder thread waits on it.
-    std::atomic<std::uint32_t> VideoWake{0};
+    WakeCounter VideoWake;
     std::int32_t PublishedFrame = 0; // DisplayFrame at the last count (fast step only)
 
     ValueDisplayModel form3;

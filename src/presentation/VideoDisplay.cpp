@@ -13,8 +13,7 @@ void videoFramePublished(ProgramState& ps) {
     const std::int32_t frame = ps.train.DisplayFrame.load(std::memory_order_relaxed);
     if (frame != p.PublishedFrame) {
         p.PublishedFrame = frame;
-        p.VideoWake.fetch_add(1, std::memory_order_release);
-        p.VideoWake.notify_all();
+        p.VideoWake.bump();
     }
 }
 
