@@ -155,7 +155,9 @@ void Form1Canvas::updateVideoIfChanged() {
         frame = videoSignature(ps_);
     }
     if (anyScheduled_ && frame != scheduled_.frame) {
-        update(view().toWidget(QRect(0, 0, 480, 240)));
+        // Painted at once: the frame arrived in an event of its own, and a posted update would
+        // take the event loop round once more for each of thirty frames a second.
+        repaint(view().toWidget(QRect(0, 0, 480, 240)));
         scheduled_.frame = frame;
     } else if (!anyScheduled_) {
         updateIfChanged();
