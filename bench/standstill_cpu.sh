@@ -9,9 +9,12 @@
 # is the window thread). MODE "drive" switches on automatic running (Shift+F1) right after
 # Start and waits SETTLE seconds (default 45: the demo's train 789 then runs at about 74 km/h,
 # a new video frame every tick) before measuring. Targets: standing < 1 %, driving < 3 %.
+# As the benchmarks, the program runs on one core (CORE, default 2; the X server is left free):
+# on a machine with many cores its threads would otherwise wake each other across cores, which
+# costs more than on one. CORE=all leaves it unpinned.
 # Not run by CI; run by hand after a change to the painting, the video or the sound:
 #
-#     bench/standstill_cpu.sh [BUILD_DIR] [SECONDS] [SETTLE] [MODE]
+#     [CORE=N|all] bench/standstill_cpu.sh [BUILD_DIR] [SECONDS] [SETTLE] [MODE]
 #                             (defaults: build-perf, 10, 6 standing or 45 driving, stand)
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -24,6 +27,9 @@ drive) settle="${3:-45}" drive='fkey 1 shift\n' label="driving" ;;
 *) echo "MODE is stand or drive" >&2; exit 2 ;;
 esac
 program="$build/app/evoruvozu"
+core="${CORE:-2}"
+pin=""
+[ "$core" = all ] || pin="taskset -c $core"
 [ -x "$program" ] || { echo "no program at $program" >&2; exit 1; }
 [ -d "$build/demo" ] || { echo "no demo in $build/demo (ninja -C $build demo)" >&2; exit 1; }
 
@@ -38,8 +44,8 @@ mkdir -p "$work/config" "$work/data"
 cd "$build/demo"
 XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" QT_QPA_PLATFORM=xcb \
     EVO_SMOKE_SCRIPT="$work/smoke.txt" timeout $((seconds + settle + 40)) \
-    xvfb-run -a sh -c '"$1" "$2" & echo $! >"$3"; wait $!' sh "$program" "$build/demo" \
-    "$work/pid" >"$work/log" 2>&1 &
+    xvfb-run -a sh -c '$4 "$1" "$2" & echo $! >"$3"; wait $!' sh "$program" "$build/demo" \
+    "$work/pid" "$pin" >"$work/log" 2>&1 &
 runner=$!
 
 # Waits for Start, then for the instruments to settle.
