@@ -220,8 +220,8 @@ struct OpenALChannels::Impl {
     std::vector<short> block;
     std::mutex observerLock;
     std::function<void(const short*, int)> observer;
-    // Set while an observer is set: the render loop takes the lock and converts the block to
-    // 16-bit samples only then.
+    // Set while an observer is set: only then are the samples converted to 16 bits, and only
+    // the rendering thread renders (every 6 ms).
     std::atomic<bool> observed{false};
 
     // Makes this object's context current (several objects may exist one after another).

@@ -65,6 +65,25 @@ private:
     std::atomic<long> blocks_{0};
 };
 
+// Plays `channel` once and reads it with refresh() at two moments after the call: at `before`
+// it still plays (unless a busy machine slept past `late`), at `after` it has ended.
+void expectPlaysUntil(OpenALChannels& ch, int channel, std::chrono::milliseconds before,
+                      std::chrono::milliseconds late, std::chrono::milliseconds after) {
+    ch.play(channel, false);
+    const auto played = std::chrono::steady_clock::now();
+    const auto since = [&] { return std::chrono::steady_clock::now() - played; };
+    std::this_thread::sleep_for(before);
+    ch.refresh();
+    if (since() < late) {
+        EXPECT_TRUE(ch.isPlaying(channel));
+    }
+    while (since() < after) {
+        std::this_thread::sleep_for(5ms);
+    }
+    ch.refresh();
+    EXPECT_FALSE(ch.isPlaying(channel));
+}
+
 class OpenALChannelsTest : public ::testing::Test {
 protected:
     testing::TempDir dir;
@@ -129,20 +148,9 @@ TEST_F(OpenALChannelsTest, WithoutAListenerASoundKeepsTheTimeOfItsPlayCall) {
     testing::writeToneWav(file("second.wav"), 1.0, 22050, SF_FORMAT_WAV | SF_FORMAT_PCM_16);
     ASSERT_TRUE(ch.load(6, file("second.wav")));
     for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
         std::this_thread::sleep_for(std::chrono::milliseconds(15 * round + 20)); // a backlog
-        ch.play(6, false);
-        const auto played = std::chrono::steady_clock::now();
-        const auto since = [&] { return std::chrono::steady_clock::now() - played; };
-        std::this_thread::sleep_for(960ms);
-        ch.refresh();
-        if (since() < 990ms) { // a busy machine may have slept past the end
-            EXPECT_TRUE(ch.isPlaying(6)) << "round " << round;
-        }
-        while (since() < 1020ms) {
-            std::this_thread::sleep_for(5ms);
-        }
-        ch.refresh();
-        EXPECT_FALSE(ch.isPlaying(6)) << "round " << round;
+        expectPlaysUntil(ch, 6, 960ms, 990ms, 1020ms);
     }
 }
 
@@ -302,16 +310,8 @@ TEST(OpenALChannelsEnvironment, AStandInForAMissingDeviceKeepsTheSoundsTiming) {
     for (const int rate : {11025, 44100}) {
         testing::writeToneWav(wave, 0.2, rate, SF_FORMAT_WAV | SF_FORMAT_PCM_16);
         ASSERT_TRUE(ch.load(3, wave));
-        ch.play(3, false);
-        const auto played = std::chrono::steady_clock::now();
-        std::this_thread::sleep_for(150ms);
-        ch.refresh();
-        if (std::chrono::steady_clock::now() - played < 190ms) {
-            EXPECT_TRUE(ch.isPlaying(3)) << rate;
-        }
-        std::this_thread::sleep_for(100ms);
-        ch.refresh();
-        EXPECT_FALSE(ch.isPlaying(3)) << rate;
+        SCOPED_TRACE(rate);
+        expectPlaysUntil(ch, 3, 150ms, 190ms, 250ms);
     }
 }
 
