@@ -321,8 +321,7 @@ std::string removed(ProgramState& ps, int id) {
     if (pads.inUse == id) {
         const PadMapping* m = mappingOf(pads, *it);
         // A hand leaving the handle: the train's own emergency notch with its sound, as the
-        // emergency key gives it. Line 16's fixed -9 is the emergency notch only of a train
-        // with nine brake positions, and brakes no other.
+        // emergency key and the controller's emergency line give it.
         if (m && holdsHandle(*m)) {
             emergencyBrake(ps);
             message = std::string(PadUnpluggedText) + "\n" + it->info.name;

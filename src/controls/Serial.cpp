@@ -20,44 +20,46 @@ struct RowAction {
     Effect effect;
     int power = 0;    // Notch
     int brake = 0;    // Notch
-    bool eb = false;  // Notch: also starts [Sound_EB]
+    bool eb = false;  // Notch: the train's emergency notch instead of `brake`, with [Sound_EB]
     int reverser = 0; // Reverser
     char key = 0;     // PostChar
 };
 
 // Rows 1 to 22; rows 23 to 26 are read but mean nothing.
 constexpr RowAction rowActions[] = {
-    {.effect = Effect::Notch, .power = 1},              // P1
-    {.effect = Effect::Notch, .power = 2},              // P2
-    {.effect = Effect::Notch, .power = 3},              // P3
-    {.effect = Effect::Notch, .power = 4},              // P4
-    {.effect = Effect::Notch, .power = 5},              // P5
-    {.effect = Effect::Notch, .power = 6},              // P6
-    {.effect = Effect::Notch},                          // neutral
-    {.effect = Effect::Notch, .brake = -1},             // B1
-    {.effect = Effect::Notch, .brake = -2},             // B2
-    {.effect = Effect::Notch, .brake = -3},             // B3
-    {.effect = Effect::Notch, .brake = -4},             // B4
-    {.effect = Effect::Notch, .brake = -5},             // B5
-    {.effect = Effect::Notch, .brake = -6},             // B6
-    {.effect = Effect::Notch, .brake = -7},             // B7
-    {.effect = Effect::Notch, .brake = -8},             // B8
-    {.effect = Effect::Notch, .brake = -9, .eb = true}, // emergency
-    {.effect = Effect::Reverser, .reverser = 1},        // forward
-    {.effect = Effect::Reverser, .reverser = 0},        // neutral
-    {.effect = Effect::Reverser, .reverser = -1},       // reverse
-    {.effect = Effect::PostChar, .key = ' '},           // ATS confirmation
-    {.effect = Effect::PostChar, .key = '3'},           // horn
-    {.effect = Effect::PostKey},                        // signal calling (Enter)
+    {.effect = Effect::Notch, .power = 1},        // P1
+    {.effect = Effect::Notch, .power = 2},        // P2
+    {.effect = Effect::Notch, .power = 3},        // P3
+    {.effect = Effect::Notch, .power = 4},        // P4
+    {.effect = Effect::Notch, .power = 5},        // P5
+    {.effect = Effect::Notch, .power = 6},        // P6
+    {.effect = Effect::Notch},                    // neutral
+    {.effect = Effect::Notch, .brake = -1},       // B1
+    {.effect = Effect::Notch, .brake = -2},       // B2
+    {.effect = Effect::Notch, .brake = -3},       // B3
+    {.effect = Effect::Notch, .brake = -4},       // B4
+    {.effect = Effect::Notch, .brake = -5},       // B5
+    {.effect = Effect::Notch, .brake = -6},       // B6
+    {.effect = Effect::Notch, .brake = -7},       // B7
+    {.effect = Effect::Notch, .brake = -8},       // B8
+    {.effect = Effect::Notch, .eb = true},        // emergency: the train's own EB
+    {.effect = Effect::Reverser, .reverser = 1},  // forward
+    {.effect = Effect::Reverser, .reverser = 0},  // neutral
+    {.effect = Effect::Reverser, .reverser = -1}, // reverse
+    {.effect = Effect::PostChar, .key = ' '},     // ATS confirmation
+    {.effect = Effect::PostChar, .key = '3'},     // horn
+    {.effect = Effect::PostKey},                  // signal calling (Enter)
 };
 
 constexpr std::size_t CodeLength = 5;
 
-// The notch codes are fixed positions, whatever [Power] and [Brake] say.
+// The power and service brake codes are fixed positions, whatever [Power] and [Brake] say.
+// The emergency code is the train's own emergency notch, -[Brake], as the emergency key and
+// a controller that goes away give it: a fixed -9 brakes only a train of nine positions.
 void setNotch(ProgramState& ps, const RowAction& a) {
     TrainState& t = ps.train;
     t.PowerNotch = a.power;
-    t.BrakeNotch = a.brake;
+    t.BrakeNotch = a.eb ? -ps.trainFile.Brake : a.brake;
     t.PowerChanged = 1;
     t.BrakeChanged = 1;
     const int eb = ps.trainFile.Sound_EB;

@@ -11,6 +11,9 @@ class GamePadTest : public ControlsFixture {
 protected:
     void SetUp() override {
         ControlsFixture::SetUp();
+        // The one-handle controller's B1 to B8 and EB are all separate notches of a train
+        // with nine brake positions.
+        setTrain(0, 1, 4, 9, 1);
         ps.pads.mappings = builtinPadMappings();
     }
 
@@ -61,7 +64,7 @@ const NotchCase notchCases[] = {
     {32767, "P5"},
 };
 
-// The handle as the master controller's table lines leave it ([Brake] 8: line 16 is -9).
+// The handle as the master controller's table lines leave it ([Brake] 9: line 16 is -9).
 std::string linePosition(const TrainState& t) {
     if (t.PowerNotch > 0) {
         return "P" + std::to_string(t.PowerNotch);
@@ -171,7 +174,7 @@ TEST_F(GamePadTest, PickingAControllerTakesItsHandlePosition) {
     addOneHandle();
     axis(OneHandle, OneHandleAxis, sdlAxisValue(0x57)); // B2, while not in use
     EXPECT_EQ(padInUseName(ps.pads), "Pad");
-    EXPECT_EQ(linePosition(ps.train), "B8");
+    EXPECT_EQ(linePosition(ps.train), "EB");
     padSelect(ps, OneHandle);
     EXPECT_EQ(padInUseName(ps.pads), "Handle");
     EXPECT_EQ(linePosition(ps.train), "B2");

@@ -49,7 +49,7 @@ TEST_F(SerialTest, NotchCodes) {
         {"N", 0, 0},         //
         {"B1", 0, -1},       //
         {"B7", 0, -7},       //
-        {"EB", 0, -9},       // emergency: -9 whatever [Brake] is
+        {"EB", 0, -8},       // emergency: the train's own EB notch
         {"p2", 0, -8},       // case matters
         {"\x82\xa0", 0, -8}, // unknown bytes
     };
@@ -61,12 +61,32 @@ TEST_F(SerialTest, NotchCodes) {
         RxChar(ps, c.chunk);
         EXPECT_EQ(ps.train.PowerNotch, c.power);
         EXPECT_EQ(ps.train.BrakeNotch, c.brake);
-        const bool moved = c.power != 0 || c.brake != -8;
+        const bool moved = c.power != 0 || c.brake != -8 || std::string(c.chunk) == "EB";
         EXPECT_EQ(ps.train.PowerChanged, moved ? 1 : 0);
         EXPECT_EQ(ps.train.BrakeChanged, moved ? 1 : 0);
         EXPECT_EQ(ps.train.HoldPosition, 0);
         // The value display's title shows the chunk, code or not.
         EXPECT_EQ(ps.presentation.form3.caption, host.toDisplay(c.chunk));
+    }
+}
+
+// The emergency code brakes every train with its own emergency notch, from any handle place,
+// and always restarts [Sound_EB]; the hold position stays as it was.
+TEST_F(SerialTest, EmergencyCodeIsTheTrainsOwnEmergencyNotch) {
+    for (int brake : {5, 8, 9, 10}) {
+        SCOPED_TRACE(brake);
+        setTrain(0, 1, 4, brake, 1);
+        ps.train.PowerNotch = 3;
+        ps.train.BrakeNotch = 0;
+        ps.train.HoldPosition = 1;
+        silence();
+        clearFlags();
+        RxChar(ps, "EB");
+        EXPECT_EQ(ps.train.PowerNotch, 0);
+        EXPECT_EQ(ps.train.BrakeNotch, -brake);
+        EXPECT_EQ(ps.train.HoldPosition, 1);
+        EXPECT_EQ(ps.train.BrakeChanged, 1);
+        EXPECT_TRUE(playing(ChEB));
     }
 }
 
