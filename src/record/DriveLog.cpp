@@ -24,6 +24,7 @@ void DriveLog::sample(const ProgramState& ps) {
     s.stopSignalPassed = ps.signals.ATSLimit == 0;
     s.doorsOpen = t.DoorsOpen != 0;
     s.jumped = jumpPending_;
+    s.speedSet = speedSetPending_;
     if (!samples_.empty()) {
         const DriveSample& last = samples_.back();
         // A frame is FilmSpeed / 108 metres long: at FilmSpeed km/h one frame passes per tick.
@@ -31,12 +32,31 @@ void DriveLog::sample(const ProgramState& ps) {
         s.distance = last.distance + (s.jumped ? 0.0 : frames * s.filmSpeed / 108.0);
     }
     jumpPending_ = false;
+    speedSetPending_ = false;
     samples_.push_back(s);
 }
 
 void DriveLog::input(const ProgramState&, const DriveInput& input) {
-    if (input.kind == DriveInput::Kind::Menu && input.text.rfind("Sta", 0) == 0) {
-        jumpPending_ = true;
+    switch (input.kind) {
+    case DriveInput::Kind::Start:
+        started_ = true;
+        break;
+    case DriveInput::Kind::Menu:
+        if (input.text.rfind("Sta", 0) == 0) {
+            jumpPending_ = true;
+        }
+        break;
+    case DriveInput::Kind::VKey:
+        // F5 to F8 move the train by frames, F11 and F12 change its speed by 10 km/h: tests
+        // of the route, not driving.
+        if (input.code >= VK_F5 && input.code <= VK_F8) {
+            jumpPending_ = true;
+        } else if (input.code == VK_F11 || input.code == VK_F12) {
+            speedSetPending_ = true;
+        }
+        break;
+    default:
+        break;
     }
 }
 

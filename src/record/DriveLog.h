@@ -24,21 +24,27 @@ struct DriveSample {
     bool atsConfirmed = false;
     bool stopSignalPassed = false; // the last signal passed showed stop (ATSLimit 0)
     bool doorsOpen = false;
-    bool jumped = false; // a station jump came before this sample
+    bool jumped = false;   // a jump of the position (station or frame keys) came before this
+    bool speedSet = false; // a test key set the speed before this sample
 };
 
 // The samples of one drive. sample() runs after each slow step with ps.lock held.
 class DriveLog {
 public:
     void sample(const ProgramState& ps);
-    // Notes the inputs that bear on the figures (the station jump); ps.lock held.
+    // Notes the inputs that bear on the figures (Start, the station jump, the keys that move
+    // the train or set its speed without driving); ps.lock held.
     void input(const ProgramState& ps, const DriveInput& input);
 
     const std::vector<DriveSample>& samples() const { return samples_; }
+    // The "Start" command came: a drive that never started is no drive to keep.
+    bool started() const { return started_; }
 
 private:
     std::vector<DriveSample> samples_;
     bool jumpPending_ = false;
+    bool speedSetPending_ = false;
+    bool started_ = false;
 };
 
 } // namespace evo

@@ -49,11 +49,12 @@ void stationResults(const ProgramState& ps, DriveReport& r) {
                 continue;
             }
             if (standing(s) && (k == 0 || !standing(samples[k - 1]) || !res.stopped)) {
-                // A new rest here (or the drive began at rest here).
+                // A new rest here (or the drive began at rest here, or a jump put the train
+                // here at rest: no arrival either).
                 if (!res.stopped) {
                     res.stopped = true;
                     res.arrival = s.clock;
-                    res.startedHere = k == 0;
+                    res.startedHere = k == 0 || s.jumped;
                 }
                 res.departure = -1;
             }
@@ -139,7 +140,7 @@ void limitExcesses(DriveReport& r) {
 void comfort(DriveReport& r) {
     const auto& samples = r.samples;
     for (std::size_t k = 1; k < samples.size(); ++k) {
-        if (samples[k].jumped) {
+        if (samples[k].jumped || samples[k].speedSet) {
             continue;
         }
         const double decel = (samples[k - 1].speed - samples[k].speed) / SampleSeconds;
@@ -151,7 +152,7 @@ void comfort(DriveReport& r) {
     for (std::size_t k = 2 * Second; k < samples.size(); ++k) {
         bool jump = false;
         for (std::size_t j = k - 2 * Second + 1; j <= k; ++j) {
-            jump = jump || samples[j].jumped;
+            jump = jump || samples[j].jumped || samples[j].speedSet;
         }
         if (jump || (standing(samples[k]) && standing(samples[k - 2 * Second]))) {
             continue;
