@@ -90,7 +90,6 @@ void DriveRecording::begin() {
         }
         file_.flush();
     }
-    archive_.prune();
 
     std::lock_guard<std::mutex> guard(ps_.lock);
     real_ = ps_.channels;
@@ -113,6 +112,7 @@ void DriveRecording::end() {
     ended_ = true;
     {
         std::lock_guard<std::mutex> guard(ps_.lock);
+        kept_ = log_.started();
         recorder_.endDrive();
         if (ps_.recorder == &recorder_) {
             ps_.recorder = nullptr;
@@ -125,6 +125,11 @@ void DriveRecording::end() {
         }
     }
     file_.close();
+    if (kept_) {
+        archive_.prune();
+    } else {
+        QFile::remove(path_);
+    }
     for (std::string& line : lines_) {
         archive_.history().push_back(std::move(line));
     }

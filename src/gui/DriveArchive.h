@@ -45,7 +45,8 @@ private:
 
 // One drive being recorded. begin() before the driving window's preparation; it puts the
 // recorder, the drive log and the recording sound channels into the program state. end()
-// after its closing takes them out again.
+// after its closing takes them out again, and removes the file of a drive never started (its
+// lines stay in the run's history: its preparation set values that later drives start from).
 class DriveRecording {
 public:
     DriveRecording(ProgramState& ps, DriveArchive& archive);
@@ -59,6 +60,9 @@ public:
     QString path() const { return path_; }
     const DriveLog& log() const { return log_; }
     bool ended() const { return ended_; }
+    // Ended and kept: a drive that never started leaves no file, so it pushes no real drive
+    // out of the ones kept, and has no report.
+    bool kept() const { return ended_ && kept_; }
 
 private:
     void writeLine(std::string_view line);
@@ -74,6 +78,7 @@ private:
     class SoundChannels* real_ = nullptr;
     bool begun_ = false;
     bool ended_ = false;
+    bool kept_ = false;
 };
 
 } // namespace evo

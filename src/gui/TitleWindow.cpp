@@ -310,7 +310,7 @@ void TitleWindow::moveEvent(QMoveEvent* event) {
 // it in a window of its own.
 void TitleWindow::showDriveReport(DrivingWindow& form1) {
     DriveRecording* recording = form1.recording();
-    if (!recording || !recording->ended()) {
+    if (!recording || !recording->kept()) {
         return;
     }
     DriveReport report;

@@ -137,6 +137,52 @@ TEST(DriveArchiveTest, KeepsTheNewestDrivesWithTheirReports) {
     EXPECT_EQ(left, want);
 }
 
+// A drive closed before Start leaves no file and pushes no kept drive out; its lines stay in
+// the run's history for the drives after it. A started drive is kept and prunes the oldest.
+TEST_F(ReplayWindowTest, ADriveNeverStartedLeavesNoRecord) {
+    const std::filesystem::path folder = drives.path().toStdString();
+    for (const char* old : {"2026-01-01_10-00-00-000_789", "2026-01-02_10-00-00-000_789"}) {
+        for (const char* ext : {".drive", ".png", ".csv"}) {
+            std::ofstream(folder / (std::string(old) + ext)) << "x";
+        }
+    }
+    auto files = [&] {
+        std::vector<std::string> names;
+        for (const auto& e : std::filesystem::directory_iterator(folder)) {
+            names.push_back(e.path().filename().string());
+        }
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    const std::vector<std::string> before = files();
+    DriveArchive archive(drives.path(), 2);
+    ps->train.TrainPrefix = "789";
+    {
+        DrivingWindow window(*ps, host, nullptr, nullptr, &archive);
+        window.show();
+        pump(100);
+        window.close();
+        EXPECT_FALSE(window.recording()->kept());
+        EXPECT_FALSE(std::filesystem::exists(window.recording()->path().toStdString()));
+    }
+    EXPECT_EQ(files(), before);
+    EXPECT_FALSE(archive.history().empty());
+
+    std::string kept;
+    {
+        DrivingWindow window(*ps, host, nullptr, nullptr, &archive);
+        window.show();
+        window.start1Click();
+        pump(250);
+        window.close();
+        EXPECT_TRUE(window.recording()->kept());
+        kept = window.recording()->path().toStdString();
+    }
+    ASSERT_TRUE(std::filesystem::exists(kept));
+    EXPECT_FALSE(std::filesystem::exists(folder / "2026-01-01_10-00-00-000_789.drive"));
+    EXPECT_TRUE(std::filesystem::exists(folder / "2026-01-02_10-00-00-000_789.drive"));
+}
+
 } // namespace
 
 } // namespace evo
