@@ -18,6 +18,8 @@ constexpr std::array Options{
                "run the headless runner: no window, simulated clock and sound"},
     OptionSpec{"--check", nullptr, "DIR",
                "check the scenario folder DIR: list every problem of its files, then exit"},
+    OptionSpec{"--studio", nullptr, nullptr,
+               "open the route studio on SCENARIO_DIR or a video instead of the title window"},
     OptionSpec{"--train", nullptr, "PREFIX",
                "headless and check: the train, 789, 701 or the prefix of another "
                "PREFIX_train.txt"},
@@ -41,6 +43,7 @@ constexpr std::array Synopsis{
     "evoruvozu --headless --replay FILE [--data DIR] [--state FILE] [--trace FILE] "
     "[--report FILE]",
     "evoruvozu --check DIR [--train PREFIX] [--json]",
+    "evoruvozu --studio [SCENARIO_DIR|VIDEO]",
     "evoruvozu --help | --version",
 };
 

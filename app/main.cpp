@@ -51,6 +51,19 @@ int main(int argc, char** argv) {
 
     evo::GuiOptions options;
     options.verbose = line.has("--verbose");
+    if (line.has("--studio")) {
+        if (line.operands.size() > 1) {
+            return badCommandLine("give one scenario folder or video");
+        }
+        options.studio = true;
+        options.studioPath = line.operands.empty() ? line.value("--data") : line.operands.front();
+        std::error_code ec;
+        if (!options.studioPath.empty() && !std::filesystem::exists(options.studioPath, ec)) {
+            std::cerr << "evoruvozu: " << options.studioPath << ": no such file or folder\n";
+            return 2;
+        }
+        return evo::runGui(argv[0], options);
+    }
     if (line.operands.size() > 1 || (line.operands.size() == 1 && line.has("--data"))) {
         return badCommandLine("give one scenario folder");
     }

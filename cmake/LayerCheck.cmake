@@ -42,6 +42,12 @@ set(rule_devices_tk qt sdl)
 set(rule_devices_dirs ${base} ${core} shell devices)
 set(rule_gui_tk qt)
 set(rule_gui_dirs ${base} ${core} shell ${adapters})
+# Sub-folders of the window program, one per window; they follow the window program's rule.
+set(gui_subfolders gui/studio)
+foreach(d ${gui_subfolders})
+  set(rule_${d}_tk ${rule_gui_tk})
+  set(rule_${d}_dirs ${rule_gui_dirs})
+endforeach()
 
 # Each subsystem's plain state structs are shared types: the program state in common/ gathers
 # them, so they may be included from common/ and include only common/ and platform/ themselves.
@@ -50,7 +56,7 @@ set(state_headers data/RouteFile.h data/TrainFile.h data/ScreenStrings.h
     route/LineSideState.h route/SignalState.h route/StationState.h sound/SoundState.h)
 
 set(problems "")
-foreach(dir ${base} ${core} shell checker ${adapters})
+foreach(dir ${base} ${core} shell checker ${adapters} ${gui_subfolders})
   file(GLOB files ${EVO_SOURCE_DIR}/src/${dir}/*.h ${EVO_SOURCE_DIR}/src/${dir}/*.cpp)
   foreach(f ${files})
     file(STRINGS ${f} lines REGEX "^[ \t]*#[ \t]*include")

@@ -6,15 +6,20 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <vector>
 
 #include "audio/OpenALChannels.h"
 #include "common/ProgramState.h"
 #include "gui/DesktopSettings.h"
 #include "gui/DriveArchive.h"
+#include "gui/DrivingWindow.h"
 #include "gui/OtherWindows.h"
 #include "gui/QtHost.h"
 #include "gui/SmokeScript.h"
 #include "gui/TitleWindow.h"
+#include "gui/studio/StudioWindow.h"
 #include "media/FFmpegVideoReader.h"
 #include "shell/ScenarioFolder.h"
 
@@ -59,6 +64,50 @@ std::string scenarioFolder(const GuiOptions& options, const DesktopSettings& set
     return firstScenarioFolder(candidates);
 }
 
+// "Drive from here" of the route studio: a driving window on a folder and train of the
+// studio's choosing; the title window's folder and train are put back afterwards.
+StudioServices studioServices(ProgramState& ps, QtHost& host, TForm3Window& form3,
+                              TForm4Window& form4, DesktopSettings& settings,
+                              std::vector<std::unique_ptr<DrivingWindow>>& windows) {
+    StudioServices services;
+    services.drive = [&ps, &host, &form3, &form4, &settings, &windows](const std::string& folder,
+                                                                       const std::string& prefix) {
+        std::string oldFolder;
+        std::string oldPrefix;
+        {
+            std::lock_guard<std::mutex> guard(ps.lock);
+            oldFolder = ps.dataDir;
+            oldPrefix = ps.train.TrainPrefix;
+            ps.dataDir = folder;
+            ps.train.TrainPrefix = prefix;
+        }
+        windows.push_back(
+            std::make_unique<DrivingWindow>(ps, host, &form3, &form4, nullptr, &settings));
+        if (!host.terminating()) {
+            windows.back()->showModal();
+        }
+        windows.back()->hide();
+        std::lock_guard<std::mutex> guard(ps.lock);
+        ps.dataDir = oldFolder;
+        ps.train.TrainPrefix = oldPrefix;
+    };
+    for (const std::string& demo :
+         demoFolders(QCoreApplication::applicationDirPath().toStdString())) {
+        std::error_code ec;
+        if (services.demoFolder.empty() && std::filesystem::is_directory(demo, ec)) {
+            services.demoFolder = demo;
+        }
+    }
+    return services;
+}
+
+// Opens what the command line named: a scenario folder or a video.
+void openInStudio(StudioWindow& studio, const std::string& path) {
+    if (!path.empty()) {
+        studio.openVideo(path);
+    }
+}
+
 } // namespace
 
 int runGui(const char* argv0, const GuiOptions& options) {
@@ -99,11 +148,42 @@ int runGui(const char* argv0, const GuiOptions& options) {
     {
         // Made before the windows whose drives it keeps, gone after them.
         DriveArchive archive(DriveArchive::defaultFolder(), settings.values().keepDrives);
-        TitleWindow form5(ps, host, &settings);
         TForm4Window form4(ps);
         TForm3Window form3(ps);
         keepWindowPlace(form3, "Form3", settings);
         keepWindowPlace(form4, "Form4", settings);
+        // The studio's driving windows stay until the program ends, as the title window's do.
+        std::vector<std::unique_ptr<DrivingWindow>> studioDrives;
+        std::unique_ptr<StudioWindow> studio;
+        auto makeStudio = [&] {
+            if (!studio) {
+                studio = std::make_unique<StudioWindow>(
+                    studioServices(ps, host, form3, form4, settings, studioDrives));
+            }
+            return studio.get();
+        };
+        if (options.studio) {
+            // The studio alone: the program ends when it closes.
+            StudioWindow* window = makeStudio();
+            QObject::connect(window, &StudioWindow::closed, &app, &QCoreApplication::quit);
+            window->show();
+            openInStudio(*window, options.studioPath);
+            result = app.exec();
+            studio.reset();
+            studioDrives.clear();
+            settings.setSoundOutput(nullptr);
+            ps.channels = nullptr;
+            ps.host = nullptr;
+            ps.video = nullptr;
+            return result;
+        }
+        TitleWindow form5(ps, host, &settings);
+        QObject::connect(&form5, &TitleWindow::studioRequested, &form5, [&] {
+            StudioWindow* window = makeStudio();
+            window->show();
+            window->raise();
+            window->activateWindow();
+        });
         form5.setSideWindows(&form3, &form4);
         form5.setDriveArchive(&archive);
         form5.show();

@@ -8,6 +8,8 @@ namespace evo {
 struct GuiOptions {
     std::string scenarioDir; // "" : the last folder used, the installed demo, the working folder
     bool verbose = false;    // show the libraries' own messages (also EVO_VERBOSE=1)
+    bool studio = false;     // open the route studio instead of the title window
+    std::string studioPath;  // the studio's scenario folder or video ("" : none)
 };
 
 // Runs the window program: the title window, the driving windows, the event loop. Without a

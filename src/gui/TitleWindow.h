@@ -116,6 +116,9 @@ public:
     // Chooses a train by its prefix, as the train buttons do for theirs.
     void chooseTrain(const std::string& prefix, const RecordedDrive* replay = nullptr);
 
+    // The "Route studio…" button.
+    QToolButton* studioButton() const { return studio_; }
+
     PictureButton* Train1() const { return train1_; }
     PictureButton* Train2() const { return train2_; }
     PictureButton* Quit() const { return quit_; }
@@ -131,6 +134,10 @@ public:
     // The last driving window made (null before the first train choice).
     DrivingWindow* drivingWindow() const;
     int drivingWindowCount() const { return static_cast<int>(drivingWindows_.size()); }
+
+Q_SIGNALS:
+    // "Route studio…" was chosen.
+    void studioRequested();
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -159,6 +166,7 @@ private:
     MoviePanel* panel1_;
     DesktopSettings* settings_;
     QToolButton* scenario_ = nullptr;
+    QToolButton* studio_ = nullptr;
     QMenu* scenarioMenu_ = nullptr;
     QListWidget* otherTrains_ = nullptr;
     QTimer timer_;      // MMTimer1: movie time-out and slide-in

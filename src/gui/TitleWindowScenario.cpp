@@ -52,6 +52,13 @@ void TitleWindow::buildScenarioControls() {
     scenario_->setMenu(scenarioMenu_);
     scenario_->setGeometry(8, 447, 96, 25);
 
+    studio_ = new QToolButton(this);
+    studio_->setObjectName(QStringLiteral("RouteStudio"));
+    studio_->setText(QStringLiteral("Route studio…"));
+    studio_->setToolTip(QStringLiteral("Make or edit a route from a cab video"));
+    studio_->setGeometry(110, 447, 104, 25);
+    connect(studio_, &QToolButton::clicked, this, &TitleWindow::studioRequested);
+
     otherTrains_ = new QListWidget(this);
     otherTrains_->setObjectName(QStringLiteral("OtherTrains"));
     otherTrains_->setGeometry(8, 300, 200, 140);

@@ -1,0 +1,292 @@
+#include "gui/studio/StudioWindow.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QInputDialog>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QSlider>
+#include <QStatusBar>
+#include <QStyle>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+
+#include "gui/studio/StudioFrameSource.h"
+#include "gui/studio/StudioTimeline.h"
+#include "gui/studio/StudioVideoView.h"
+
+namespace evo {
+
+namespace {
+
+// The keys that move through the video: the step in frames, seconds or minutes.
+struct StepKey {
+    int key;
+    Qt::KeyboardModifiers modifiers;
+    int frames;  // frames, or
+    int seconds; // seconds of the video
+};
+
+constexpr StepKey StepKeys[] = {
+    {Qt::Key_Right, Qt::NoModifier, 1, 0},       {Qt::Key_Left, Qt::NoModifier, -1, 0},
+    {Qt::Key_Right, Qt::ShiftModifier, 0, 1},    {Qt::Key_Left, Qt::ShiftModifier, 0, -1},
+    {Qt::Key_Right, Qt::ControlModifier, 0, 60}, {Qt::Key_Left, Qt::ControlModifier, 0, -60},
+    {Qt::Key_PageDown, Qt::NoModifier, 0, 60},   {Qt::Key_PageUp, Qt::NoModifier, 0, -60},
+};
+
+} // namespace
+
+QString StudioWindow::positionText(int frame, double fps) {
+    if (fps <= 0) {
+        fps = 30;
+    }
+    const double seconds = frame / fps;
+    const int whole = static_cast<int>(std::floor(seconds));
+    const int hundredths = static_cast<int>(std::floor((seconds - whole) * 100));
+    return QStringLiteral("frame %1   %2:%3:%4.%5")
+        .arg(frame)
+        .arg(whole / 3600)
+        .arg(whole / 60 % 60, 2, 10, QLatin1Char('0'))
+        .arg(whole % 60, 2, 10, QLatin1Char('0'))
+        .arg(hundredths, 2, 10, QLatin1Char('0'));
+}
+
+StudioWindow::StudioWindow(StudioServices services, QWidget* parent)
+    : QMainWindow(parent), services_(std::move(services)),
+      source_(std::make_unique<StudioFrameSource>()) {
+    setObjectName(QStringLiteral("Studio"));
+    setWindowTitle(QStringLiteral("Route studio"));
+    connect(source_.get(), &StudioFrameSource::frameReady, this, &StudioWindow::frameArrived);
+
+    auto* panel = new QWidget(this);
+    auto* column = new QVBoxLayout(panel);
+    column->setContentsMargins(6, 6, 6, 6);
+    video_ = new StudioVideoView(panel);
+    column->addWidget(video_, 1);
+    column->addLayout(buildTransport(panel));
+    timeline_ = new StudioTimeline(panel);
+    column->addWidget(timeline_);
+    setCentralWidget(panel);
+    connect(timeline_, &StudioTimeline::frameClicked, this, &StudioWindow::goToFrame);
+
+    play_.setTimerType(Qt::PreciseTimer);
+    connect(&play_, &QTimer::timeout, this, [this] {
+        if (frame_ + 1 >= frameCount()) {
+            setPlaying(false);
+            return;
+        }
+        goToFrame(frame_ + 1);
+    });
+
+    buildMenus();
+    statusBar()->showMessage(QStringLiteral("Ready"));
+    showPosition();
+    resize(1100, 820);
+}
+
+StudioWindow::~StudioWindow() = default;
+
+QHBoxLayout* StudioWindow::buildTransport(QWidget* panel) {
+    auto* row = new QHBoxLayout;
+    playButton_ = new QToolButton(panel);
+    playButton_->setObjectName(QStringLiteral("Play"));
+    playButton_->setIcon(style()->standardIcon(QStyle::SP_MediaPlay));
+    playButton_->setToolTip(QStringLiteral("Play or pause (Space)"));
+    connect(playButton_, &QToolButton::clicked, this, [this] { setPlaying(!playing()); });
+    row->addWidget(playButton_);
+
+    slider_ = new QSlider(Qt::Horizontal, panel);
+    slider_->setObjectName(QStringLiteral("FrameSlider"));
+    slider_->setFocusPolicy(Qt::NoFocus);
+    slider_->setRange(0, 0);
+    connect(slider_, &QSlider::valueChanged, this, [this](int value) {
+        if (value != frame_) {
+            goToFrame(value);
+        }
+    });
+    row->addWidget(slider_, 1);
+
+    position_ = new QLabel(panel);
+    position_->setObjectName(QStringLiteral("Position"));
+    position_->setMinimumWidth(
+        fontMetrics().horizontalAdvance(QStringLiteral("frame 0000000   0:00:00.00")) + 8);
+    position_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    row->addWidget(position_);
+
+    auto* go = new QToolButton(panel);
+    go->setObjectName(QStringLiteral("GoToFrame"));
+    go->setText(QStringLiteral("Go to…"));
+    go->setToolTip(QStringLiteral("Go to a frame (Ctrl+G)"));
+    connect(go, &QToolButton::clicked, this, &StudioWindow::askGoToFrame);
+    row->addWidget(go);
+
+    auto* zoomIn = new QToolButton(panel);
+    zoomIn->setText(QStringLiteral("+"));
+    zoomIn->setToolTip(QStringLiteral("Zoom the timeline in (Ctrl+wheel, Ctrl++)"));
+    auto* zoomOut = new QToolButton(panel);
+    zoomOut->setText(QStringLiteral("−"));
+    zoomOut->setToolTip(QStringLiteral("Zoom the timeline out (Ctrl+-)"));
+    row->addWidget(zoomIn);
+    row->addWidget(zoomOut);
+    connect(zoomIn, &QToolButton::clicked, this, [this] { timeline_->zoomIn(); });
+    connect(zoomOut, &QToolButton::clicked, this, [this] { timeline_->zoomOut(); });
+    return row;
+}
+
+void StudioWindow::buildMenus() {
+    QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
+    QAction* openVideoAction = file->addAction(QStringLiteral("Open &video…"));
+    openVideoAction->setObjectName(QStringLiteral("OpenVideo"));
+    connect(openVideoAction, &QAction::triggered, this, [this] {
+        const QString path = QFileDialog::getOpenFileName(
+            this, QStringLiteral("Open a video"), QString(),
+            QStringLiteral("Videos (*.avi *.mp4 *.mkv *.mov *.webm *.m4v);;All files (*)"));
+        if (!path.isEmpty()) {
+            openVideo(path.toStdString());
+        }
+    });
+    file->addSeparator();
+    QAction* close = file->addAction(QStringLiteral("&Close"));
+    close->setShortcut(QKeySequence::Close);
+    connect(close, &QAction::triggered, this, &QWidget::close);
+
+    QMenu* videoMenu = menuBar()->addMenu(QStringLiteral("&Video"));
+    QAction* play = videoMenu->addAction(QStringLiteral("&Play / pause"));
+    play->setShortcut(Qt::Key_Space);
+    connect(play, &QAction::triggered, this, [this] { setPlaying(!playing()); });
+    QAction* go = videoMenu->addAction(QStringLiteral("&Go to frame…"));
+    go->setShortcut(Qt::CTRL | Qt::Key_G);
+    connect(go, &QAction::triggered, this, &StudioWindow::askGoToFrame);
+    videoMenu->addSeparator();
+    QAction* zin = videoMenu->addAction(QStringLiteral("Zoom timeline &in"));
+    zin->setShortcuts({QKeySequence::ZoomIn, Qt::CTRL | Qt::Key_Equal});
+    connect(zin, &QAction::triggered, this, [this] { timeline_->zoomIn(); });
+    QAction* zout = videoMenu->addAction(QStringLiteral("Zoom timeline &out"));
+    zout->setShortcut(QKeySequence::ZoomOut);
+    connect(zout, &QAction::triggered, this, [this] { timeline_->zoomOut(); });
+    QAction* fit = videoMenu->addAction(QStringLiteral("Whole route in the &timeline"));
+    fit->setShortcut(Qt::CTRL | Qt::Key_0);
+    connect(fit, &QAction::triggered, this, [this] { timeline_->zoomToFit(); });
+}
+
+bool StudioWindow::openVideo(const std::string& path) {
+    setPlaying(false);
+    if (!source_->open(path)) {
+        QMessageBox::warning(
+            this, windowTitle(),
+            QStringLiteral("%1: this video cannot be read.").arg(QString::fromStdString(path)));
+        return false;
+    }
+    slider_->setRange(0, source_->frameCount() - 1);
+    timeline_->setFrameRate(source_->frameRate());
+    timeline_->setFrameCount(source_->frameCount());
+    play_.setInterval(static_cast<int>(std::lround(1000 / source_->frameRate())));
+    frame_ = -1;
+    goToFrame(0);
+    statusBar()->showMessage(QStringLiteral("%1: %2 frames at %3 frames a second")
+                                 .arg(QString::fromStdString(path))
+                                 .arg(source_->frameCount())
+                                 .arg(source_->frameRate(), 0, 'g', 4));
+    return true;
+}
+
+int StudioWindow::frameCount() const {
+    return source_->frameCount();
+}
+
+double StudioWindow::frameRate() const {
+    return source_->isOpen() ? source_->frameRate() : 30;
+}
+
+void StudioWindow::goToFrame(int frame) {
+    const int last = std::max(frameCount() - 1, 0);
+    frame = std::clamp(frame, 0, last);
+    if (frame == frame_) {
+        return;
+    }
+    frame_ = frame;
+    source_->request(frame);
+    {
+        const QSignalBlocker quiet(slider_);
+        slider_->setValue(frame);
+    }
+    timeline_->setCurrentFrame(frame);
+    showPosition();
+}
+
+void StudioWindow::stepFrames(int frames) {
+    goToFrame(frame_ + frames);
+}
+
+void StudioWindow::stepSeconds(int seconds) {
+    goToFrame(frame_ + static_cast<int>(std::lround(seconds * frameRate())));
+}
+
+void StudioWindow::setPlaying(bool on) {
+    if (on && source_->isOpen()) {
+        play_.start();
+    } else {
+        play_.stop();
+    }
+    playButton_->setIcon(
+        style()->standardIcon(play_.isActive() ? QStyle::SP_MediaPause : QStyle::SP_MediaPlay));
+}
+
+void StudioWindow::askGoToFrame() {
+    if (!source_->isOpen()) {
+        return;
+    }
+    bool ok = false;
+    const int frame = QInputDialog::getInt(this, QStringLiteral("Go to frame"),
+                                           QStringLiteral("Frame (0 to %1):").arg(frameCount() - 1),
+                                           frame_, 0, frameCount() - 1, 1, &ok);
+    if (ok) {
+        goToFrame(frame);
+    }
+}
+
+void StudioWindow::showPosition() {
+    position_->setText(positionText(std::max(frame_, 0), frameRate()));
+}
+
+void StudioWindow::frameArrived(int, std::shared_ptr<const Image> picture) {
+    video_->setPicture(std::move(picture));
+}
+
+void StudioWindow::closeEvent(QCloseEvent* event) {
+    setPlaying(false);
+    QMainWindow::closeEvent(event);
+    if (event->isAccepted()) {
+        Q_EMIT closed();
+    }
+}
+
+void StudioWindow::keyPressEvent(QKeyEvent* event) {
+    const Qt::KeyboardModifiers mods =
+        event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
+    for (const StepKey& k : StepKeys) {
+        if (event->key() == k.key && mods == k.modifiers) {
+            k.frames != 0 ? stepFrames(k.frames) : stepSeconds(k.seconds);
+            event->accept();
+            return;
+        }
+    }
+    if (event->key() == Qt::Key_Home) {
+        goToFrame(0);
+    } else if (event->key() == Qt::Key_End) {
+        goToFrame(frameCount() - 1);
+    } else {
+        QMainWindow::keyPressEvent(event);
+    }
+}
+
+} // namespace evo
