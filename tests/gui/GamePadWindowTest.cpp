@@ -56,7 +56,9 @@ TEST_F(GamePadWindowTest, AOneHandleControllerDrivesTheWindowAndUnpluggedItBrake
         poll();
         EXPECT_EQ(menuTitle(), "Game controller: One handle");
         EXPECT_EQ(window->gamePads()->interval(), GamePadPoller::BusyInterval);
-        const std::pair<int, int> lines[] = {{0, -9}, {0, -8}, {0, -7}, {0, -6}, {0, -5},
+        // The emergency end is the train's own emergency notch; the others are fixed places.
+        const int eb = -ps->trainFile.Brake;
+        const std::pair<int, int> lines[] = {{0, eb}, {0, -8}, {0, -7}, {0, -6}, {0, -5},
                                              {0, -4}, {0, -3}, {0, -2}, {0, -1}, {0, 0},
                                              {1, 0},  {2, 0},  {3, 0},  {4, 0},  {5, 0}};
         for (int i = 0; i < 15; ++i) {
