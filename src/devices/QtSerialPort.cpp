@@ -11,17 +11,11 @@ namespace evo {
 
 namespace {
 
-// The serial component's error text names the system's error code as Windows numbers it; the
-// failures a port can have here map to those numbers (not found 2, in use or refused 5,
-// anything else 31, a general failure).
-std::string windowsErrorText(QSerialPort::SerialPortError e) {
-    int code = 31;
-    if (e == QSerialPort::DeviceNotFoundError) {
-        code = 2;
-    } else if (e == QSerialPort::PermissionError || e == QSerialPort::OpenError) {
-        code = 5;
-    }
-    return " (win error code: " + std::to_string(code) + ")";
+// The system's reason for a failed opening, as the C library words it ("No such file or
+// directory", "Permission denied"); QSerialPort's own text when it has no system error.
+std::string openFailureReason(const QSerialPort& port) {
+    const QString text = port.errorString();
+    return text.isEmpty() ? std::string("unknown error") : text.toStdString();
 }
 
 struct ParityName {
@@ -148,8 +142,7 @@ bool QtSerialPort::open(std::string& error) {
     d.port.setStopBits(d.settings.stopBits == 2 ? QSerialPort::TwoStop : QSerialPort::OneStop);
     d.port.setFlowControl(flowOf(d.settings));
     if (!d.port.open(QIODevice::ReadOnly)) {
-        error =
-            "Unable to open com port" + windowsErrorText(d.port.error()) + ": " + portLabel(d.name);
+        error = "Cannot open serial port " + portLabel(d.name) + ": " + openFailureReason(d.port);
         d.port.clearError();
         return false;
     }

@@ -214,7 +214,8 @@ DrivingWindow::DrivingWindow(ProgramState& ps, Host& host, TForm3Window* form3, 
         QTimer::singleShot(0, qApp, [&host] { host.messageBox("Disconnect from controller."); });
     };
     // The device went away: the port is closed already; the box says why.
-    serial_->COMLost = [&host](const std::string& reason) {
+    serial_->COMLost = [this, &host](const std::string& reason) {
+        updateControllerMenu();
         QTimer::singleShot(0, qApp, [&host, reason] {
             host.messageBox("Disconnect from controller.\n" + reason);
         });
@@ -349,9 +350,37 @@ void DrivingWindow::buildMenus() {
         menu->setObjectName(QString::fromStdString(top->name));
         menu->menuAction()->setObjectName(QString::fromStdString(top->name));
         addItems(menu, *top);
-        if (top == &f.Controller1 && pads_) {
-            pads_->addMenuItems(menu);
+        if (top == &f.Controller1) {
+            for (const char* port : {"COM11", "COM21"}) {
+                if (QAction* a = menu->findChild<QAction*>(QString::fromLatin1(port))) {
+                    a->setCheckable(true);
+                }
+            }
+            connect(menu, &QMenu::aboutToShow, this, [this] { updateControllerMenu(); });
+            if (pads_) {
+                pads_->addMenuItems(menu);
+            }
         }
+    }
+    updateControllerMenu();
+}
+
+// The Controller menu shows the port's state: the open port ticked, and "Connect" turned into
+// "Disconnect" while it is open, each with the port it acts on.
+void DrivingWindow::updateControllerMenu() {
+    if (!serial_) {
+        return;
+    }
+    const bool open = serial_->isOpen();
+    const std::string port = serial_->portName();
+    for (const auto& [action, name] : {std::pair{"COM11", "COM1"}, std::pair{"COM21", "COM2"}}) {
+        if (QAction* a = findChild<QAction*>(QString::fromLatin1(action))) {
+            a->setChecked(open && port == name);
+        }
+    }
+    if (QAction* toggle = findChild<QAction*>(QStringLiteral("Connect1"))) {
+        toggle->setText((open ? QStringLiteral("Disconnect (%1)") : QStringLiteral("Connect (%1)"))
+                            .arg(QString::fromStdString(port)));
     }
 }
 
@@ -376,14 +405,16 @@ void DrivingWindow::menuCommand(const MenuItem& item) {
 }
 
 // The Controller menu: port selection, the setup dialog, opening and closing. A port that
-// cannot open shows the error box and stays closed.
+// cannot open shows the error box and stays closed. The settings keep the line settings of
+// the dialog and only a port that opened, so that the next drive does not start from a port
+// that failed.
 void DrivingWindow::controllerCommand(const std::string& name) {
     if (name == "Setup1") {
         if (showSerialSetupDialog(this, *serial_) && settings_) {
-            settings_->values().serialPort = serial_->portName();
             settings_->values().serial = serial_->settings();
             settings_->save();
         }
+        updateControllerMenu();
         return;
     }
     if (name == "COM11") {
@@ -391,18 +422,17 @@ void DrivingWindow::controllerCommand(const std::string& name) {
     } else if (name == "COM21") {
         serial_->setPortName("COM2");
     }
-    if ((name == "COM11" || name == "COM21") && settings_) {
-        settings_->values().serialPort = serial_->portName();
-        settings_->save();
-    }
     if (serial_->isOpen()) {
         serial_->close();
-        return;
-    }
-    std::string error;
-    if (!serial_->open(error)) {
+    } else if (std::string error; serial_->open(error)) {
+        if (settings_) {
+            settings_->values().serialPort = serial_->portName();
+            settings_->save();
+        }
+    } else {
         host_.errorBox(error);
     }
+    updateControllerMenu();
 }
 
 void DrivingWindow::showModal() {

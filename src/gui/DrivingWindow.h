@@ -129,6 +129,7 @@ private:
     void addItems(QMenu* menu, const MenuItem& model);
     void menuCommand(const MenuItem& item);
     void controllerCommand(const std::string& name);
+    void updateControllerMenu();
     void showSideWindow(QWidget* side, bool visible);
     void releaseSideWindows();
     // Applies a driver's input to the train state and records it (ps.lock held).

@@ -6,6 +6,7 @@
 
 #include "controls/Keyboard.h"
 #include "devices/QtSerialPort.h"
+#include "gui/DesktopSettings.h"
 #include "gui/GuiFixture.h"
 #include "gui/OtherWindows.h"
 #include "gui/QtStepTimers.h"
@@ -79,8 +80,8 @@ TEST_F(DrivingWindowTest, LayoutCaptionAndMenusComeFromTheModels) {
               QStringList({"Go(&S)", "Move", "Display", "Controller(&C)", "View", "Sound"}));
     EXPECT_EQ(items("GoTo1"), QStringList({"Alpha", "Beta"}));
     EXPECT_EQ(items("Show1"), QStringList({"操作説明(&H)"}));
-    EXPECT_EQ(items("Controller1"),
-              QStringList({"Game controller: none", "", "COM1", "COM2", "Setup", "Connect"}));
+    EXPECT_EQ(items("Controller1"), QStringList({"Game controller: none", "", "COM1", "COM2",
+                                                 "Setup", "Connect (COM1)"}));
     EXPECT_EQ(ps->form1->Label4.caption, "Alpha");
     EXPECT_EQ(ps->form1->Label1.caption, "FWD-T");
 
@@ -166,13 +167,17 @@ TEST_F(DrivingWindowTest, KeysAndWheelReachTheHandlers) {
     window->close();
 }
 
-// COM1 and COM2 name the port and then open it; a port that does not exist reports the
-// serial component's error and stays closed.
+// COM1 and COM2 name the port and then open it; a port that does not exist is named with its
+// device and the system's reason, stays closed, and is neither ticked nor saved.
 TEST_F(DrivingWindowTest, ControllerMenuNamesThePortAndReportsAFailedOpen) {
     if (std::filesystem::exists(serialDeviceName("COM2"))) {
         GTEST_SKIP() << "this machine has a COM2";
     }
-    open();
+    DesktopSettings settings(QString::fromStdString((dir / "settings.conf").string()));
+    ps->train.TrainPrefix = "789";
+    window =
+        std::make_unique<DrivingWindow>(*ps, host, form3.get(), form4.get(), nullptr, &settings);
+    window->show();
     ASSERT_NE(ps->serial, nullptr);
     EXPECT_EQ(ps->serial->portName(), "COM1");
     action("COM21")->trigger();
@@ -183,8 +188,27 @@ TEST_F(DrivingWindowTest, ControllerMenuNamesThePortAndReportsAFailedOpen) {
     EXPECT_FALSE(ps->serial->isOpen());
     ASSERT_EQ(boxes.size(), 2u);
     for (const std::string& box : boxes) {
-        EXPECT_EQ(box.rfind("Unable to open com port", 0), 0u) << box;
+        EXPECT_EQ(box, "Cannot open serial port COM2 (/dev/ttyS1): No such file or directory");
     }
+    EXPECT_FALSE(action("COM21")->isChecked());
+    EXPECT_EQ(action("Connect1")->text(), "Connect (COM2)");
+    EXPECT_EQ(settings.values().serialPort, "");
+
+    // A port that opens is ticked when it is COM1 or COM2, "Connect" becomes "Disconnect", and
+    // it is the one saved.
+    PtyPair pty;
+    ASSERT_TRUE(pty.ok());
+    ps->serial->setPortName(pty.slave());
+    action("Connect1")->trigger();
+    ASSERT_TRUE(ps->serial->isOpen());
+    EXPECT_EQ(action("Connect1")->text(),
+              QString::fromStdString("Disconnect (" + pty.slave() + ")"));
+    EXPECT_FALSE(action("COM11")->isChecked());
+    EXPECT_FALSE(action("COM21")->isChecked());
+    EXPECT_EQ(settings.values().serialPort, pty.slave());
+    action("Connect1")->trigger();
+    EXPECT_FALSE(ps->serial->isOpen());
+    EXPECT_EQ(action("Connect1")->text(), QString::fromStdString("Connect (" + pty.slave() + ")"));
     window->close();
 }
 
@@ -214,6 +238,7 @@ TEST_F(DrivingWindowTest, AnUnpluggedControllerIsReportedAndOneConnectReopensIt)
         pump(20);
     }
     EXPECT_FALSE(ps->serial->isOpen());
+    EXPECT_EQ(action("Connect1")->text().left(8), "Connect "); // no longer "Disconnect"
     ASSERT_EQ(boxes.size(), 2u);
     EXPECT_EQ(boxes[0], "Connect to controller.");
     EXPECT_EQ(boxes[1].rfind("Disconnect from controller.\n" + slave + ": ", 0), 0u) << boxes[1];

@@ -140,7 +140,8 @@ TEST_F(QtSerialPortTest, OpeningAMissingDeviceFailsAndStaysClosed) {
     port.setPortName("/dev/evo-no-such-port");
     std::string error;
     EXPECT_FALSE(port.open(error));
-    EXPECT_EQ(error, "Unable to open com port (win error code: 2): /dev/evo-no-such-port");
+    // As the system words it: the device and its reason.
+    EXPECT_EQ(error, "Cannot open serial port /dev/evo-no-such-port: No such file or directory");
     EXPECT_FALSE(port.isOpen());
     EXPECT_EQ(opened, 0);
 }
