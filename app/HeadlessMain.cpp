@@ -12,9 +12,9 @@
 
 #include "audio/SimulatedChannels.h"
 #include "common/ProgramState.h"
-#include "gui/Form1View.h"
 #include "gui/ImageFile.h"
-#include "gui/ReportChart.h"
+#include "gui/driving/Form1View.h"
+#include "gui/report/ReportChart.h"
 #include "media/FFmpegVideoReader.h"
 #include "media/TextCodec.h"
 #include "platform/Host.h"

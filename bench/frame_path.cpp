@@ -23,7 +23,7 @@
 #include <string>
 
 #include "common/ProgramState.h"
-#include "gui/Form1View.h"
+#include "gui/driving/Form1View.h"
 #include "media/FFmpegVideoReader.h"
 #include "presentation/VideoDisplay.h"
 #include "support/DemoForm.h"

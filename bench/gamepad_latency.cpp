@@ -15,7 +15,7 @@
 #include "common/ProgramState.h"
 #include "controls/GamePad.h"
 #include "devices/SdlPads.h"
-#include "gui/GamePadPoller.h"
+#include "gui/driving/GamePadPoller.h"
 
 namespace evo {
 namespace {

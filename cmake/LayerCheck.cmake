@@ -43,7 +43,7 @@ set(rule_devices_dirs ${base} ${core} shell devices)
 set(rule_gui_tk qt)
 set(rule_gui_dirs ${base} ${core} shell ${adapters})
 # Sub-folders of the window program, one per window; they follow the window program's rule.
-set(gui_subfolders gui/studio)
+set(gui_subfolders gui/title gui/driving gui/report gui/studio)
 foreach(d ${gui_subfolders})
   set(rule_${d}_tk ${rule_gui_tk})
   set(rule_${d}_dirs ${rule_gui_dirs})

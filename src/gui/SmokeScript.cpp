@@ -11,9 +11,9 @@
 
 #include "common/ProgramState.h"
 #include "devices/SdlPads.h"
-#include "gui/DrivingWindow.h"
 #include "gui/PictureButton.h"
-#include "gui/TitleWindow.h"
+#include "gui/driving/DrivingWindow.h"
+#include "gui/title/TitleWindow.h"
 
 namespace evo {
 

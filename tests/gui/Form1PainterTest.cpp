@@ -3,8 +3,8 @@
 #include <functional>
 #include <memory>
 
-#include "gui/Form1View.h"
 #include "gui/GuiFixture.h"
+#include "gui/driving/Form1View.h"
 #include "presentation/VideoDisplay.h"
 
 namespace evo {

@@ -1,7 +1,7 @@
 #include <QPainter>
 
-#include "gui/Form1View.h"
 #include "gui/GuiFixture.h"
+#include "gui/driving/Form1View.h"
 
 namespace evo {
 

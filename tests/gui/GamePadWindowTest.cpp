@@ -4,8 +4,8 @@
 
 #include "controls/GamePad.h"
 #include "devices/SdlPads.h"
-#include "gui/GamePadPoller.h"
 #include "gui/GuiFixture.h"
+#include "gui/driving/GamePadPoller.h"
 #include "record/DriveRecorder.h"
 
 namespace evo {

@@ -16,8 +16,8 @@
 #include <vector>
 
 #include "common/ProgramState.h"
-#include "gui/DrivingWindow.h"
 #include "gui/QtHost.h"
+#include "gui/driving/DrivingWindow.h"
 
 namespace evo {
 

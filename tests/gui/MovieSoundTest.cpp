@@ -7,7 +7,7 @@
 
 #include "audio/OpenALChannels.h"
 #include "gui/GuiFixture.h"
-#include "gui/TitleWindow.h"
+#include "gui/title/TitleWindow.h"
 #include "media/OpeningMovie.h"
 
 extern "C" {

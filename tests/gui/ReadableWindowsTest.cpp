@@ -7,9 +7,9 @@
 #include <set>
 
 #include "gui/CabFont.h"
-#include "gui/Form1View.h"
 #include "gui/GuiFixture.h"
-#include "gui/OtherWindows.h"
+#include "gui/driving/Form1View.h"
+#include "gui/driving/OtherWindows.h"
 
 #include <QDialog>
 #include <QMenu>

@@ -10,8 +10,8 @@
 
 #include "gui/DriveArchive.h"
 #include "gui/GuiFixture.h"
-#include "gui/ReplayPlayer.h"
-#include "gui/TitleWindow.h"
+#include "gui/driving/ReplayPlayer.h"
+#include "gui/title/TitleWindow.h"
 #include "shell/HeadlessSnapshot.h"
 #include "support/ReplayRun.h"
 

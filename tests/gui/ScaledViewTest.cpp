@@ -4,7 +4,7 @@
 
 #include "gui/DesktopSettings.h"
 #include "gui/GuiFixture.h"
-#include "gui/OtherWindows.h"
+#include "gui/driving/OtherWindows.h"
 
 namespace evo {
 

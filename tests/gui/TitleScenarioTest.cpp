@@ -5,9 +5,9 @@
 #include <filesystem>
 
 #include "gui/DesktopSettings.h"
-#include "gui/DrivingWindow.h"
 #include "gui/GuiFixture.h"
-#include "gui/TitleWindow.h"
+#include "gui/driving/DrivingWindow.h"
+#include "gui/title/TitleWindow.h"
 
 namespace evo {
 

@@ -2,10 +2,10 @@
 #include <QLabel>
 #include <QScreen>
 
-#include "gui/DrivingWindow.h"
 #include "gui/GuiFixture.h"
 #include "gui/PictureButton.h"
-#include "gui/TitleWindow.h"
+#include "gui/driving/DrivingWindow.h"
+#include "gui/title/TitleWindow.h"
 #include "shell/Form1.h"
 
 namespace evo {

@@ -2,9 +2,9 @@
 #include <QWheelEvent>
 
 #include "audio/SimulatedChannels.h"
-#include "gui/DrivingWindow.h"
 #include "gui/GuiFixture.h"
-#include "gui/OtherWindows.h"
+#include "gui/driving/DrivingWindow.h"
+#include "gui/driving/OtherWindows.h"
 
 namespace evo {
 namespace {

@@ -6,7 +6,7 @@
 #include "audio/OpenALChannels.h"
 #include "gui/DriveArchive.h"
 #include "gui/GuiFixture.h"
-#include "gui/QtStepTimers.h"
+#include "gui/driving/QtStepTimers.h"
 #include "shell/Form1.h"
 #include "support/ReplayRun.h"
 

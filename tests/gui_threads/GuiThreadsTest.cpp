@@ -3,7 +3,7 @@
 #include <QWheelEvent>
 
 #include "gui/GuiFixture.h"
-#include "gui/QtStepTimers.h"
+#include "gui/driving/QtStepTimers.h"
 #include "shell/Form1.h"
 
 namespace evo {

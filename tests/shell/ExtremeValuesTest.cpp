@@ -18,8 +18,8 @@
 
 #include "audio/SimulatedChannels.h"
 #include "common/ProgramState.h"
-#include "gui/Form1View.h"
 #include "gui/ImageFile.h"
+#include "gui/driving/Form1View.h"
 #include "shell/HeadlessRunner.h"
 #include "shell/HeadlessScript.h"
 #include "shell/ScenarioFixture.h"

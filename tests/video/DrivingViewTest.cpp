@@ -8,7 +8,7 @@
 
 #include "audio/SimulatedChannels.h"
 #include "common/ProgramState.h"
-#include "gui/Form1View.h"
+#include "gui/driving/Form1View.h"
 #include "media/FFmpegVideoReader.h"
 #include "media/TextCodec.h"
 #include "platform/FilePaths.h"

@@ -7,7 +7,7 @@
 #include <fstream>
 
 #include "common/ProgramState.h"
-#include "gui/OtherWindows.h"
+#include "gui/driving/OtherWindows.h"
 #include "presentation/PadHelp.h"
 #include "support/TestHost.h"
 #include "video/QtApp.h"

@@ -7,7 +7,7 @@
 #include <mutex>
 
 #include "common/ProgramState.h"
-#include "gui/VideoPump.h"
+#include "gui/driving/VideoPump.h"
 #include "media/FFmpegVideoReader.h"
 #include "presentation/VideoDisplay.h"
 #include "video/QtApp.h"

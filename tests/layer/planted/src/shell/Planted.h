@@ -1,1 +1,1 @@
-#include "gui/DrivingWindow.h"
+#include "gui/driving/DrivingWindow.h"

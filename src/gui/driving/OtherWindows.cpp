@@ -1,4 +1,4 @@
-#include "gui/OtherWindows.h"
+#include "gui/driving/OtherWindows.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>

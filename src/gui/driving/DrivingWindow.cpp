@@ -1,4 +1,4 @@
-#include "gui/DrivingWindow.h"
+#include "gui/driving/DrivingWindow.h"
 
 #include <QActionGroup>
 #include <QCloseEvent>
@@ -27,13 +27,13 @@
 #include "devices/QtSerialPort.h"
 #include "gui/DesktopSettings.h"
 #include "gui/DriveArchive.h"
-#include "gui/Form1View.h"
-#include "gui/GamePadPoller.h"
-#include "gui/KeyMap.h"
-#include "gui/OtherWindows.h"
-#include "gui/QtStepTimers.h"
-#include "gui/ReplayPlayer.h"
-#include "gui/SerialSetupDialog.h"
+#include "gui/driving/Form1View.h"
+#include "gui/driving/GamePadPoller.h"
+#include "gui/driving/KeyMap.h"
+#include "gui/driving/OtherWindows.h"
+#include "gui/driving/QtStepTimers.h"
+#include "gui/driving/ReplayPlayer.h"
+#include "gui/driving/SerialSetupDialog.h"
 #include "platform/Host.h"
 #include "record/DriveInput.h"
 #include "record/DriveRecorder.h"

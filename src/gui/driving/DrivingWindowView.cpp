@@ -11,7 +11,7 @@
 #include <cmath>
 
 #include "gui/DesktopSettings.h"
-#include "gui/DrivingWindow.h"
+#include "gui/driving/DrivingWindow.h"
 
 namespace evo {
 

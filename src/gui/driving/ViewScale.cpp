@@ -1,4 +1,4 @@
-#include "gui/ViewScale.h"
+#include "gui/driving/ViewScale.h"
 
 #include <algorithm>
 #include <cmath>

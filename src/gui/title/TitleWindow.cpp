@@ -1,4 +1,4 @@
-#include "gui/TitleWindow.h"
+#include "gui/title/TitleWindow.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -15,11 +15,11 @@
 #include "gui/ButtonArt.h"
 #include "gui/DesktopSettings.h"
 #include "gui/DriveArchive.h"
-#include "gui/DrivingWindow.h"
 #include "gui/PictureButton.h"
 #include "gui/QtHost.h"
-#include "gui/ReportChart.h"
-#include "gui/ReportWindow.h"
+#include "gui/driving/DrivingWindow.h"
+#include "gui/report/ReportChart.h"
+#include "gui/report/ReportWindow.h"
 #include "media/JpegFile.h"
 #include "platform/FilePaths.h"
 #include "record/DriveRecordFile.h"

@@ -1,4 +1,4 @@
-#include "gui/SerialSetupDialog.h"
+#include "gui/driving/SerialSetupDialog.h"
 
 #include <QComboBox>
 #include <QDialog>

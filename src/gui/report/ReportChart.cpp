@@ -1,4 +1,4 @@
-#include "gui/ReportChart.h"
+#include "gui/report/ReportChart.h"
 
 #include <QFile>
 #include <QGuiApplication>

@@ -4,7 +4,7 @@
 #include <QObject>
 #include <QTimer>
 
-#include "gui/QtStepTimers.h"
+#include "gui/driving/QtStepTimers.h"
 #include "record/DriveRecordFile.h"
 
 namespace evo {

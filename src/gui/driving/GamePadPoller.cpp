@@ -1,4 +1,4 @@
-#include "gui/GamePadPoller.h"
+#include "gui/driving/GamePadPoller.h"
 
 #include <QActionGroup>
 #include <QCoreApplication>

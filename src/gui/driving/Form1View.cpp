@@ -1,4 +1,4 @@
-#include "gui/Form1View.h"
+#include "gui/driving/Form1View.h"
 
 #include <QCoreApplication>
 #include <QFont>

@@ -1,4 +1,4 @@
-#include "gui/ReportWindow.h"
+#include "gui/report/ReportWindow.h"
 
 #include <QDialogButtonBox>
 #include <QLabel>

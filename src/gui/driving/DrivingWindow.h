@@ -10,8 +10,8 @@
 #include <optional>
 #include <string>
 
-#include "gui/Form1View.h"
-#include "gui/ViewScale.h"
+#include "gui/driving/Form1View.h"
+#include "gui/driving/ViewScale.h"
 
 class QMenu;
 

@@ -1,4 +1,4 @@
-#include "gui/VideoPump.h"
+#include "gui/driving/VideoPump.h"
 
 #include <QMetaObject>
 

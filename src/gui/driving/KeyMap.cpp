@@ -1,4 +1,4 @@
-#include "gui/KeyMap.h"
+#include "gui/driving/KeyMap.h"
 
 #include <Qt>
 

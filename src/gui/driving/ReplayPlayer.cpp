@@ -1,10 +1,10 @@
-#include "gui/ReplayPlayer.h"
+#include "gui/driving/ReplayPlayer.h"
 
 #include <mutex>
 
 #include "common/ProgramState.h"
 #include "dynamics/Steps.h"
-#include "gui/DrivingWindow.h"
+#include "gui/driving/DrivingWindow.h"
 #include "record/DriveRecorder.h"
 
 namespace evo {

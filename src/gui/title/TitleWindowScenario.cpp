@@ -14,9 +14,9 @@
 
 #include "common/ProgramState.h"
 #include "gui/DesktopSettings.h"
-#include "gui/OtherWindows.h"
 #include "gui/QtHost.h"
-#include "gui/TitleWindow.h"
+#include "gui/driving/OtherWindows.h"
+#include "gui/title/TitleWindow.h"
 #include "media/JpegFile.h"
 #include "platform/FilePaths.h"
 #include "shell/ScenarioFolder.h"

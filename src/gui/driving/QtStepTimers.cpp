@@ -1,8 +1,8 @@
-#include "gui/QtStepTimers.h"
+#include "gui/driving/QtStepTimers.h"
 
 #include "common/ProgramState.h"
 #include "dynamics/Steps.h"
-#include "gui/VideoPump.h"
+#include "gui/driving/VideoPump.h"
 #include "record/DriveRecorder.h"
 
 namespace evo {
