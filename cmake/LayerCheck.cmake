@@ -18,7 +18,7 @@ set(all_toolkits qt ffmpeg jpeg iconv openal sndfile sdl)
 
 # Per folder: the toolkits it may include and the folders whose headers it may include.
 set(base common platform)
-set(core data dynamics route controls presentation sound record)
+set(core data dynamics route controls presentation sound record studio)
 set(adapters audio media devices gui)
 
 set(rule_common_tk "")

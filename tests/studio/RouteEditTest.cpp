@@ -1,0 +1,217 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+
+#include "common/DataError.h"
+#include "studio/EntryFields.h"
+#include "studio/RouteEdits.h"
+
+namespace evo {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string Route = "[LineName]\r\nTest\r\n"
+                          "; stations below\r\n"
+                          "[Station]\r\n"
+                          "Alpha\r\n0\r\n+90\r\n110\r\n0\r\n0\r\n0\r\n0\r\n"
+                          "Beta\r\n0\r\n900\r\n920\r\n0\r\n0\r\n0\r\n0\r\n"
+                          "#stations end\r\n"
+                          "[Unknown]\r\nkept\r\n"
+                          "[SpeedLimit]\r\n45\r\n100\r\n200\r\n300\r\n#\r\n";
+
+RouteEditor editorOf(const std::string& bytes) {
+    return RouteEditor(RouteDocument::fromBytes(bytes, "t_line.txt"));
+}
+
+StationData station(const RouteEditor& ed, int i) {
+    return std::get<StationData>(ed.document().entry(RouteList::Station, i));
+}
+
+TEST(RouteEdit, AnEditRewritesItsListOnlyAndKeepsUnchangedEntriesAsWritten) {
+    RouteEditor ed = editorOf(Route);
+    StationData beta = station(ed, 1);
+    beta.EndFrame = 950;
+    ASSERT_TRUE(ed.push(std::make_unique<ChangeEntry>(RouteList::Station, 1, beta)));
+    std::string expected = Route;
+    expected.replace(expected.find("920"), 3, "950");
+    // "+90" of the unchanged first station stays as written; the terminator's comment too.
+    EXPECT_EQ(ed.document().toBytes(), expected);
+    EXPECT_TRUE(ed.isModified());
+    ed.undo();
+    EXPECT_EQ(ed.document().toBytes(), Route);
+    EXPECT_FALSE(ed.isModified());
+    ed.redo();
+    EXPECT_EQ(ed.document().toBytes(), expected);
+}
+
+TEST(RouteEdit, InsertAndRemoveUndoInOrder) {
+    RouteEditor ed = editorOf(Route);
+    RouteEntry gamma = newEntryAt(RouteList::Station, 1500, 30);
+    std::get<StationData>(gamma).Name = "Gamma";
+    ASSERT_TRUE(ed.push(std::make_unique<InsertEntry>(RouteList::Station, 2, gamma)));
+    ASSERT_TRUE(ed.push(std::make_unique<RemoveEntry>(RouteList::Station, 0)));
+    EXPECT_EQ(ed.undoLabel(), "Delete station");
+    ASSERT_EQ(ed.document().count(RouteList::Station), 2);
+    EXPECT_EQ(station(ed, 0).Name, "Beta");
+    EXPECT_EQ(station(ed, 1).Name, "Gamma");
+    RouteDocument reread = RouteDocument::fromBytes(ed.document().toBytes(), "t_line.txt");
+    EXPECT_EQ(std::get<StationData>(reread.entry(RouteList::Station, 1)).StartFrame, 1350);
+    ed.undo();
+    ed.undo();
+    EXPECT_EQ(ed.document().toBytes(), Route);
+    EXPECT_FALSE(ed.canUndo());
+    EXPECT_EQ(ed.redoLabel(), "Add station");
+}
+
+TEST(RouteEdit, RefusedEditsChangeNothingAndRecordNothing) {
+    RouteEditor ed = editorOf(Route);
+    struct Case {
+        const char* what;
+        std::unique_ptr<RouteEdit> edit;
+    };
+    StationData hashName = station(ed, 0);
+    hashName.Name = "#oops";
+    StationData lineEnd = station(ed, 0);
+    lineEnd.Name = "a\r\nb";
+    Case cases[] = {
+        {"index past the end", std::make_unique<RemoveEntry>(RouteList::Station, 2)},
+        {"wrong type", std::make_unique<InsertEntry>(RouteList::Station, 0, TunnelData{})},
+        {"name ends the list", std::make_unique<ChangeEntry>(RouteList::Station, 0, hashName)},
+        {"line end in a name", std::make_unique<ChangeEntry>(RouteList::Station, 0, lineEnd)},
+        {"not a number", std::make_unique<ChangeSetting>(RouteSetting::StartPos, "ten")},
+        {"text read as a key", std::make_unique<ChangeSetting>(RouteSetting::LineName, "[Slope]")},
+    };
+    for (Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_FALSE(ed.push(std::move(c.edit)));
+        EXPECT_FALSE(ed.canUndo());
+        EXPECT_EQ(ed.document().toBytes(), Route);
+    }
+}
+
+TEST(RouteEdit, ADragIsOneStep) {
+    RouteEditor ed = editorOf(Route);
+    for (int frame = 301; frame <= 340; ++frame) {
+        RouteEntry limit = ed.document().entry(RouteList::SpeedLimit, 0);
+        setFrame(RouteList::SpeedLimit, limit, 3, frame);
+        ASSERT_TRUE(ed.push(std::make_unique<ChangeEntry>(RouteList::SpeedLimit, 0, limit, 7)));
+    }
+    ed.closeMerge();
+    RouteEntry limit = ed.document().entry(RouteList::SpeedLimit, 0);
+    moveFrames(RouteList::SpeedLimit, limit, -150); // stops at frame 0
+    ASSERT_TRUE(ed.push(std::make_unique<ChangeEntry>(RouteList::SpeedLimit, 0, limit, 7)));
+    const auto& moved = std::get<SpeedLimitData>(ed.document().entry(RouteList::SpeedLimit, 0));
+    EXPECT_EQ(moved.WarnFrame, 0);
+    EXPECT_EQ(moved.EndFrame, 240);
+    ed.undo();
+    EXPECT_EQ(std::get<SpeedLimitData>(ed.document().entry(RouteList::SpeedLimit, 0)).EndFrame,
+              340);
+    ed.undo();
+    EXPECT_EQ(ed.document().toBytes(), Route);
+    EXPECT_FALSE(ed.canUndo());
+}
+
+TEST(RouteEdit, AListOrSettingTheFileLacksGoesNextToItsNeighbours) {
+    RouteEditor ed = editorOf(Route);
+    auto group = std::make_unique<EditGroup>("Import track");
+    group->add(std::make_unique<ReplaceList>(RouteList::SpeedUnit,
+                                             std::vector<RouteEntry>{Speed_UnitData{0, 300, 0, 40}},
+                                             "Film speed"));
+    group->add(std::make_unique<ReplaceList>(
+        RouteList::Slope, std::vector<RouteEntry>{SlopeData{0, 300, Fixed4::fromLD(-2.5L)}},
+        "Slopes"));
+    group->add(std::make_unique<ChangeSetting>(RouteSetting::StartPos, "100"));
+    ASSERT_TRUE(ed.push(std::move(group)));
+    EXPECT_EQ(ed.document().toBytes(), "[LineName]\r\nTest\r\n[StartPos]\r\n100\r\n"
+                                       "; stations below\r\n"
+                                       "[Station]\r\n"
+                                       "Alpha\r\n0\r\n+90\r\n110\r\n0\r\n0\r\n0\r\n0\r\n"
+                                       "Beta\r\n0\r\n900\r\n920\r\n0\r\n0\r\n0\r\n0\r\n"
+                                       "#stations end\r\n"
+                                       "[Slope]\r\n-2.5\r\n0\r\n300\r\n#\r\n"
+                                       "[Unknown]\r\nkept\r\n"
+                                       "[SpeedLimit]\r\n45\r\n100\r\n200\r\n300\r\n#\r\n"
+                                       "[SpeedUnit]\r\n0\r\n300\r\n0\r\n40\r\n#\r\n");
+    ed.undo();
+    EXPECT_EQ(ed.document().toBytes(), Route);
+}
+
+TEST(RouteEdit, NewLinesTakeTheFilesLineEndAndAnOpenLastLineStaysOpen) {
+    RouteEditor ed = editorOf("[LineName]\nLF file");
+    ASSERT_TRUE(ed.push(std::make_unique<InsertEntry>(RouteList::Tunnel, 0, TunnelData{5, 9})));
+    EXPECT_EQ(ed.document().toBytes(), "[LineName]\nLF file\n[Tunnel]\n5\n9\n#");
+}
+
+TEST(RouteEdit, UnreadableFilesNameTheirLine) {
+    try {
+        RouteDocument::fromBytes("[Station]\r\nA\r\nzero\r\n", "bad_line.txt");
+        FAIL() << "read a station whose StopType is not a number";
+    } catch (const DataError& e) {
+        EXPECT_EQ(e.file(), "bad_line.txt");
+        EXPECT_EQ(e.line(), 3);
+    }
+}
+
+class SaveTest : public ::testing::Test {
+protected:
+    fs::path dir;
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "evo-studio-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        dir = pattern;
+    }
+    void TearDown() override {
+        std::error_code ec;
+        fs::permissions(dir, fs::perms::owner_all, ec);
+        fs::remove_all(dir, ec);
+    }
+    static std::string read(const fs::path& p) {
+        std::ifstream in(p, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    }
+};
+
+TEST_F(SaveTest, SaveKeepsThePreviousFileAsBak) {
+    fs::path file = dir / "789_line.txt";
+    std::ofstream(file, std::ios::binary) << Route;
+    RouteEditor ed(RouteDocument::load(file));
+    ASSERT_TRUE(ed.push(std::make_unique<RemoveEntry>(RouteList::Station, 0)));
+    ed.save(file);
+    EXPECT_FALSE(ed.isModified());
+    EXPECT_EQ(read(file.string() + ".bak"), Route);
+    EXPECT_EQ(read(file), ed.document().toBytes());
+    // Only the file and its backup remain: no temporary file is left behind.
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 2);
+    ed.undo();
+    EXPECT_TRUE(ed.isModified());
+}
+
+TEST_F(SaveTest, AFailedSaveChangesNothingAndSaysWhat) {
+    fs::path file = dir / "789_line.txt";
+    std::ofstream(file, std::ios::binary) << Route;
+    RouteEditor ed(RouteDocument::load(file));
+    ASSERT_TRUE(ed.push(std::make_unique<RemoveEntry>(RouteList::Station, 0)));
+    fs::create_directories(dir / "folder");
+    const fs::path targets[] = {dir / "missing" / "789_line.txt", dir / "folder"};
+    for (const fs::path& target : targets) {
+        SCOPED_TRACE(target.string());
+        try {
+            ed.save(target);
+            ADD_FAILURE() << "saved";
+        } catch (const SaveError& e) {
+            EXPECT_NE(std::string(e.what()).find(dir.string()), std::string::npos) << e.what();
+        }
+        EXPECT_TRUE(ed.isModified());
+    }
+    EXPECT_EQ(read(file), Route);
+    EXPECT_TRUE(fs::is_directory(dir / "folder"));
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 2);
+}
+
+} // namespace
+} // namespace evo
