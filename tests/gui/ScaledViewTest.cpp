@@ -113,6 +113,33 @@ TEST_F(ScaledViewTest, FullScreenFitsAndKeepsTheAspect) {
     EXPECT_TRUE(settings->values().fullScreen);
 }
 
+// Only the factors at which the window fits its screen are offered (the offscreen screen is
+// 800 x 600: 1x and "fit"); back at 1x after "fit", the window stands where it stood.
+TEST_F(ScaledViewTest, OnlyFittingZoomsAreOfferedAndOneXComesBackInPlace) {
+    open();
+    const QRect area = window->screen()->availableGeometry();
+    ASSERT_LT(area.width(), 960) << "a screen this large offers 1.5x";
+    pump(200);
+    for (const auto& [name, offered] :
+         {std::pair{"Zoom1", true}, std::pair{"Zoom15", false}, std::pair{"Zoom2", false},
+          std::pair{"Zoom3", false}, std::pair{"ZoomFit", true}}) {
+        QAction* a = window->findChild<QAction*>(name);
+        ASSERT_NE(a, nullptr) << name;
+        EXPECT_EQ(a->isEnabled(), offered) << name;
+    }
+    window->move(area.topLeft() + QPoint(30, 40));
+    pump(50);
+    const QPoint place = window->pos();
+    window->findChild<QAction*>("ZoomFit")->trigger();
+    pump(200);
+    EXPECT_TRUE(area.contains(window->frameGeometry())) << "the fitted window is off the screen";
+    EXPECT_NE(window->pos(), place);
+    window->findChild<QAction*>("Zoom1")->trigger();
+    pump(200);
+    EXPECT_EQ(window->canvas()->size(), QSize(640, 440));
+    EXPECT_EQ(window->pos(), place);
+}
+
 // The zoom and full screen stay in the settings and the next window starts with them.
 TEST_F(ScaledViewTest, TheNextWindowStartsAtTheSavedZoom) {
     open();

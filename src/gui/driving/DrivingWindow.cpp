@@ -442,8 +442,13 @@ void DrivingWindow::showModal() {
         showFullScreen();
     } else {
         show();
+        // The frame around the window is known now. A saved factor too large for this
+        // screen (one kept from a larger screen) is shown as "fit" and stays saved.
+        if (zoom_ != "fit" && zoomFactor(zoom_) > fitScale() + 1e-9) {
+            zoom_ = "fit";
+        }
         if (zoom_ == "fit") {
-            applyView(); // the frame around the window is known now
+            applyView();
         }
         const std::optional<QPoint> saved =
             settings_ ? settings_->windowPosition("Form1") : std::nullopt;

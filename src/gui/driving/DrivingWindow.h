@@ -125,6 +125,7 @@ private:
     void applyView();
     double fitScale() const;
     void keepOnScreen();
+    void offerFittingZooms();
     void changeVolume(int step);
     void addItems(QMenu* menu, const MenuItem& model);
     void menuCommand(const MenuItem& item);
@@ -154,6 +155,7 @@ private:
     std::string zoom_ = "1";
     bool fullScreen_ = false;
     std::optional<QPoint> placeBeforeFullScreen_; // where the window stood before full screen
+    std::optional<QPoint> placeAtOne_; // where it stood at 1x before a larger zoom moved it
 };
 
 } // namespace evo

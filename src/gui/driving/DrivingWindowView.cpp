@@ -59,6 +59,7 @@ void DrivingWindow::buildViewMenus() {
     full->setShortcut(QKeySequence(Qt::ALT | Qt::Key_Return));
     connect(full, &QAction::triggered, this, [this](bool on) { setFullScreen(on); });
     connect(view, &QMenu::aboutToShow, this, [this, view] {
+        offerFittingZooms();
         for (QAction* a : view->actions()) {
             for (const ZoomChoice& choice : ZoomChoices) {
                 if (a->objectName() == QLatin1String(choice.name)) {
@@ -113,7 +114,11 @@ void DrivingWindow::changeVolume(int step) {
 }
 
 void DrivingWindow::setZoom(const std::string& zoom) {
-    zoom_ = zoomFactor(zoom) == 1 && zoom != "1" ? "1" : zoom;
+    const std::string chosen = zoomFactor(zoom) == 1 && zoom != "1" ? "1" : zoom;
+    if (chosen != "1" && zoom_ == "1" && !fullScreen_ && isVisible()) {
+        placeAtOne_ = pos(); // a larger window may be moved to stay on the screen
+    }
+    zoom_ = chosen;
     if (settings_) {
         settings_->values().zoom = zoom_;
         settings_->save();
@@ -194,9 +199,26 @@ void DrivingWindow::applyView() {
         if (placeBeforeFullScreen_) {
             move(*placeBeforeFullScreen_);
             placeBeforeFullScreen_.reset();
+        } else if (placeAtOne_ && zoom_ == "1") {
+            move(*placeAtOne_); // back at 1x where it stood before it grew
+            placeAtOne_.reset();
         }
         keepOnScreen();
+        offerFittingZooms();
     });
+    offerFittingZooms();
+}
+
+// The View menu offers only the factors at which the whole window fits its screen (1x and
+// "fit" always); a factor not offered has no shortcut either.
+void DrivingWindow::offerFittingZooms() {
+    const double fit = fitScale();
+    for (const ZoomChoice& choice : ZoomChoices) {
+        if (QAction* a = findChild<QAction*>(QString::fromLatin1(choice.name))) {
+            const double factor = zoomFactor(choice.zoom);
+            a->setEnabled(factor <= 1 || factor <= fit + 1e-9);
+        }
+    }
 }
 
 // A window grown by a zoom moves so that its frame lies inside the available area of its
