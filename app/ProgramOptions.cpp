@@ -21,7 +21,7 @@ constexpr std::array Options{
     OptionSpec{"--studio", nullptr, nullptr,
                "open the route studio on SCENARIO_DIR or a video instead of the title window"},
     OptionSpec{"--train", nullptr, "PREFIX",
-               "headless and check: the train, 789, 701 or the prefix of another "
+               "headless, check and studio: the train, 789, 701 or the prefix of another "
                "PREFIX_train.txt"},
     OptionSpec{"--json", nullptr, nullptr, "check: write the findings as a JSON array"},
     OptionSpec{"--script", nullptr, "FILE",
@@ -43,7 +43,7 @@ constexpr std::array Synopsis{
     "evoruvozu --headless --replay FILE [--data DIR] [--state FILE] [--trace FILE] "
     "[--report FILE]",
     "evoruvozu --check DIR [--train PREFIX] [--json]",
-    "evoruvozu --studio [SCENARIO_DIR|VIDEO]",
+    "evoruvozu --studio [--train PREFIX] [SCENARIO_DIR|VIDEO]",
     "evoruvozu --help | --version",
 };
 

@@ -57,6 +57,7 @@ int main(int argc, char** argv) {
         }
         options.studio = true;
         options.studioPath = line.operands.empty() ? line.value("--data") : line.operands.front();
+        options.studioTrain = line.value("--train");
         std::error_code ec;
         if (!options.studioPath.empty() && !std::filesystem::exists(options.studioPath, ec)) {
             std::cerr << "evoruvozu: " << options.studioPath << ": no such file or folder\n";

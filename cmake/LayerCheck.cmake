@@ -48,6 +48,8 @@ foreach(d ${gui_subfolders})
   set(rule_${d}_tk ${rule_gui_tk})
   set(rule_${d}_dirs ${rule_gui_dirs})
 endforeach()
+# The studio checks the route being edited as the route checker does.
+list(APPEND rule_gui/studio_dirs checker)
 
 # Each subsystem's plain state structs are shared types: the program state in common/ gathers
 # them, so they may be included from common/ and include only common/ and platform/ themselves.

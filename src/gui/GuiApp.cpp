@@ -102,9 +102,12 @@ StudioServices studioServices(ProgramState& ps, QtHost& host, TForm3Window& form
 }
 
 // Opens what the command line named: a scenario folder or a video.
-void openInStudio(StudioWindow& studio, const std::string& path) {
-    if (!path.empty()) {
-        studio.openVideo(path);
+void openInStudio(StudioWindow& studio, const GuiOptions& options) {
+    std::error_code ec;
+    if (!options.studioTrain.empty() && std::filesystem::is_directory(options.studioPath, ec)) {
+        studio.openScenario(options.studioPath, options.studioTrain);
+    } else if (!options.studioPath.empty()) {
+        studio.openPath(options.studioPath);
     }
 }
 
@@ -167,7 +170,7 @@ int runGui(const char* argv0, const GuiOptions& options) {
             StudioWindow* window = makeStudio();
             QObject::connect(window, &StudioWindow::closed, &app, &QCoreApplication::quit);
             window->show();
-            openInStudio(*window, options.studioPath);
+            openInStudio(*window, options);
             result = app.exec();
             studio.reset();
             studioDrives.clear();

@@ -10,6 +10,7 @@ struct GuiOptions {
     bool verbose = false;    // show the libraries' own messages (also EVO_VERBOSE=1)
     bool studio = false;     // open the route studio instead of the title window
     std::string studioPath;  // the studio's scenario folder or video ("" : none)
+    std::string studioTrain; // the train whose route the studio opens ("" : ask when several)
 };
 
 // Runs the window program: the title window, the driving windows, the event loop. Without a

@@ -273,7 +273,7 @@ void StudioTimeline::paintEvent(QPaintEvent* event) {
     small.setPointSizeF(std::max(small.pointSizeF() * 0.85, 6.0));
     p.setFont(small);
     const double step = rulerStepSeconds(scale_, fps_);
-    const int lastFrame = frameAtX(width());
+    const int lastFrame = std::min(frameAtX(width()), frameCount_ > 1 ? frameCount_ : -1);
     for (double t = std::floor(first_ / fps_ / step) * step; t * fps_ <= lastFrame; t += step) {
         const int x = xOfFrame(static_cast<int>(std::lround(t * fps_)));
         if (x < NameWidth) {

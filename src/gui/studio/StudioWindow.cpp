@@ -21,8 +21,12 @@
 #include <cmath>
 
 #include "gui/studio/StudioFrameSource.h"
+#include "gui/studio/StudioInspector.h"
+#include "gui/studio/StudioLanes.h"
 #include "gui/studio/StudioTimeline.h"
+#include "gui/studio/StudioTrackMap.h"
 #include "gui/studio/StudioVideoView.h"
+#include "studio/RouteEdits.h"
 
 namespace evo {
 
@@ -88,6 +92,7 @@ StudioWindow::StudioWindow(StudioServices services, QWidget* parent)
     });
 
     buildMenus();
+    buildDocks();
     statusBar()->showMessage(QStringLiteral("Ready"));
     showPosition();
     resize(1100, 820);
@@ -144,6 +149,17 @@ QHBoxLayout* StudioWindow::buildTransport(QWidget* panel) {
 
 void StudioWindow::buildMenus() {
     QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
+    QAction* openRoute = file->addAction(QStringLiteral("&Open route…"));
+    openRoute->setObjectName(QStringLiteral("OpenRoute"));
+    openRoute->setShortcut(QKeySequence::Open);
+    connect(openRoute, &QAction::triggered, this, [this] {
+        const QString folder = QFileDialog::getExistingDirectory(
+            this, QStringLiteral("Open the route of a scenario folder"),
+            QString::fromStdString(folder_.string()));
+        if (!folder.isEmpty()) {
+            openScenario(folder.toStdString());
+        }
+    });
     QAction* openVideoAction = file->addAction(QStringLiteral("Open &video…"));
     openVideoAction->setObjectName(QStringLiteral("OpenVideo"));
     connect(openVideoAction, &QAction::triggered, this, [this] {
@@ -154,10 +170,43 @@ void StudioWindow::buildMenus() {
             openVideo(path.toStdString());
         }
     });
+    save_ = file->addAction(QStringLiteral("&Save"));
+    save_->setObjectName(QStringLiteral("Save"));
+    save_->setShortcut(QKeySequence::Save);
+    save_->setEnabled(false);
+    connect(save_, &QAction::triggered, this, &StudioWindow::save);
     file->addSeparator();
     QAction* close = file->addAction(QStringLiteral("&Close"));
     close->setShortcut(QKeySequence::Close);
     connect(close, &QAction::triggered, this, &QWidget::close);
+
+    QMenu* editMenu = menuBar()->addMenu(QStringLiteral("&Edit"));
+    undo_ = editMenu->addAction(QStringLiteral("&Undo"));
+    undo_->setObjectName(QStringLiteral("Undo"));
+    undo_->setShortcut(QKeySequence::Undo);
+    undo_->setEnabled(false);
+    connect(undo_, &QAction::triggered, this, &StudioWindow::undo);
+    redo_ = editMenu->addAction(QStringLiteral("&Redo"));
+    redo_->setObjectName(QStringLiteral("Redo"));
+    redo_->setShortcuts({QKeySequence::Redo, Qt::CTRL | Qt::Key_Y});
+    redo_->setEnabled(false);
+    connect(redo_, &QAction::triggered, this, &StudioWindow::redo);
+    editMenu->addSeparator();
+    addMenu_ = editMenu->addMenu(QStringLiteral("&Add at the current frame"));
+    addMenu_->setObjectName(QStringLiteral("AddMenu"));
+    addMenu_->setEnabled(false);
+    for (RouteList list : timelineLists()) {
+        QString name = QString::fromStdString(std::string(routeListName(list)));
+        name[0] = name[0].toUpper();
+        QAction* add = addMenu_->addAction(name);
+        add->setObjectName(QStringLiteral("Add_%1").arg(static_cast<int>(list)));
+        connect(add, &QAction::triggered, this, [this, list] { addEntry(list); });
+    }
+    delete_ = editMenu->addAction(QStringLiteral("&Delete the selected entry"));
+    delete_->setObjectName(QStringLiteral("Delete"));
+    delete_->setShortcut(QKeySequence::Delete);
+    delete_->setEnabled(false);
+    connect(delete_, &QAction::triggered, this, &StudioWindow::deleteSelected);
 
     QMenu* videoMenu = menuBar()->addMenu(QStringLiteral("&Video"));
     QAction* play = videoMenu->addAction(QStringLiteral("&Play / pause"));
@@ -176,6 +225,17 @@ void StudioWindow::buildMenus() {
     QAction* fit = videoMenu->addAction(QStringLiteral("Whole route in the &timeline"));
     fit->setShortcut(Qt::CTRL | Qt::Key_0);
     connect(fit, &QAction::triggered, this, [this] { timeline_->zoomToFit(); });
+
+    QMenu* routeMenu = menuBar()->addMenu(QStringLiteral("&Route"));
+    QAction* check = routeMenu->addAction(QStringLiteral("&Check the route"));
+    check->setObjectName(QStringLiteral("Check"));
+    check->setShortcut(Qt::Key_F7);
+    connect(check, &QAction::triggered, this, &StudioWindow::checkNow);
+    drive_ = routeMenu->addAction(QStringLiteral("&Drive from here"));
+    drive_->setObjectName(QStringLiteral("DriveFromHere"));
+    drive_->setShortcut(Qt::Key_F5);
+    drive_->setEnabled(false);
+    connect(drive_, &QAction::triggered, this, &StudioWindow::driveFromHere);
 }
 
 bool StudioWindow::openVideo(const std::string& path) {
@@ -186,17 +246,22 @@ bool StudioWindow::openVideo(const std::string& path) {
             QStringLiteral("%1: this video cannot be read.").arg(QString::fromStdString(path)));
         return false;
     }
+    videoOpened();
+    frame_ = -1;
+    goToFrame(0);
+    return true;
+}
+
+void StudioWindow::videoOpened() {
+    const std::string& path = source_->path();
     slider_->setRange(0, source_->frameCount() - 1);
     timeline_->setFrameRate(source_->frameRate());
     timeline_->setFrameCount(source_->frameCount());
     play_.setInterval(static_cast<int>(std::lround(1000 / source_->frameRate())));
-    frame_ = -1;
-    goToFrame(0);
     statusBar()->showMessage(QStringLiteral("%1: %2 frames at %3 frames a second")
                                  .arg(QString::fromStdString(path))
                                  .arg(source_->frameCount())
                                  .arg(source_->frameRate(), 0, 'g', 4));
-    return true;
 }
 
 int StudioWindow::frameCount() const {
@@ -264,6 +329,10 @@ void StudioWindow::frameArrived(int, std::shared_ptr<const Image> picture) {
 
 void StudioWindow::closeEvent(QCloseEvent* event) {
     setPlaying(false);
+    if (!settleChanges()) {
+        event->ignore();
+        return;
+    }
     QMainWindow::closeEvent(event);
     if (event->isAccepted()) {
         Q_EMIT closed();

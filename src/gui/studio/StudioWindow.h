@@ -3,11 +3,17 @@
 #include <QMainWindow>
 #include <QTimer>
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "gui/studio/StudioChecker.h"
+#include "gui/studio/StudioScratch.h"
+#include "gui/studio/StudioTimeline.h"
 #include "platform/Image.h"
+#include "studio/RouteEntry.h"
 
 class QHBoxLayout;
 class QLabel;
@@ -15,11 +21,16 @@ class QSlider;
 class QToolButton;
 class QListWidget;
 class QDockWidget;
+class QMenu;
+class QAction;
 
 namespace evo {
 
+class RouteEdit;
+class RouteEditor;
 class StudioFrameSource;
-class StudioTimeline;
+class StudioInspector;
+class StudioTrackMap;
 class StudioVideoView;
 
 // What the studio needs of the program around it.
@@ -32,7 +43,9 @@ struct StudioServices {
 };
 
 // The route studio: the route video large with its slider and steps, the timeline of every
-// list of the route under it.
+// list of the route under it, the inspector of the selected entry and the checker's findings
+// beside it. The route changes only through the editor's undoable edits; after each one the
+// checker runs again on the edited route.
 class StudioWindow : public QMainWindow {
     Q_OBJECT
 public:
@@ -41,6 +54,35 @@ public:
 
     // Opens a video to look at; false (and a message) when it cannot be read.
     bool openVideo(const std::string& path);
+    // Opens the route of train `prefix` of a scenario folder (asks which train when the folder
+    // has several and no prefix is given); false with a message naming file and line when it
+    // does not read. Unsaved changes of the route open now are asked about first.
+    bool openScenario(const std::string& folder, std::string prefix = {});
+    // Opens what the command line names: a scenario folder or a video.
+    bool openPath(const std::string& path);
+
+    // The route being edited (null before one is open).
+    RouteEditor* editor() const { return editor_.get(); }
+    const std::filesystem::path& routeFile() const { return routeFile_; }
+    // Applies an edit to the route; false when it does not apply.
+    bool edit(std::unique_ptr<RouteEdit> change);
+    void undo();
+    void redo();
+    // Adds an entry of the list at the current frame and selects it.
+    void addEntry(RouteList list);
+    void deleteSelected();
+    // Selects entry `index` of `list` in the timeline and the inspector.
+    void select(RouteList list, int index);
+    // Saves the route; false (with a message) when it could not be written.
+    bool save();
+    // Asks what to do with unsaved changes; false when the user cancelled.
+    bool settleChanges();
+    // Opens a driving window on the edited route from the current frame.
+    void driveFromHere();
+    // The checker's findings of the edited route as they stand (the last finished check).
+    QListWidget* findingsList() const { return findings_; }
+    bool checking() const { return checker_.busy(); }
+    void checkNow();
 
     // The frame shown (or being decoded), and going to another one (clamped to the video).
     int currentFrame() const { return frame_; }
@@ -72,6 +114,13 @@ protected:
 
 private:
     void buildMenus();
+    void buildDocks();
+    void videoOpened();
+    void routeChanged();
+    void updateTitle();
+    void timelineMoved(const TimelineMove& move);
+    void findingsArrived(unsigned request, std::vector<StudioFinding> findings);
+    void findingClicked(int row);
     QHBoxLayout* buildTransport(QWidget* panel);
     void showPosition();
     void frameArrived(int frame, std::shared_ptr<const Image> picture);
@@ -85,7 +134,24 @@ private:
     QToolButton* playButton_ = nullptr;
     QTimer play_;
     int frame_ = 0;
-    bool sliderMoving_ = false;
+
+    StudioInspector* inspector_ = nullptr;
+    QListWidget* findings_ = nullptr;
+    StudioTrackMap* map_ = nullptr;
+    QAction* undo_ = nullptr;
+    QAction* redo_ = nullptr;
+    QAction* save_ = nullptr;
+    QAction* delete_ = nullptr;
+    QAction* drive_ = nullptr;
+    QMenu* addMenu_ = nullptr;
+
+    std::unique_ptr<RouteEditor> editor_;
+    std::filesystem::path folder_;
+    std::filesystem::path routeFile_;
+    std::string prefix_;
+    StudioChecker checker_;
+    unsigned lastCheck_ = 0;
+    StudioScratch driveCopy_;
 };
 
 } // namespace evo

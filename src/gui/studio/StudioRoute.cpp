@@ -1,0 +1,393 @@
+// The studio's route: opening and saving it, the edits of the timeline, the inspector and the
+// Edit menu, the checker after each edit, and driving the edited route.
+#include <QAction>
+#include <QApplication>
+#include <QDockWidget>
+#include <QInputDialog>
+#include <QListWidget>
+#include <QMenu>
+#include <QMessageBox>
+#include <QStatusBar>
+#include <QStyle>
+
+#include <algorithm>
+#include <system_error>
+
+#include "common/DataError.h"
+#include "gui/studio/StudioFrameSource.h"
+#include "gui/studio/StudioInspector.h"
+#include "gui/studio/StudioLanes.h"
+#include "gui/studio/StudioTrackMap.h"
+#include "gui/studio/StudioVideoView.h"
+#include "gui/studio/StudioWindow.h"
+#include "platform/FilePaths.h"
+#include "shell/ScenarioFolder.h"
+#include "studio/EntryFields.h"
+#include "studio/RouteDocument.h"
+#include "studio/RouteEdits.h"
+
+namespace evo {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+QString q(const std::string& s) {
+    return QString::fromStdString(s);
+}
+
+QString q(const fs::path& p) {
+    return QString::fromStdString(p.string());
+}
+
+} // namespace
+
+void StudioWindow::buildDocks() {
+    inspector_ = new StudioInspector(this);
+    auto* inspectorDock = new QDockWidget(QStringLiteral("Inspector"), this);
+    inspectorDock->setObjectName(QStringLiteral("InspectorDock"));
+    inspectorDock->setWidget(inspector_);
+    inspectorDock->setFeatures(QDockWidget::DockWidgetMovable | QDockWidget::DockWidgetFloatable);
+    addDockWidget(Qt::RightDockWidgetArea, inspectorDock);
+    connect(inspector_, &StudioInspector::entryEdited, this,
+            [this](RouteList list, int index, const RouteEntry& entry) {
+                edit(std::make_unique<ChangeEntry>(list, index, entry));
+            });
+
+    findings_ = new QListWidget(this);
+    findings_->setObjectName(QStringLiteral("Findings"));
+    findings_->setWordWrap(true);
+    findings_->setToolTip(QStringLiteral("The route checker's findings; click one to go there"));
+    auto* findingsDock = new QDockWidget(QStringLiteral("Checker"), this);
+    findingsDock->setObjectName(QStringLiteral("CheckerDock"));
+    findingsDock->setWidget(findings_);
+    findingsDock->setFeatures(QDockWidget::DockWidgetMovable | QDockWidget::DockWidgetFloatable);
+    addDockWidget(Qt::RightDockWidgetArea, findingsDock);
+    connect(findings_, &QListWidget::itemClicked, this,
+            [this](QListWidgetItem* item) { findingClicked(findings_->row(item)); });
+    connect(&checker_, &StudioChecker::checked, this, &StudioWindow::findingsArrived);
+
+    map_ = new StudioTrackMap(this);
+    auto* mapDock = new QDockWidget(QStringLiteral("Track"), this);
+    mapDock->setObjectName(QStringLiteral("TrackDock"));
+    mapDock->setWidget(map_);
+    mapDock->setFeatures(QDockWidget::DockWidgetMovable | QDockWidget::DockWidgetFloatable);
+    addDockWidget(Qt::RightDockWidgetArea, mapDock);
+
+    connect(timeline_, &StudioTimeline::entryClicked, this, [this](int lane, int index) {
+        select(timelineLists()[static_cast<std::size_t>(lane)], index);
+    });
+    connect(timeline_, &StudioTimeline::entryMoved, this, &StudioWindow::timelineMoved);
+}
+
+bool StudioWindow::openPath(const std::string& path) {
+    std::error_code ec;
+    if (fs::is_directory(path, ec)) {
+        return openScenario(path);
+    }
+    return openVideo(path);
+}
+
+bool StudioWindow::openScenario(const std::string& folder, std::string prefix) {
+    if (!settleChanges()) {
+        return false;
+    }
+    const std::vector<std::string> trains = findTrains(folder);
+    if (prefix.empty()) {
+        if (trains.empty()) {
+            QMessageBox::warning(this, windowTitle(),
+                                 QStringLiteral("No route in %1: a scenario folder holds "
+                                                "PREFIX_line.txt files beside PREFIX_train.txt.")
+                                     .arg(q(folder)));
+            return false;
+        }
+        prefix = trains.front();
+        if (trains.size() > 1) {
+            QStringList names;
+            for (const std::string& t : trains) {
+                names << q(t);
+            }
+            bool ok = false;
+            const QString chosen =
+                QInputDialog::getItem(this, QStringLiteral("Open a route"),
+                                      QStringLiteral("Route of train:"), names, 0, false, &ok);
+            if (!ok) {
+                return false;
+            }
+            prefix = chosen.toStdString();
+        }
+    }
+    const std::string name = prefix + "_line.txt";
+    const fs::path file = resolveDataPath(folder, name);
+    std::unique_ptr<RouteEditor> editor;
+    try {
+        editor = std::make_unique<RouteEditor>(RouteDocument::load(file));
+    } catch (const DataError& e) {
+        QMessageBox::warning(this, windowTitle(),
+                             QStringLiteral("%1:%2: %3\nThe route was not opened.")
+                                 .arg(q(file))
+                                 .arg(e.line())
+                                 .arg(q(e.text())));
+        return false;
+    }
+    editor_ = std::move(editor);
+    folder_ = folder;
+    routeFile_ = file;
+    prefix_ = prefix;
+    findings_->clear();
+    inspector_->showNothing();
+    timeline_->setSelection(-1, -1);
+
+    // The route's video, as the program finds it.
+    const auto& path = editor_->document().setting(RouteSetting::Path);
+    bool video = false;
+    if (path && !path->empty()) {
+        const std::string videoFile = resolveDataPath(folder, *path);
+        video = source_->open(videoFile);
+        if (video) {
+            videoOpened();
+        }
+    }
+    if (!video) {
+        source_->close();
+        video_->clear();
+        statusBar()->showMessage(
+            QStringLiteral("%1: the route's video [Path] cannot be read").arg(q(file)));
+    }
+    routeChanged();
+    const auto start = editor_->document().settingInt(RouteSetting::StartPos);
+    frame_ = -1;
+    goToFrame(start.value_or(0));
+    return true;
+}
+
+bool StudioWindow::edit(std::unique_ptr<RouteEdit> change) {
+    if (!editor_ || !editor_->push(std::move(change))) {
+        statusBar()->showMessage(QStringLiteral("That edit cannot be made (a full list, or a "
+                                                "value the route file cannot hold)."));
+        return false;
+    }
+    routeChanged();
+    return true;
+}
+
+void StudioWindow::undo() {
+    if (editor_ && editor_->canUndo()) {
+        editor_->undo();
+        routeChanged();
+    }
+}
+
+void StudioWindow::redo() {
+    if (editor_ && editor_->canRedo()) {
+        editor_->redo();
+        routeChanged();
+    }
+}
+
+void StudioWindow::addEntry(RouteList list) {
+    if (!editor_) {
+        return;
+    }
+    const int fps = std::max(static_cast<int>(std::lround(frameRate())), 1);
+    RouteEntry entry = newEntryAt(list, std::max(frame_, 0), fps);
+    const int index = orderedIndex(list, editor_->document().entries(list), entry);
+    if (edit(std::make_unique<InsertEntry>(list, index, std::move(entry)))) {
+        select(list, index);
+    }
+}
+
+void StudioWindow::deleteSelected() {
+    if (!editor_ || !inspector_->showing()) {
+        return;
+    }
+    const RouteList list = inspector_->list();
+    const int index = inspector_->index();
+    if (edit(std::make_unique<RemoveEntry>(list, index))) {
+        inspector_->showNothing();
+        timeline_->setSelection(-1, -1);
+    }
+}
+
+void StudioWindow::select(RouteList list, int index) {
+    if (!editor_ || index < 0 || index >= editor_->document().count(list)) {
+        return;
+    }
+    const RouteEntry& entry = editor_->document().entry(list, index);
+    inspector_->showEntry(list, index, entry);
+    timeline_->setSelection(laneOfList(list), index);
+    delete_->setEnabled(true);
+}
+
+// After every change: the timeline and the inspector show the route as it stands, the menus
+// and the caption say what can be undone and whether it is saved, and the checker runs again.
+void StudioWindow::routeChanged() {
+    if (!editor_) {
+        return;
+    }
+    timeline_->setLanes(routeLanes(editor_->document()));
+    if (inspector_->showing()) {
+        const RouteList list = inspector_->list();
+        const int index = inspector_->index();
+        if (index < editor_->document().count(list)) {
+            inspector_->showEntry(list, index, editor_->document().entry(list, index));
+            timeline_->setSelection(laneOfList(list), index);
+        } else {
+            inspector_->showNothing();
+        }
+    }
+    undo_->setEnabled(editor_->canUndo());
+    redo_->setEnabled(editor_->canRedo());
+    undo_->setText(editor_->canUndo() ? QStringLiteral("&Undo %1").arg(q(editor_->undoLabel()))
+                                      : QStringLiteral("&Undo"));
+    redo_->setText(editor_->canRedo() ? QStringLiteral("&Redo %1").arg(q(editor_->redoLabel()))
+                                      : QStringLiteral("&Redo"));
+    delete_->setEnabled(inspector_->showing());
+    save_->setEnabled(true);
+    drive_->setEnabled(static_cast<bool>(services_.drive));
+    addMenu_->setEnabled(true);
+    updateTitle();
+    checkNow();
+}
+
+void StudioWindow::checkNow() {
+    if (!editor_) {
+        return;
+    }
+    lastCheck_ = checker_.request(folder_.string(), prefix_, editor_->document().toBytes());
+    statusBar()->showMessage(QStringLiteral("Checking the route…"));
+}
+
+void StudioWindow::updateTitle() {
+    if (!editor_) {
+        setWindowTitle(QStringLiteral("Route studio"));
+        return;
+    }
+    setWindowTitle(QStringLiteral("%1%2 — %3 — Route studio")
+                       .arg(editor_->isModified() ? QStringLiteral("*") : QString())
+                       .arg(q(routeFile_.filename()))
+                       .arg(q(folder_)));
+    setWindowModified(editor_->isModified());
+}
+
+void StudioWindow::timelineMoved(const TimelineMove& move) {
+    if (!editor_ || move.lane < 0) {
+        return;
+    }
+    const RouteList list = timelineLists()[static_cast<std::size_t>(move.lane)];
+    if (move.index >= editor_->document().count(list)) {
+        return;
+    }
+    const RouteEntry moved =
+        movedEntry(list, editor_->document().entry(list, move.index), move.grip, move.delta);
+    const char* what = move.grip == TimelineGrip::Whole ? "Move" : "Move the edge of";
+    edit(std::make_unique<ChangeEntry>(list, move.index, moved, 0,
+                                       std::string(what) + " " + std::string(routeListName(list))));
+    select(list, move.index);
+}
+
+void StudioWindow::findingsArrived(unsigned request, std::vector<StudioFinding> findings) {
+    if (request != lastCheck_) {
+        return; // a newer check is on its way
+    }
+    findings_->clear();
+    int errors = 0;
+    for (const StudioFinding& f : findings) {
+        const bool error = f.finding.severity == Severity::Error;
+        errors += error ? 1 : 0;
+        auto* item =
+            new QListWidgetItem(style()->standardIcon(error ? QStyle::SP_MessageBoxCritical
+                                                            : QStyle::SP_MessageBoxWarning),
+                                QStringLiteral("%1:%2: %3")
+                                    .arg(q(f.finding.file))
+                                    .arg(f.finding.line)
+                                    .arg(q(f.finding.text)),
+                                findings_);
+        item->setData(Qt::UserRole, f.list);
+        item->setData(Qt::UserRole + 1, f.index);
+        item->setToolTip(q(f.finding.id));
+    }
+    if (findings.empty()) {
+        auto* item =
+            new QListWidgetItem(style()->standardIcon(QStyle::SP_DialogApplyButton),
+                                QStringLiteral("The route checker finds nothing."), findings_);
+        item->setData(Qt::UserRole, -1);
+    }
+    statusBar()->showMessage(QStringLiteral("Checked: %1 errors, %2 warnings")
+                                 .arg(errors)
+                                 .arg(static_cast<int>(findings.size()) - errors));
+}
+
+void StudioWindow::findingClicked(int row) {
+    QListWidgetItem* item = findings_->item(row);
+    if (!item || !editor_) {
+        return;
+    }
+    const int list = item->data(Qt::UserRole).toInt();
+    const int index = item->data(Qt::UserRole + 1).toInt();
+    if (list < 0 || index < 0 || index >= editor_->document().count(static_cast<RouteList>(list))) {
+        return;
+    }
+    const auto l = static_cast<RouteList>(list);
+    select(l, index);
+    if (isFrameList(l)) {
+        goToFrame(entryFrame(l, editor_->document().entry(l, index)));
+    }
+}
+
+bool StudioWindow::save() {
+    if (!editor_) {
+        return false;
+    }
+    try {
+        editor_->save(routeFile_);
+    } catch (const SaveError& e) {
+        QMessageBox::warning(
+            this, windowTitle(),
+            QStringLiteral("The route was not saved.\n%1").arg(QString::fromUtf8(e.what())));
+        return false;
+    }
+    updateTitle();
+    statusBar()->showMessage(QStringLiteral("Saved %1 (the previous file is kept as %2.bak)")
+                                 .arg(q(routeFile_))
+                                 .arg(q(routeFile_.filename())));
+    return true;
+}
+
+bool StudioWindow::settleChanges() {
+    if (!editor_ || !editor_->isModified()) {
+        return true;
+    }
+    const auto answer = QMessageBox::question(
+        this, QStringLiteral("Route studio"),
+        QStringLiteral("%1 has changes that are not saved. Save them?")
+            .arg(q(routeFile_.filename())),
+        QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, QMessageBox::Save);
+    if (answer == QMessageBox::Save) {
+        return save();
+    }
+    return answer == QMessageBox::Discard;
+}
+
+// A copy of the scenario with the edited route, starting at the current frame: the user's
+// files are not touched until they save.
+void StudioWindow::driveFromHere() {
+    if (!editor_ || !services_.drive) {
+        return;
+    }
+    setPlaying(false);
+    RouteDocument copy = editor_->document();
+    copy.setSetting(RouteSetting::StartPos, std::to_string(std::max(frame_, 0)));
+    std::string error;
+    if (!driveCopy_.make(folder_, routeFile_.filename().string(), copy.toBytes(), error)) {
+        QMessageBox::warning(this, windowTitle(), q(error));
+        return;
+    }
+    statusBar()->showMessage(
+        QStringLiteral("Driving %1 from frame %2").arg(q(prefix_)).arg(frame_));
+    services_.drive(driveCopy_.folder().string(), prefix_);
+    raise();
+    activateWindow();
+}
+
+} // namespace evo

@@ -1,0 +1,175 @@
+// The studio window over a small scenario: what the timeline shows of the route, the edits of
+// the Edit menu, the inspector and the timeline with their undo, saving with a backup, the
+// checker's findings going to their entry, and the scratch copy that checks and drives leave
+// the user's files alone.
+#include <gtest/gtest.h>
+
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+
+#include <fstream>
+#include <sstream>
+
+#include "gui/GuiFixture.h"
+#include "gui/studio/StudioInspector.h"
+#include "gui/studio/StudioLanes.h"
+#include "gui/studio/StudioScratch.h"
+#include "gui/studio/StudioTimeline.h"
+#include "gui/studio/StudioWindow.h"
+#include "studio/RouteDocument.h"
+#include "studio/RouteEdits.h"
+
+namespace evo {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string readAll(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
+
+// A route over a 300-frame video, written with CR LF as the demo's files are.
+constexpr const char* Route = "[LineName]\r\nStudio line\r\n[StartPos]\r\n10\r\n[FrameRate]\r\n"
+                              "30\r\n[StartTime]\r\n36000\r\n[Path]\r\nvideo.avi\r\n[Pre_Time]\r\n"
+                              "10\r\n[Station]\r\nAlpha\r\n0\r\n20\r\n40\r\n0\r\n0\r\n0\r\n0\r\n"
+                              "Beta\r\n0\r\n250\r\n270\r\n0\r\n0\r\n0\r\n0\r\n#\r\n";
+
+class StudioWindowTest : public GuiFixture {
+protected:
+    void SetUp() override {
+        GuiFixture::SetUp();
+        std::ofstream(dir / "789_line.txt", std::ios::binary) << Route;
+        ASSERT_TRUE(writeMovie((dir / "video.avi").string(), 300, 64, 32, 30));
+    }
+
+    // Waits, running the event loop, until the checker has answered the latest edit.
+    static void waitForCheck(StudioWindow& w) {
+        QElapsedTimer clock;
+        clock.start();
+        pump(10);
+        while (w.checking() && clock.elapsed() < 10000) {
+            pump(10);
+        }
+        pump(10);
+    }
+};
+
+TEST_F(StudioWindowTest, EditsShowInTheTimelineAndUndoAndRedoAsOne) {
+    StudioWindow w(StudioServices{});
+    ASSERT_TRUE(w.openScenario(dir.string(), "789"));
+    EXPECT_EQ(w.currentFrame(), 10); // [StartPos]
+    EXPECT_EQ(w.frameCount(), 300);
+    const int stations = laneOfList(RouteList::Station);
+    ASSERT_GE(stations, 0);
+    ASSERT_EQ(w.timeline()->lanes()[stations].spans.size(), 2u);
+    EXPECT_EQ(w.timeline()->lanes()[stations].spans[1].start, 250);
+    EXPECT_EQ(w.timeline()->lanes()[stations].spans[0].label, QStringLiteral("Alpha"));
+
+    // A station at frame 200 (its platform from 5 s before) goes between the two, in frame
+    // order.
+    w.goToFrame(200);
+    w.addEntry(RouteList::Station);
+    ASSERT_EQ(w.editor()->document().count(RouteList::Station), 3);
+    EXPECT_EQ(w.timeline()->lanes()[stations].spans[1].start, 50);
+    EXPECT_EQ(w.timeline()->selectedIndex(), 1);
+    EXPECT_TRUE(w.editor()->isModified());
+    EXPECT_TRUE(w.windowTitle().startsWith(QLatin1Char('*')));
+
+    // A drag of the whole span moves both its frames.
+    w.timeline()->entryMoved({stations, 1, TimelineGrip::Whole, 5});
+    EXPECT_EQ(w.timeline()->lanes()[stations].spans[1].start, 55);
+    EXPECT_EQ(w.timeline()->lanes()[stations].spans[1].end, 355);
+
+    w.undo();
+    EXPECT_EQ(w.timeline()->lanes()[stations].spans[1].start, 50);
+    w.undo();
+    EXPECT_EQ(w.editor()->document().count(RouteList::Station), 2);
+    EXPECT_FALSE(w.editor()->isModified());
+    w.redo();
+    EXPECT_EQ(w.editor()->document().count(RouteList::Station), 3);
+}
+
+TEST_F(StudioWindowTest, TheInspectorTakesAGoodValueAndExplainsABadOneAsItIsTyped) {
+    StudioWindow w(StudioServices{});
+    ASSERT_TRUE(w.openScenario(dir.string(), "789"));
+    w.select(RouteList::Station, 0);
+    auto* inspector = w.findChild<StudioInspector*>();
+    ASSERT_NE(inspector, nullptr);
+    ASSERT_EQ(inspector->editors().size(), 8u);
+    QLineEdit* end = inspector->editors()[3]; // EndFrame
+    EXPECT_EQ(end->text(), QStringLiteral("40"));
+
+    end->setText(QStringLiteral("4x"));
+    end->setModified(true);
+    Q_EMIT end->textEdited(end->text());
+    EXPECT_FALSE(inspector->problem()->text().isEmpty());
+    Q_EMIT end->editingFinished();
+    EXPECT_FALSE(w.editor()->isModified()); // nothing taken
+
+    end->setText(QStringLiteral("60"));
+    end->setModified(true);
+    Q_EMIT end->textEdited(end->text());
+    EXPECT_TRUE(inspector->problem()->text().isEmpty());
+    Q_EMIT end->editingFinished();
+    EXPECT_TRUE(w.editor()->isModified());
+    EXPECT_EQ(std::get<StationData>(w.editor()->document().entry(RouteList::Station, 0)).EndFrame,
+              60);
+}
+
+TEST_F(StudioWindowTest, SavingKeepsTheOldFileAndAFindingGoesToItsEntry) {
+    StudioWindow w(StudioServices{});
+    ASSERT_TRUE(w.openScenario(dir.string(), "789"));
+    waitForCheck(w);
+    // A speed limit past the video's end: the checker names it.
+    w.goToFrame(280);
+    w.addEntry(RouteList::SpeedLimit);
+    const RouteEntry limit = w.editor()->document().entry(RouteList::SpeedLimit, 0);
+    waitForCheck(w);
+    int row = -1;
+    for (int i = 0; i < w.findingsList()->count(); ++i) {
+        if (w.findingsList()->item(i)->data(Qt::UserRole).toInt() ==
+            static_cast<int>(RouteList::SpeedLimit)) {
+            row = i;
+        }
+    }
+    ASSERT_GE(row, 0) << "no finding on the speed limit";
+    w.goToFrame(0);
+    Q_EMIT w.findingsList()->itemClicked(w.findingsList()->item(row));
+    EXPECT_EQ(w.timeline()->selectedLane(), laneOfList(RouteList::SpeedLimit));
+    EXPECT_EQ(w.currentFrame(), entryFrame(RouteList::SpeedLimit, limit));
+
+    // The user's route is as it was until saved; then the old one is the .bak.
+    EXPECT_EQ(readAll(dir / "789_line.txt"), Route);
+    ASSERT_TRUE(w.save());
+    EXPECT_EQ(readAll(dir / "789_line.txt.bak"), Route);
+    EXPECT_EQ(RouteDocument::load(dir / "789_line.txt").count(RouteList::SpeedLimit), 1);
+    EXPECT_FALSE(w.editor()->isModified());
+}
+
+TEST_F(StudioWindowTest, TheScratchCopyNeverWritesThroughToTheUsersFiles) {
+    const std::string video = readAll(dir / "video.avi");
+    fs::path folder;
+    {
+        StudioScratch scratch;
+        std::string error;
+        ASSERT_TRUE(scratch.make(dir, "789_line.txt", "edited\r\n", error)) << error;
+        folder = scratch.folder();
+        EXPECT_EQ(readAll(folder / "789_line.txt"), "edited\r\n");
+        EXPECT_EQ(readAll(folder / "video.avi"), video);
+        EXPECT_TRUE(fs::is_regular_file(folder / "image" / "panel.bmp"));
+        EXPECT_FALSE(fs::is_symlink(folder / "video.avi")); // the program opens no link out
+        ASSERT_TRUE(scratch.make(dir, "789_line.txt", "again\r\n", error)) << error;
+        EXPECT_EQ(readAll(folder / "789_line.txt"), "again\r\n");
+    }
+    EXPECT_FALSE(fs::exists(folder));
+    EXPECT_EQ(readAll(dir / "789_line.txt"), Route);
+    EXPECT_EQ(readAll(dir / "video.avi"), video);
+}
+
+} // namespace
+} // namespace evo
