@@ -96,6 +96,34 @@ TEST_F(ReplayWindowTest, PlaysARecordedDriveAtRealTime) {
     }
 }
 
+// A replay closed part-way ends there: nothing of its record plays on into the program
+// state, and so into the drive after it.
+TEST_F(ReplayWindowTest, AClosedReplayLeavesTheNextDriveAlone) {
+    const auto [text, live] = recordDrive();
+    DriveRecordFile record;
+    std::string error;
+    ASSERT_TRUE(parseDriveRecord(text, record, error)) << error;
+    DrivingWindow replay(*ps, host, nullptr, nullptr, nullptr, nullptr, &record.drives.back());
+    replay.show();
+    pump(300);
+    replay.close();
+    ASSERT_TRUE(replay.player()->finished());
+    DrivingWindow next(*ps, host);
+    next.show();
+    int clock = 0;
+    int notch = 0;
+    {
+        std::lock_guard<std::mutex> guard(ps->lock);
+        clock = ps->train.ClockTicks;
+        notch = ps->train.PowerNotch;
+    }
+    pump(900); // the recorded keys came 0.3 s to 0.8 s after Start
+    std::lock_guard<std::mutex> guard(ps->lock);
+    EXPECT_EQ(ps->train.ClockTicks, clock) << "a closed replay still runs steps";
+    EXPECT_EQ(ps->train.PowerNotch, notch) << "a closed replay still applies its keys";
+    EXPECT_EQ(ps->train.WaitingForStart, 1);
+}
+
 // "Replay" sits with Help and Quit; a file that is not a record is named with its bad line.
 TEST_F(ReplayWindowTest, TitleWindowReplayButtonAndBadRecords) {
     TitleWindow title(*ps, host);

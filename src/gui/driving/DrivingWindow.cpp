@@ -548,6 +548,10 @@ void DrivingWindow::releaseSideWindows() {
 // The closing always goes ahead.
 void DrivingWindow::closeEvent(QCloseEvent* event) {
     pads_.reset(); // controllers act only while the window is open
+    if (player_) {
+        // A replay ends with its window: none of its steps or inputs reach a later drive.
+        player_->stop();
+    }
     const bool wasOpen = !form_->closed();
     if (settings_ && isVisible() && !isFullScreen()) {
         settings_->setWindowPosition("Form1", pos());

@@ -28,9 +28,14 @@ void ReplayPlayer::start() {
 
 void ReplayPlayer::stop() {
     timer_.stop();
+    finished_ = true; // stopped for good: what is left of the record is not played
 }
 
 void ReplayPlayer::tick() {
+    if (finished_) {
+        timer_.stop();
+        return;
+    }
     const long long dueFast = started_ ? static_cast<long long>(clock_.elapsed() / FastMillis) : 0;
     // Bounded work per tick keeps the window responsive if the machine falls behind.
     for (int n = 0; n < 64 && !finished_; ++n) {
