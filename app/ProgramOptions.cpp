@@ -31,6 +31,12 @@ constexpr std::array Options{
                "headless: where the state lines go (default: standard output)"},
     OptionSpec{"--replay", nullptr, "FILE",
                "headless: run a recorded drive again and write its final state line"},
+    OptionSpec{"--convert-video", nullptr, "IN",
+               "write the 480 x 240 route video OUT of the video IN (every frame, the same "
+               "rate), then exit"},
+    OptionSpec{"--crop", nullptr, "X,Y,W,H",
+               "convert-video: the part of IN's picture to keep (default: the largest 2:1 "
+               "rectangle in its middle)"},
     OptionSpec{"--report", nullptr, "FILE",
                "headless: write the drive report: the chart to FILE (PNG), the figures beside "
                "it (CSV)"},
@@ -44,6 +50,7 @@ constexpr std::array Synopsis{
     "[--report FILE]",
     "evoruvozu --check DIR [--train PREFIX] [--json]",
     "evoruvozu --studio [--train PREFIX] [SCENARIO_DIR|VIDEO]",
+    "evoruvozu --convert-video IN OUT [--crop X,Y,W,H]",
     "evoruvozu --help | --version",
 };
 

@@ -4,6 +4,7 @@
 
 #include "CheckMain.h"
 #include "CommandLine.h"
+#include "ConvertMain.h"
 #include "HeadlessMain.h"
 #include "ProgramOptions.h"
 #include "gui/GuiApp.h"
@@ -32,6 +33,15 @@ int main(int argc, char** argv) {
     if (line.has("--version")) {
         std::cout << evo::programVersion() << "\n";
         return 0;
+    }
+    if (line.has("--convert-video")) {
+        if (line.has("--headless") || line.has("--check")) {
+            return badCommandLine("--convert-video goes alone");
+        }
+        if (line.operands.size() != 1) {
+            return badCommandLine("--convert-video IN needs one OUT file");
+        }
+        return evo::runConvertVideo(line);
     }
     if (line.has("--check")) {
         if (line.has("--headless")) {

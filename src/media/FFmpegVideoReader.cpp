@@ -14,6 +14,14 @@ extern "C" {
 
 namespace evo {
 
+namespace {
+
+// The part of a frame that the cab shows.
+constexpr int ShownWidth = 480;
+constexpr int ShownHeight = 240;
+
+} // namespace
+
 // Display order is counted, not read from time stamps (AVI stores none, and with B-frames the
 // guessed ones are shifted). After a seek to key frame K (decode index d) and a flush, the
 // decoder drops the B-frames stored after K that show before it, then puts out K and every
@@ -32,6 +40,11 @@ struct FFmpegVideoReader::Impl {
 
     std::vector<std::int64_t> stamps; // every frame's stored time stamp, in decode order
     std::vector<int> keys;            // decode indices of the key frames, ascending
+    // Display index of each key frame's first picture after a seek to it (-1: not yet seen).
+    // With B-frames a key frame shows after frames stored behind it: those need the key
+    // frame before.
+    std::vector<int> keyShows;
+    int seekKey = -1; // the index in `keys` of the last seek
 
     // Decoder position.
     bool synced = false;  // the decoder runs forward from a seek
@@ -97,6 +110,7 @@ struct FFmpegVideoReader::Impl {
         if (keys.empty() || keys.front() != 0) {
             keys.insert(keys.begin(), 0);
         }
+        keyShows.assign(keys.size(), -1);
         return !stamps.empty();
     }
 
@@ -104,6 +118,8 @@ struct FFmpegVideoReader::Impl {
         av_seek_frame(format, stream, stamps[static_cast<std::size_t>(decodeIndex)],
                       AVSEEK_FLAG_BACKWARD);
         avcodec_flush_buffers(codec);
+        const auto k = std::lower_bound(keys.begin(), keys.end(), decodeIndex);
+        seekKey = k != keys.end() && *k == decodeIndex ? static_cast<int>(k - keys.begin()) : -1;
         synced = true;
         drained = false;
         readDecode = -1;
@@ -123,6 +139,9 @@ struct FFmpegVideoReader::Impl {
         if (nextDisplay < 0) {
             const int dropped = std::max(0, sent - 1 - codec->has_b_frames);
             nextDisplay = firstDecode + dropped;
+            if (seekKey >= 0 && firstDecode == keys[static_cast<std::size_t>(seekKey)]) {
+                keyShows[static_cast<std::size_t>(seekKey)] = nextDisplay;
+            }
         }
         av_frame_unref(held);
         av_frame_move_ref(held, frame);
@@ -192,14 +211,19 @@ struct FFmpegVideoReader::Impl {
 
     int keyAtOrBefore(int n) const {
         auto it = std::upper_bound(keys.begin(), keys.end(), n);
-        return static_cast<int>(it - keys.begin()) - 1;
+        int k = static_cast<int>(it - keys.begin()) - 1;
+        while (k > 0 && keyShows[static_cast<std::size_t>(k)] > n) {
+            --k; // known to show after n
+        }
+        return k;
     }
 
     // Converts the held picture straight into the view's 32-bit format (0xAARRGGBB words,
     // bytes B G R A): swscale writes the opaque alpha itself. Null when it cannot convert.
+    // Only the shown top-left 480 x 240 is converted: a larger frame is clipped there anyway.
     std::shared_ptr<Image> convert(FramePool& pool) {
-        const int w = held->width;
-        const int h = held->height;
+        const int w = std::min(held->width, ShownWidth);
+        const int h = std::min(held->height, ShownHeight);
         bool full = held->color_range == AVCOL_RANGE_JPEG;
         const AVPixelFormat fmt = plainFormat(static_cast<AVPixelFormat>(held->format), full);
         scaler = sws_getCachedContext(scaler, w, h, fmt, w, h, AV_PIX_FMT_BGRA, SWS_BILINEAR,
@@ -281,6 +305,70 @@ bool FFmpegVideoReader::isOpen() const {
 void FFmpegVideoReader::close() {
     impl_.reset();
     seeks_ = 0;
+    lastShown_ = -1;
+}
+
+int FFmpegVideoReader::frameWidth() const {
+    return impl_ ? impl_->codec->width : 0;
+}
+
+int FFmpegVideoReader::frameHeight() const {
+    return impl_ ? impl_->codec->height : 0;
+}
+
+int FFmpegVideoReader::longestKeyFrameGap() const {
+    if (!impl_) {
+        return 0;
+    }
+    const std::vector<int>& keys = impl_->keys;
+    int longest = impl_->count() - keys.back();
+    for (std::size_t i = 1; i < keys.size(); ++i) {
+        longest = std::max(longest, keys[i] - keys[i - 1]);
+    }
+    return longest;
+}
+
+std::shared_ptr<const Image> FFmpegVideoReader::keyFrameHandle(int n, int* shown) {
+    auto answer = [&]() {
+        if (shown != nullptr) {
+            *shown = lastShown_;
+        }
+        return last_;
+    };
+    if (!impl_ || n < 0 || n >= impl_->count()) {
+        return answer();
+    }
+    Impl& m = *impl_;
+    const int keyIndex = m.keyAtOrBefore(n);
+    const int key = m.keys[static_cast<std::size_t>(keyIndex)];
+    // The decoder already stands at or after that key frame on the way to n: its picture is
+    // as near, and the exact frame is a short decode away.
+    if (m.synced && m.haveHeld && m.lastIndex >= key && m.lastIndex <= n) {
+        return answer();
+    }
+    // With B-frames n may show before the key frame it is stored after: one key frame earlier.
+    for (int k = keyIndex; k >= 0; --k) {
+        m.seekTo(m.keys[static_cast<std::size_t>(k)]);
+        ++seeks_;
+        while (!m.receive()) {
+            if (m.drained) {
+                m.synced = false;
+                return answer();
+            }
+            m.feed();
+        }
+        if (m.heldDisplay <= n) {
+            break;
+        }
+    }
+    if (m.heldDisplay <= n) {
+        if (std::shared_ptr<Image> picture = m.convert(pool_)) {
+            last_ = std::move(picture);
+            m.lastIndex = m.heldDisplay;
+            lastShown_ = m.heldDisplay;
+        }
+    }
+    return answer();
 }
 
 int FFmpegVideoReader::frameCount() const {
@@ -316,6 +404,7 @@ std::shared_ptr<const Image> FFmpegVideoReader::frameHandle(int n) {
         if (std::shared_ptr<Image> picture = m.convert(pool_)) {
             last_ = std::move(picture);
             m.lastIndex = n;
+            lastShown_ = n;
         }
         return last_;
     };

@@ -7,7 +7,8 @@
 
 namespace evo {
 
-// Frame-exact reader of an AVI's first video stream.
+// Frame-exact reader of an AVI's first video stream. Pictures handed out are the part of the
+// frame that the cab shows: its top-left 480 x 240 at most (the whole frame when smaller).
 class VideoReader {
 public:
     virtual ~VideoReader() = default;
@@ -24,6 +25,24 @@ public:
     // Frame n, valid until the next request; the same rule for an n outside the video
     // (empty before any frame).
     virtual const Image& frame(int n) = 0;
+
+    // The stored frame's size (0 when not known or nothing is open); frames handed out may be
+    // smaller, see above.
+    virtual int frameWidth() const { return 0; }
+    virtual int frameHeight() const { return 0; }
+    // The longest distance, in frames, from one key frame to the next (or to the end of the
+    // video after the last); a jump decodes up to this many frames. 0 when not known.
+    virtual int longestKeyFrameGap() const { return 0; }
+    // For a slider being dragged: a picture near frame n at the cost of one key frame, the
+    // key frame at or before n. `shown` (when not null) gets the frame number of the picture.
+    // Asking frameHandle(n) next decodes on from there to the exact frame. The rule for an n
+    // outside the video is that of frameHandle.
+    virtual std::shared_ptr<const Image> keyFrameHandle(int n, int* shown = nullptr) {
+        if (shown != nullptr) {
+            *shown = n;
+        }
+        return frameHandle(n);
+    }
 };
 
 } // namespace evo

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "media/FFmpegVideoReader.h"
+#include "media/VideoPreview.h"
 #include "video/TestAvi.h"
 
 namespace evo {
@@ -90,6 +91,27 @@ TEST_P(FrameExact, AHeldFrameKeepsItsPixelsWhileTheReaderDecodesOn) {
     }
 }
 
+// Dragging a slider: a near picture for the price of one key frame, then the exact frame by
+// decoding on from it without another seek.
+TEST_P(FrameExact, KeyFrameNearThenTheExactFrameWithoutAnotherSeek) {
+    const bool allKeys = GetParam().codec == Codec::Mjpeg;
+    EXPECT_EQ(reader.longestKeyFrameGap(), allKeys ? 1 : Gop);
+    for (int n : {50, 53, 10, 89, 36, 0}) {
+        int at = -1;
+        std::shared_ptr<const Image> near = reader.keyFrameHandle(n, &at);
+        ASSERT_NE(near, nullptr);
+        EXPECT_LE(at, n);
+        EXPECT_GT(at, n - 2 * Gop);
+        EXPECT_EQ(testavi::numberIn(*near), at) << n;
+        const int seeks = reader.seekCount();
+        EXPECT_EQ(shown(n), n);
+        EXPECT_EQ(reader.seekCount(), seeks) << n;
+    }
+    int at = -1;
+    reader.keyFrameHandle(Frames + 3, &at); // outside: the last picture stays
+    EXPECT_EQ(at, 0);
+}
+
 INSTANTIATE_TEST_SUITE_P(Codecs, FrameExact,
                          ::testing::Values(CodecCase{"Mpeg4", Codec::Mpeg4},
                                            CodecCase{"Mpeg4BFrames", Codec::Mpeg4BFrames},
@@ -100,6 +122,44 @@ TEST(FFmpegVideoReader, TheBFrameFileReallyReorders) {
     const auto path = testavi::tempPath("b.avi");
     ASSERT_TRUE(testavi::writeNumberedAvi(path, Codec::Mpeg4BFrames, 30, Gop));
     EXPECT_TRUE(testavi::hasBFrames(path));
+}
+
+// The cab shows the top-left 480 x 240 of a larger frame: only that part is converted and
+// kept, the same pixels as the top-left of the whole picture.
+TEST(FFmpegVideoReader, ALargerFrameKeepsOnlyItsShownTopLeft) {
+    const auto path = testavi::tempPath("large.mp4");
+    testavi::VideoSpec s;
+    s.width = 1280;
+    s.height = 720;
+    s.frames = 8;
+    s.h264 = true;
+    s.w = 480; // the numbers in the top-left 480 x 240, red beside and below
+    s.h = 240;
+    ASSERT_TRUE(testavi::writeNumberedVideo(path, s));
+    FFmpegVideoReader reader;
+    ASSERT_TRUE(reader.open(path));
+    EXPECT_EQ(reader.frameWidth(), 1280);
+    EXPECT_EQ(reader.frameHeight(), 720);
+    for (int n : {3, 0, 7}) {
+        std::shared_ptr<const Image> picture = reader.frameHandle(n);
+        ASSERT_NE(picture, nullptr);
+        ASSERT_EQ(picture->width, 480);
+        ASSERT_EQ(picture->height, 240);
+        EXPECT_EQ(picture->pixels.size() * sizeof(std::uint32_t), 480u * 240u * 4u);
+        EXPECT_EQ(testavi::numberAcross(*picture), n);
+    }
+    const VideoPreview whole = readVideoPreview(path, 7 / 30.0);
+    ASSERT_TRUE(whole.ok) << whole.message;
+    const Image& shown = reader.frame(7);
+    int differ = 0;
+    for (int y = 0; y < 240; ++y) {
+        for (int x = 0; x < 480; ++x) {
+            differ += shown.at(x, y) != whole.image.at(x, y) ? 1 : 0;
+        }
+    }
+    EXPECT_EQ(differ, 0);
+    EXPECT_TRUE(testavi::isRed(whole.image.at(700, 100)));
+    EXPECT_TRUE(testavi::isRed(whole.image.at(100, 500)));
 }
 
 TEST(FFmpegVideoReader, AFileThatCannotBeOpenedGivesNoFrames) {

@@ -34,6 +34,100 @@ void drawNumber(AVFrame* f, int n, bool fullRange) {
 
 } // namespace
 
+bool writeNumberedVideo(const std::string& path, const VideoSpec& spec) {
+    av_log_set_level(AV_LOG_ERROR); // no encoder chatter in the test output
+    AVFormatContext* fmt = nullptr;
+    if (avformat_alloc_output_context2(&fmt, nullptr, nullptr, path.c_str()) < 0) {
+        return false;
+    }
+    const AVCodec* enc = spec.h264 ? avcodec_find_encoder_by_name("libx264")
+                                   : avcodec_find_encoder(AV_CODEC_ID_MPEG4);
+    if (enc == nullptr) {
+        avformat_free_context(fmt);
+        return false;
+    }
+    AVStream* st = avformat_new_stream(fmt, nullptr);
+    AVCodecContext* cc = avcodec_alloc_context3(enc);
+    cc->width = spec.width;
+    cc->height = spec.height;
+    cc->time_base = {spec.rateDen, spec.rateNum};
+    cc->framerate = {spec.rateNum, spec.rateDen};
+    cc->pix_fmt = AV_PIX_FMT_YUV420P;
+    cc->gop_size = spec.gop;
+    cc->max_b_frames = spec.bFrames;
+    cc->bit_rate = 2000000;
+    cc->thread_count = 1;
+    if ((fmt->oformat->flags & AVFMT_GLOBALHEADER) != 0) {
+        cc->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+    }
+    if (spec.h264) {
+        av_opt_set(cc->priv_data, "preset", "ultrafast", 0);
+        const std::string params = "keyint=" + std::to_string(spec.gop) +
+                                   ":min-keyint=" + std::to_string(spec.gop) +
+                                   ":scenecut=0:bframes=" + std::to_string(spec.bFrames);
+        av_opt_set(cc->priv_data, "x264-params", params.c_str(), 0);
+    } else {
+        av_opt_set_int(cc->priv_data, "sc_threshold", 1000000000, 0);
+    }
+    bool ok = avcodec_open2(cc, enc, nullptr) >= 0 &&
+              avcodec_parameters_from_context(st->codecpar, cc) >= 0;
+    st->time_base = cc->time_base;
+    st->avg_frame_rate = cc->framerate;
+    ok = ok && avio_open(&fmt->pb, path.c_str(), AVIO_FLAG_WRITE) >= 0;
+    ok = ok && avformat_write_header(fmt, nullptr) >= 0;
+    AVFrame* f = av_frame_alloc();
+    AVPacket* pkt = av_packet_alloc();
+    f->format = cc->pix_fmt;
+    f->width = spec.width;
+    f->height = spec.height;
+    ok = ok && av_frame_get_buffer(f, 0) >= 0;
+    const int rx = spec.x;
+    const int ry = spec.y;
+    const int rw = spec.w > 0 ? spec.w : spec.width;
+    const int rh = spec.h > 0 ? spec.h : spec.height;
+    for (int i = 0; ok && i <= spec.frames; ++i) {
+        AVFrame* in = nullptr;
+        if (i < spec.frames) {
+            av_frame_make_writable(f);
+            for (int y = 0; y < spec.height; ++y) {
+                std::uint8_t* row = f->data[0] + y * f->linesize[0];
+                for (int x = 0; x < spec.width; ++x) {
+                    const bool inside = x >= rx && x < rx + rw && y >= ry && y < ry + rh;
+                    const int bit = (x - rx) * Bits / rw;
+                    row[x] = static_cast<std::uint8_t>(!inside ? 81 : ((i >> bit) & 1) ? 235 : 16);
+                }
+            }
+            for (int y = 0; y < spec.height / 2; ++y) {
+                for (int x = 0; x < spec.width / 2; ++x) {
+                    const bool inside =
+                        2 * x >= rx && 2 * x < rx + rw && 2 * y >= ry && 2 * y < ry + rh;
+                    f->data[1][y * f->linesize[1] + x] =
+                        static_cast<std::uint8_t>(inside ? 128 : 90);
+                    f->data[2][y * f->linesize[2] + x] =
+                        static_cast<std::uint8_t>(inside ? 128 : 240);
+                }
+            }
+            f->pts = i;
+            in = f;
+        }
+        ok = avcodec_send_frame(cc, in) >= 0;
+        while (ok && avcodec_receive_packet(cc, pkt) == 0) {
+            av_packet_rescale_ts(pkt, cc->time_base, st->time_base);
+            pkt->stream_index = st->index;
+            ok = av_interleaved_write_frame(fmt, pkt) >= 0;
+        }
+    }
+    if (fmt->pb != nullptr) {
+        ok = av_write_trailer(fmt) >= 0 && ok;
+        avio_closep(&fmt->pb);
+    }
+    av_packet_free(&pkt);
+    av_frame_free(&f);
+    avcodec_free_context(&cc);
+    avformat_free_context(fmt);
+    return ok;
+}
+
 bool writeNumberedAvi(const std::string& path, Codec codec, int frames, int gop, int fps) {
     AVFormatContext* fmt = nullptr;
     if (avformat_alloc_output_context2(&fmt, nullptr, "avi", path.c_str()) < 0) {
@@ -106,6 +200,31 @@ int numberIn(const Image& image) {
         }
     }
     return n;
+}
+
+int numberAcross(const Image& image) {
+    if (image.empty()) {
+        return -1;
+    }
+    int n = 0;
+    for (int bit = 0; bit < Bits; ++bit) {
+        const int x = (2 * bit + 1) * image.width / (2 * Bits);
+        const std::uint32_t p = image.at(x, image.height / 2);
+        const int green = static_cast<int>((p >> 8) & 0xFF);
+        if (green > 200) {
+            n |= 1 << bit;
+        } else if (green > 55) {
+            return -1;
+        }
+    }
+    return n;
+}
+
+bool isRed(std::uint32_t pixel) {
+    const int r = static_cast<int>((pixel >> 16) & 0xFF);
+    const int g = static_cast<int>((pixel >> 8) & 0xFF);
+    const int b = static_cast<int>(pixel & 0xFF);
+    return r > 180 && g < 80 && b < 80;
 }
 
 std::string tempPath(const std::string& name) {

@@ -19,8 +19,27 @@ constexpr int Bits = 10;
 // when encoding failed.
 bool writeNumberedAvi(const std::string& path, Codec codec, int frames, int gop, int fps = 30);
 
+// A numbered video of any size, rate and codec: the number's columns fill the rectangle
+// (x, y, w, h) of the picture (the whole picture when w is 0) and the rest is red.
+struct VideoSpec {
+    int width = Width;
+    int height = Height;
+    int frames = 30;
+    int rateNum = 30; // frames per second as a fraction
+    int rateDen = 1;
+    int gop = 30;
+    bool h264 = false; // libx264 (the container from the file name: .mp4, .mkv, .avi)
+    int bFrames = 0;
+    int x = 0, y = 0, w = 0, h = 0;
+};
+bool writeNumberedVideo(const std::string& path, const VideoSpec& spec);
+
 // The number a decoded frame shows, or -1 when it is not one of our frames.
 int numberIn(const Image& image);
+// The same for a picture whose columns fill the whole of it, whatever its size.
+int numberAcross(const Image& image);
+// Whether a pixel is the red outside the numbered rectangle.
+bool isRed(std::uint32_t pixel);
 
 // A path in the temporary folder of this test process (tests may run in parallel).
 std::string tempPath(const std::string& name);

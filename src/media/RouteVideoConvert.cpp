@@ -1,0 +1,358 @@
+#include "media/RouteVideoConvert.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <system_error>
+
+#include <unistd.h>
+
+#include "media/FFmpegFormats.h"
+#include "media/VideoInput.h"
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/opt.h>
+#include <libswscale/swscale.h>
+}
+
+namespace evo {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Fixed quantiser of the route video: plain cab views at 480 x 240 come out at 1 to 2 Mbit/s,
+// well inside what the reader decodes thousands of frames a second of.
+constexpr int Quantiser = 4;
+
+// Largest time-base denominator MPEG-4 part 2 can store (16-bit time increment resolution).
+constexpr int MaxRateDenominator = 65535;
+
+// How often the progress callback runs at most.
+constexpr auto ProgressPeriod = std::chrono::milliseconds(100);
+
+VideoConvertResult fail(VideoConvertStatus status, std::string message) {
+    VideoConvertResult r;
+    r.status = status;
+    r.message = std::move(message);
+    return r;
+}
+
+// The crop of a picture whose size changed within the stream: the same part of it.
+CropRect scaledCrop(const CropRect& c, int fromW, int fromH, int toW, int toH) {
+    CropRect s;
+    s.x = static_cast<int>(std::lround(static_cast<double>(c.x) * toW / fromW));
+    s.y = static_cast<int>(std::lround(static_cast<double>(c.y) * toH / fromH));
+    s.width = static_cast<int>(std::lround(static_cast<double>(c.width) * toW / fromW));
+    s.height = static_cast<int>(std::lround(static_cast<double>(c.height) * toH / fromH));
+    s.width = std::clamp(s.width, 2, toW);
+    s.height = std::clamp(s.height, 2, toH);
+    s.x = std::clamp(s.x, 0, toW - s.width);
+    s.y = std::clamp(s.y, 0, toH - s.height);
+    return s;
+}
+
+// The route video being written: an MPEG-4 part 2 encoder and the AVI muxer.
+struct Output {
+    AVFormatContext* format = nullptr;
+    AVCodecContext* encoder = nullptr;
+    AVStream* stream = nullptr;
+    AVPacket* packet = nullptr;
+    bool headerWritten = false;
+
+    ~Output() {
+        if (format != nullptr && format->pb != nullptr) {
+            avio_closep(&format->pb);
+        }
+        av_packet_free(&packet);
+        avcodec_free_context(&encoder);
+        avformat_free_context(format);
+    }
+
+    // Opens the file and writes the header; a message on failure.
+    std::string open(const std::string& path, AVRational rate) {
+        if (avformat_alloc_output_context2(&format, nullptr, "avi", path.c_str()) < 0) {
+            return "no AVI writer in this FFmpeg build";
+        }
+        const AVCodec* codec = avcodec_find_encoder(AV_CODEC_ID_MPEG4);
+        if (codec == nullptr) {
+            return "no MPEG-4 encoder in this FFmpeg build";
+        }
+        stream = avformat_new_stream(format, nullptr);
+        encoder = avcodec_alloc_context3(codec);
+        packet = av_packet_alloc();
+        if (stream == nullptr || encoder == nullptr || packet == nullptr) {
+            return "out of memory";
+        }
+        encoder->width = RouteVideoWidth;
+        encoder->height = RouteVideoHeight;
+        encoder->pix_fmt = AV_PIX_FMT_YUV420P;
+        encoder->sample_aspect_ratio = AVRational{1, 1};
+        encoder->time_base = av_inv_q(rate);
+        encoder->framerate = rate;
+        // A key frame at least once a second: a jump decodes at most a second of frames.
+        encoder->gop_size = std::max(1, static_cast<int>(std::floor(av_q2d(rate))));
+        encoder->max_b_frames = 0; // display order is stored order: seeks stay exact
+        encoder->thread_count = 1;
+        encoder->flags |= AV_CODEC_FLAG_QSCALE;
+        encoder->global_quality = FF_QP2LAMBDA * Quantiser;
+        if ((format->oformat->flags & AVFMT_GLOBALHEADER) != 0) {
+            encoder->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+        }
+        if (avcodec_open2(encoder, codec, nullptr) < 0 ||
+            avcodec_parameters_from_context(stream->codecpar, encoder) < 0) {
+            return "the MPEG-4 encoder does not open";
+        }
+        stream->time_base = encoder->time_base;
+        stream->avg_frame_rate = rate;
+        stream->r_frame_rate = rate;
+        if (avio_open(&format->pb, path.c_str(), AVIO_FLAG_WRITE) < 0) {
+            return "cannot create the file";
+        }
+        if (avformat_write_header(format, nullptr) < 0) {
+            return "cannot write the file's header";
+        }
+        headerWritten = true;
+        return {};
+    }
+
+    // Encodes one picture (null: the end) and writes what comes out; false when writing fails.
+    bool put(AVFrame* picture) {
+        if (avcodec_send_frame(encoder, picture) < 0) {
+            return false;
+        }
+        for (;;) {
+            const int rc = avcodec_receive_packet(encoder, packet);
+            if (rc == AVERROR(EAGAIN) || rc == AVERROR_EOF) {
+                return true;
+            }
+            if (rc < 0) {
+                return false;
+            }
+            av_packet_rescale_ts(packet, encoder->time_base, stream->time_base);
+            packet->stream_index = stream->index;
+            if (av_interleaved_write_frame(format, packet) < 0) {
+                return false;
+            }
+        }
+    }
+
+    bool finish() {
+        if (!put(nullptr) || av_write_trailer(format) < 0) {
+            return false;
+        }
+        const bool flushed = format->pb->error == 0;
+        return avio_closep(&format->pb) >= 0 && flushed;
+    }
+};
+
+// A name beside `out` for the file being written, so that the finished file replaces `out`
+// in one rename.
+fs::path partName(const fs::path& out) {
+    fs::path part = out;
+    part += ".part" + std::to_string(::getpid());
+    return part;
+}
+
+} // namespace
+
+CropRect defaultCrop(int width, int height) {
+    if (width <= 0 || height <= 0) {
+        return {};
+    }
+    CropRect c;
+    if (width >= 2 * height) {
+        c.height = height;
+        c.width = 2 * height;
+    } else {
+        c.width = width;
+        c.height = width / 2;
+    }
+    c.x = (width - c.width) / 2;
+    c.y = (height - c.height) / 2;
+    return c;
+}
+
+std::string cropProblem(const CropRect& c, int width, int height) {
+    if (c.width < 2 || c.height < 2) {
+        return "the crop " + std::to_string(c.width) + "x" + std::to_string(c.height) +
+               " is smaller than 2 x 2 pixels";
+    }
+    if (c.x < 0 || c.y < 0 || c.x > width - c.width || c.y > height - c.height) {
+        return "the crop " + std::to_string(c.width) + "x" + std::to_string(c.height) + " at " +
+               std::to_string(c.x) + "," + std::to_string(c.y) + " does not lie inside the " +
+               std::to_string(width) + "x" + std::to_string(height) + " picture";
+    }
+    return {};
+}
+
+VideoConvertResult convertRouteVideo(const VideoConvertOptions& options,
+                                     const VideoConvertProgressFn& progress) {
+    using Status = VideoConvertStatus;
+    const std::string& in = options.input;
+    const std::string& out = options.output;
+
+    VideoInput input;
+    if (std::string why = input.open(in, 0); !why.empty()) {
+        return fail(Status::BadInput, in + ": " + why);
+    }
+    const int width = input.codec->width;
+    const int height = input.codec->height;
+    const CropRect crop = options.crop.value_or(defaultCrop(width, height));
+    if (std::string why = cropProblem(crop, width, height); !why.empty()) {
+        return fail(Status::BadInput, in + ": " + why);
+    }
+    AVRational rate = input.frameRate();
+    if (rate.num <= 0 || rate.den <= 0) {
+        return fail(Status::BadInput, in + ": the video does not say its frame rate");
+    }
+    av_reduce(&rate.num, &rate.den, rate.num, rate.den, MaxRateDenominator);
+    const long long expected = input.expectedFrames();
+    const double duration = input.duration();
+
+    std::error_code ec;
+    const fs::path finalPath(out);
+    const fs::path part = partName(finalPath);
+    Output output;
+    if (std::string why = output.open(part.string(), rate); !why.empty()) {
+        fs::remove(part, ec);
+        return fail(Status::CannotWrite, out + ": " + why);
+    }
+
+    AVFrame* scaled = av_frame_alloc();
+    SwsContext* scaler = nullptr;
+    auto cleanUp = [&]() {
+        sws_freeContext(scaler);
+        av_frame_free(&scaled);
+    };
+    scaled->format = AV_PIX_FMT_YUV420P;
+    scaled->width = RouteVideoWidth;
+    scaled->height = RouteVideoHeight;
+    if (av_frame_get_buffer(scaled, 0) < 0) {
+        cleanUp();
+        return fail(Status::CannotWrite, out + ": out of memory");
+    }
+
+    VideoConvertResult result;
+    result.frameRate = av_q2d(rate);
+    result.crop = crop;
+    long long frames = 0;
+    int scalerW = 0, scalerH = 0, scalerFmt = -1;
+    bool scalerFull = false;
+    bool writeFailed = false;
+    bool cancelled = false;
+    auto lastReport = std::chrono::steady_clock::now() - ProgressPeriod; // the first frame reports
+
+    auto report = [&](double seconds, bool done) {
+        VideoConvertProgress p;
+        p.framesDone = frames;
+        p.framesExpected = expected;
+        if (expected > 0) {
+            p.fraction = static_cast<double>(frames) / static_cast<double>(expected);
+        } else if (duration > 0) {
+            p.fraction = seconds / duration;
+        }
+        p.fraction = done ? 1.0 : std::clamp(p.fraction, 0.0, 1.0);
+        return !progress || progress(p);
+    };
+
+    // Crops, scales and encodes one decoded picture.
+    auto take = [&](AVFrame* picture) {
+        if (picture->width != width || picture->height != height) {
+            const CropRect c = scaledCrop(crop, width, height, picture->width, picture->height);
+            picture->crop_left = static_cast<size_t>(c.x);
+            picture->crop_top = static_cast<size_t>(c.y);
+            picture->crop_right = static_cast<size_t>(picture->width - c.x - c.width);
+            picture->crop_bottom = static_cast<size_t>(picture->height - c.y - c.height);
+        } else {
+            picture->crop_left = static_cast<size_t>(crop.x);
+            picture->crop_top = static_cast<size_t>(crop.y);
+            picture->crop_right = static_cast<size_t>(width - crop.x - crop.width);
+            picture->crop_bottom = static_cast<size_t>(height - crop.y - crop.height);
+        }
+        if (av_frame_apply_cropping(picture, AV_FRAME_CROP_UNALIGNED) < 0) {
+            return true; // a picture the cropping cannot take is left out, as a damaged one
+        }
+        bool full = picture->color_range == AVCOL_RANGE_JPEG;
+        const AVPixelFormat fmt = plainFormat(static_cast<AVPixelFormat>(picture->format), full);
+        scaler = sws_getCachedContext(scaler, picture->width, picture->height, fmt, RouteVideoWidth,
+                                      RouteVideoHeight, AV_PIX_FMT_YUV420P, SWS_BILINEAR, nullptr,
+                                      nullptr, nullptr);
+        if (scaler == nullptr) {
+            return true;
+        }
+        if (picture->width != scalerW || picture->height != scalerH || fmt != scalerFmt ||
+            full != scalerFull) {
+            const int* coefficients = sws_getCoefficients(SWS_CS_DEFAULT);
+            sws_setColorspaceDetails(scaler, coefficients, full ? 1 : 0, coefficients, 0, 0,
+                                     1 << 16, 1 << 16);
+            scalerW = picture->width;
+            scalerH = picture->height;
+            scalerFmt = fmt;
+            scalerFull = full;
+        }
+        if (av_frame_make_writable(scaled) < 0) {
+            writeFailed = true;
+            return false;
+        }
+        sws_scale(scaler, picture->data, picture->linesize, 0, picture->height, scaled->data,
+                  scaled->linesize);
+        scaled->pts = frames;
+        scaled->pict_type = AV_PICTURE_TYPE_NONE;
+        scaled->quality = output.encoder->global_quality;
+        if (!output.put(scaled)) {
+            writeFailed = true;
+            return false;
+        }
+        ++frames;
+        const auto now = std::chrono::steady_clock::now();
+        if (now - lastReport >= ProgressPeriod) {
+            lastReport = now;
+            if (!report(input.secondsOf(picture), false)) {
+                cancelled = true;
+                return false;
+            }
+        }
+        return true;
+    };
+
+    const bool decoded = input.decodeAll(take);
+    if (!cancelled && !writeFailed && decoded && frames > 0) {
+        writeFailed = !output.finish();
+    }
+    cleanUp();
+    if (cancelled || writeFailed || !decoded || frames == 0) {
+        if (output.format != nullptr && output.format->pb != nullptr) {
+            avio_closep(&output.format->pb);
+        }
+        fs::remove(part, ec);
+        if (cancelled) {
+            return fail(Status::Cancelled, out + ": the conversion was cancelled");
+        }
+        if (writeFailed) {
+            return fail(Status::CannotWrite, out + ": cannot write the video (disk full?)");
+        }
+        return fail(Status::BadInput,
+                    in + ": " +
+                        (decoded ? std::string("no picture of the video decodes") : input.error));
+    }
+    fs::rename(part, finalPath, ec);
+    if (ec) {
+        fs::remove(part, ec);
+        return fail(Status::CannotWrite, out + ": cannot replace the file");
+    }
+    result.status = Status::Done;
+    result.frames = frames;
+    report(duration, true);
+    char rateText[32];
+    std::snprintf(rateText, sizeof rateText, "%.6g", result.frameRate);
+    result.message = out + ": " + std::to_string(frames) + " frames of " + in + " at " + rateText +
+                     " frames a second, 480 x 240";
+    return result;
+}
+
+} // namespace evo

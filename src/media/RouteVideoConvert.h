@@ -1,0 +1,71 @@
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+
+namespace evo {
+
+// The size of the picture the cab shows: a route video of exactly this size is shown whole.
+constexpr int RouteVideoWidth = 480;
+constexpr int RouteVideoHeight = 240;
+
+// A rectangle of the source video's stored picture, in its pixels.
+struct CropRect {
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+    bool operator==(const CropRect&) const = default;
+};
+
+// The largest 2:1 rectangle of a width x height picture, centred; the whole picture when it
+// is already 2:1. Empty for an empty picture.
+CropRect defaultCrop(int width, int height);
+
+// Why a crop cannot be used on a width x height picture ("" when it can): it must lie inside
+// the picture and be at least 2 x 2 pixels. Any aspect is accepted (the result is stretched
+// to 2:1); the studio offers 2:1 rectangles.
+std::string cropProblem(const CropRect& crop, int width, int height);
+
+struct VideoConvertOptions {
+    std::string input;  // any video the FFmpeg build reads
+    std::string output; // the route video to write (AVI); replaced only when the work is done
+    std::optional<CropRect> crop; // none: defaultCrop of the input
+};
+
+struct VideoConvertProgress {
+    long long framesDone = 0;
+    long long framesExpected = 0; // from the container; 0 when it does not say
+    double fraction = 0;          // 0..1, from the frames or the time decoded
+};
+
+// Called on the converting thread after each batch of frames (a few times a second at most)
+// and once at the end; returning false cancels the conversion.
+using VideoConvertProgressFn = std::function<bool(const VideoConvertProgress&)>;
+
+enum class VideoConvertStatus {
+    Done,
+    Cancelled,   // the callback said stop; nothing was written
+    BadInput,    // the input does not open or decode, or the crop does not fit it
+    CannotWrite, // the output could not be created or written
+};
+
+struct VideoConvertResult {
+    VideoConvertStatus status = VideoConvertStatus::BadInput;
+    std::string message;  // one line naming the file; on success a summary
+    long long frames = 0; // frames written
+    double frameRate = 0; // frames per second of input and output
+    CropRect crop;        // the rectangle used
+};
+
+// Writes the route video of `options.input`: every frame of its first video stream, cropped,
+// scaled to 480 x 240, at the input's frame rate, as MPEG-4 part 2 in AVI with a key frame
+// at least once a second and no B-frames, so that the program decodes it fast and seeks
+// exactly. Sound is left out. The output is written beside its final name and renamed when
+// complete: a failed or cancelled conversion leaves no file and an existing output as it was.
+// Blocking; runs on the caller's thread (the decoder uses the machine's cores).
+VideoConvertResult convertRouteVideo(const VideoConvertOptions& options,
+                                     const VideoConvertProgressFn& progress = {});
+
+} // namespace evo

@@ -1,0 +1,94 @@
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "media/FFmpegVideoReader.h"
+#include "video/TestAvi.h"
+
+namespace evo {
+namespace {
+
+struct CommandRun {
+    int status = -1;
+    std::string err;
+};
+
+// The program with the arguments (shell words); its stderr.
+CommandRun convert(const std::string& args) {
+    const std::string err = testavi::tempPath("convert.err");
+    const std::string command =
+        "'" EVO_BINARY_DIR "/app/evoruvozu' " + args + " >/dev/null 2>'" + err + "'";
+    CommandRun run;
+    const int raw = std::system(command.c_str());
+    run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    std::ifstream in(err);
+    run.err.assign(std::istreambuf_iterator<char>(in), {});
+    return run;
+}
+
+TEST(ConvertCommand, WritesTheRouteVideoWithProgressAndEndsWith0) {
+    const std::string in = testavi::tempPath("cmd-src.mp4");
+    testavi::VideoSpec s;
+    s.width = 400;
+    s.height = 300;
+    s.frames = 24;
+    s.h264 = true;
+    s.x = 0;
+    s.y = 50; // the crop asked for below
+    s.w = 400;
+    s.h = 200;
+    ASSERT_TRUE(testavi::writeNumberedVideo(in, s));
+    const std::string out = testavi::tempPath("cmd-route.avi");
+    const CommandRun run = convert("--convert-video '" + in + "' '" + out + "' --crop 0,50,400,200");
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.err.find("converting: frame "), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find(out + ": 24 frames"), std::string::npos) << run.err;
+    FFmpegVideoReader reader;
+    ASSERT_TRUE(reader.open(out));
+    ASSERT_EQ(reader.frameCount(), 24);
+    EXPECT_EQ(reader.frameWidth(), 480);
+    EXPECT_EQ(reader.frameHeight(), 240);
+    for (int n : {0, 13, 23}) {
+        const Image& picture = reader.frame(n);
+        EXPECT_EQ(testavi::numberAcross(picture), n);
+        EXPECT_FALSE(testavi::isRed(picture.at(240, 2)));
+        EXPECT_FALSE(testavi::isRed(picture.at(240, 237)));
+    }
+}
+
+TEST(ConvertCommand, BadInputEndsWith2AndAnOutputThatCannotBeWrittenWith3) {
+    const std::string in = testavi::tempPath("cmd-src.avi");
+    testavi::VideoSpec s;
+    s.height = 80;
+    s.frames = 5;
+    ASSERT_TRUE(testavi::writeNumberedVideo(in, s));
+    const std::string out = testavi::tempPath("cmd-out.avi");
+    const struct {
+        std::string args;
+        int status;
+        std::string says;
+    } cases[] = {
+        {"--convert-video /nonexistent/in.mp4 '" + out + "'", 2,
+         "evoruvozu: /nonexistent/in.mp4: "},
+        {"--convert-video '" + in + "' '" + out + "' --crop 1,2,3", 2, "give X,Y,W,H"},
+        {"--convert-video '" + in + "' '" + out + "' --crop 0,0,400,200", 2, "does not lie inside"},
+        {"--convert-video '" + in + "'", 2, "needs one OUT file"},
+        {"--convert-video '" + in + "' /nonexistent/dir/out.avi", 3,
+         "evoruvozu: /nonexistent/dir/out.avi: "},
+    };
+    for (const auto& c : cases) {
+        const CommandRun run = convert(c.args);
+        EXPECT_EQ(run.status, c.status) << c.args << "\n" << run.err;
+        EXPECT_NE(run.err.find(c.says), std::string::npos) << run.err;
+        EXPECT_FALSE(std::filesystem::exists(out)) << c.args;
+    }
+}
+
+} // namespace
+} // namespace evo
