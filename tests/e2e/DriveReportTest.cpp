@@ -290,7 +290,14 @@ TEST(DriveReportTest, RecordedDemoDriveReplaysAndReportsTheSecondStation) {
     window.show();
     const QString text = window.figures()->toPlainText();
     EXPECT_TRUE(text.contains(QStringLiteral("東町"))) << text.toStdString();
-    EXPECT_TRUE(text.contains(QString::fromStdString(error[6]) + QStringLiteral(" m")))
+    // The stopping error without its sign, and the side it lies on in words.
+    const double stopError = std::stod(error[6]);
+    const QString side = stopError > 0   ? QStringLiteral(" m overrun")
+                         : stopError < 0 ? QStringLiteral(" m short")
+                                         : QStringLiteral(" m on the mark");
+    EXPECT_TRUE(text.contains(QString::number(std::abs(stopError), 'f', 2) + side))
+        << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("-") + QString::number(std::abs(stopError), 'f', 2)))
         << text.toStdString();
     EXPECT_FALSE(window.chart()->pixmap().isNull());
     if (const char* shot = std::getenv("EVO_REPORT_SHOT")) {

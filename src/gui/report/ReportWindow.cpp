@@ -8,6 +8,8 @@
 #include <QTextBrowser>
 #include <QVBoxLayout>
 
+#include <cmath>
+
 namespace evo {
 
 namespace {
@@ -24,6 +26,14 @@ QString lateness(double seconds) {
     }
     return seconds > 0 ? num(seconds, 1) + QStringLiteral(" s late")
                        : num(-seconds, 1) + QStringLiteral(" s early");
+}
+
+// The side of the stop point the train stopped on; the distance is shown without a sign.
+QString stopSide(double error) {
+    if (num(error, 2).toDouble() == 0) {
+        return QStringLiteral("on the mark");
+    }
+    return error > 0 ? QStringLiteral("overrun") : QStringLiteral("short");
 }
 
 QString text(const std::string& s) {
@@ -63,8 +73,8 @@ QString reportHtml(const DriveReport& r) {
                           QString::fromStdString(clockText(s.scheduledArrival)),
                           inBrackets(arrivalLate), departure,
                           QString::fromStdString(clockText(s.scheduledDeparture)),
-                          inBrackets(departureLate), num(s.stopError, 2),
-                          s.stopError > 0 ? QStringLiteral("overrun") : QStringLiteral("short"),
+                          inBrackets(departureLate), num(std::abs(s.stopError), 2),
+                          stopSide(s.stopError),
                           s.inWindow ? QStringLiteral("inside") : QStringLiteral("outside"),
                           num(s.doorSeconds, 1));
         }
