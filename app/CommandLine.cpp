@@ -63,8 +63,16 @@ bool parseCommandLine(std::span<const OptionSpec> table, int argc, const char* c
             out.options[entry->name] = "";
             continue;
         }
+        // "[PORT]": an optional number, taken only when the next argument is one.
+        const bool optional = entry->value[0] == '[';
+        auto isNumber = [](std::string_view s) {
+            return !s.empty() && s.find_first_not_of("0123456789") == std::string_view::npos;
+        };
         if (hasInline) {
             out.options[entry->name] = std::string(inlineValue);
+        } else if (optional) {
+            out.options[entry->name] =
+                i + 1 < argc && isNumber(argv[i + 1]) ? std::string(argv[++i]) : std::string();
         } else if (i + 1 < argc) {
             out.options[entry->name] = argv[++i];
         } else {

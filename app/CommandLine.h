@@ -8,7 +8,8 @@
 
 namespace evo {
 
-// One option of the command line. `value` names its argument ("DIR"); null for a flag.
+// One option of the command line. `value` names its argument ("DIR"), in brackets when it
+// may be left out ("[PORT]": taken only when the next argument is a number); null for a flag.
 struct OptionSpec {
     const char* name;      // "--data"
     const char* shortName; // "-h", or null

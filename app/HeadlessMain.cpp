@@ -2,6 +2,7 @@
 
 #include "CommandLine.h"
 #include "ProgramOptions.h"
+#include "RemoteDrive.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -127,7 +128,13 @@ int runHeadless(const CommandLine& line) {
 
     const std::string scriptName = options.script.empty() ? "standard input" : options.script;
     std::string scriptText;
-    if (replay.empty()) {
+    // With the remote cab and no script, commands come from the interface alone.
+    const bool remote = line.has("--remote");
+    if (remote && !replay.empty()) {
+        std::cerr << "evoruvozu: --remote drives a drive of its own: give no --replay\n";
+        return ExitBadInput;
+    }
+    if (replay.empty() && !(remote && options.script.empty())) {
         std::FILE* in = options.script.empty() ? stdin : std::fopen(options.script.c_str(), "rb");
         bool read = in && readScriptStream(in, scriptText, error);
         if (!in) {
@@ -220,7 +227,8 @@ int runHeadless(const CommandLine& line) {
         if (host.ended) {
             return ExitEnded;
         }
-        status = runner.runScript(script);
+        status = remote ? runRemoteDrive(line, ps, runner, script, !options.script.empty())
+                        : runner.runScript(script);
     }
     ps.driveLog = nullptr;
     if (!reportFile.empty() && status != ExitEnded) {

@@ -37,15 +37,18 @@ constexpr std::array Options{
     OptionSpec{"--crop", nullptr, "X,Y,W,H",
                "convert-video: the part of IN's picture to keep (default: the largest 2:1 "
                "rectangle in its middle)"},
+    OptionSpec{"--remote", nullptr, "[PORT]",
+               "start the remote cab interface on 127.0.0.1 (default port 8765); headless: "
+               "the drive runs at real time"},
     OptionSpec{"--report", nullptr, "FILE",
                "headless: write the drive report: the chart to FILE (PNG), the figures beside "
                "it (CSV)"},
 };
 
 constexpr std::array Synopsis{
-    "evoruvozu [--verbose] [SCENARIO_DIR]",
+    "evoruvozu [--verbose] [--remote [PORT]] [SCENARIO_DIR]",
     "evoruvozu --headless --data DIR --train PREFIX [--script FILE] [--trace FILE] "
-    "[--state FILE] [--report FILE]",
+    "[--state FILE] [--report FILE] [--remote [PORT]]",
     "evoruvozu --headless --replay FILE [--data DIR] [--state FILE] [--trace FILE] "
     "[--report FILE]",
     "evoruvozu --check DIR [--train PREFIX] [--json]",

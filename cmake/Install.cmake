@@ -13,6 +13,8 @@ set(evo_generated ${PROJECT_BINARY_DIR}/packaging)
 install(TARGETS evoruvozu RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 # The game controllers' shipped mapping file, read from ../share/evoruvozu beside the program.
 install(FILES ${PROJECT_SOURCE_DIR}/data/controllers.txt DESTINATION ${CMAKE_INSTALL_DATADIR}/evoruvozu)
+# The remote cab's panel page, served from share/evoruvozu/remote.
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/data/remote/ DESTINATION ${CMAKE_INSTALL_DATADIR}/evoruvozu/remote)
 # The generated demo; sanitizer builds do not generate it.
 install(DIRECTORY ${PROJECT_BINARY_DIR}/demo/ DESTINATION ${CMAKE_INSTALL_DATADIR}/evoruvozu/demo
         OPTIONAL)

@@ -14,6 +14,10 @@ constexpr std::array Table{
     OptionSpec{"--data", nullptr, "DIR", "the folder"},
     OptionSpec{"--train", nullptr, "PREFIX", "the train"},
 };
+constexpr std::array OptionalTable{
+    OptionSpec{"--help", "-h", nullptr, "print help"},
+    OptionSpec{"--remote", nullptr, "[PORT]", "the remote cab"},
+};
 
 struct Parsed {
     bool ok = false;
@@ -37,6 +41,32 @@ TEST(CommandLine, ReadsOptionsValuesAndOperands) {
     EXPECT_EQ(p.line.operands, std::vector<std::string>{"folder"});
     EXPECT_FALSE(p.line.has("--script"));
     EXPECT_EQ(p.line.value("--script", "x"), "x");
+}
+
+// An optional value is taken only when the next argument is a number.
+TEST(CommandLine, AnOptionalValueIsANumberOrNothing) {
+    const struct {
+        std::vector<const char*> args;
+        const char* port;
+        std::vector<std::string> operands;
+    } cases[] = {
+        {{"--remote"}, "", {}},
+        {{"--remote", "9000"}, "9000", {}},
+        {{"--remote=9001", "8000"}, "9001", {"8000"}},
+        {{"--remote", "folder"}, "", {"folder"}},
+        {{"--remote", "--help"}, "", {}},
+    };
+    for (const auto& c : cases) {
+        std::vector<const char*> args = c.args;
+        args.insert(args.begin(), "evoruvozu");
+        Parsed p;
+        p.ok = parseCommandLine(OptionalTable, static_cast<int>(args.size()), args.data(), p.line,
+                                p.error);
+        ASSERT_TRUE(p.ok) << p.error;
+        EXPECT_TRUE(p.line.has("--remote"));
+        EXPECT_EQ(p.line.value("--remote"), c.port);
+        EXPECT_EQ(p.line.operands, c.operands);
+    }
 }
 
 TEST(CommandLine, DoubleDashEndsTheOptions) {

@@ -1,0 +1,513 @@
+#include "remote/RemoteServer.h"
+
+#include <QFile>
+#include <QHostAddress>
+#include <QHttpServer>
+#include <QHttpServerRequest>
+#include <QHttpServerResponder>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QNetworkInterface>
+#include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QSet>
+#include <QTcpServer>
+#include <QUrlQuery>
+#include <QWebSocket>
+
+#include <algorithm>
+#include <mutex>
+
+#include "common/ProgramState.h"
+#include "shell/HeadlessSnapshot.h"
+#include "shell/RemoteCommand.h"
+
+namespace evo {
+
+namespace {
+
+using Status = QHttpServerResponder::StatusCode;
+
+// A token bucket: `rate` commands a second, as many at once.
+struct RateLimit {
+    double tokens = RemoteServer::CommandsPerSecond;
+    QElapsedTimer clock;
+    bool take() {
+        const double rate = RemoteServer::CommandsPerSecond;
+        if (clock.isValid()) {
+            tokens = std::min(rate, tokens + static_cast<double>(clock.restart()) * rate / 1000.0);
+        } else {
+            clock.start();
+        }
+        if (tokens < 1) {
+            return false;
+        }
+        tokens -= 1;
+        return true;
+    }
+};
+
+QByteArray compact(const QJsonObject& object) {
+    return QJsonDocument(object).toJson(QJsonDocument::Compact);
+}
+
+QJsonObject errorReply(const QString& text, int code) {
+    return QJsonObject{{"error", text}, {"code", code}};
+}
+
+// Compares without stopping at the first different byte.
+bool sameSecret(const QByteArray& a, const QByteArray& b) {
+    if (a.size() != b.size() || a.isEmpty()) {
+        return false;
+    }
+    unsigned char diff = 0;
+    for (qsizetype i = 0; i < a.size(); ++i) {
+        diff |= static_cast<unsigned char>(a[i] ^ b[i]);
+    }
+    return diff == 0;
+}
+
+// An Origin header, when a browser sends one, must be the page's own address.
+bool originAllowed(const QString& origin, const QString& host, int port) {
+    if (origin.isEmpty()) {
+        return true; // not a browser: scripts and programs send none
+    }
+    const QUrl url(origin);
+    return url.scheme() == QLatin1String("http") &&
+           url.host().compare(host, Qt::CaseInsensitive) == 0 && url.port(80) == port;
+}
+
+QByteArray mimeType(const QString& name) {
+    if (name.endsWith(QLatin1String(".html"))) {
+        return "text/html; charset=utf-8";
+    }
+    if (name.endsWith(QLatin1String(".css"))) {
+        return "text/css; charset=utf-8";
+    }
+    if (name.endsWith(QLatin1String(".js"))) {
+        return "text/javascript; charset=utf-8";
+    }
+    if (name.endsWith(QLatin1String(".svg"))) {
+        return "image/svg+xml";
+    }
+    return "image/png";
+}
+
+void reply(QHttpServerResponder& responder, Status status, const QByteArray& mime = {},
+           const QByteArray& body = {}) {
+    responder.writeStatusLine(status);
+    if (!mime.isEmpty()) {
+        responder.writeHeader("Content-Type", mime);
+    }
+    responder.writeHeader("Content-Length", QByteArray::number(body.size()));
+    responder.writeHeader("Cache-Control", "no-store");
+    responder.writeHeader("X-Content-Type-Options", "nosniff");
+    if (mime.startsWith("text/html")) {
+        // The page runs only its own files and talks only to this server.
+        responder.writeHeader("Content-Security-Policy",
+                              "default-src 'self'; connect-src 'self'; img-src 'self' data:; "
+                              "frame-ancestors 'none'");
+        responder.writeHeader("Referrer-Policy", "no-referrer");
+    }
+    responder.writeBody(body);
+}
+
+} // namespace
+
+struct RemoteServer::Client {
+    QWebSocket* socket = nullptr;
+    QSet<QString> fields; // empty: every field
+    RateLimit rate;
+};
+
+RemoteServer::RemoteServer(ProgramState& ps, QObject* parent) : QObject(parent), ps_(ps) {
+    later_.setSingleShot(true);
+    connect(&later_, &QTimer::timeout, this, [this] { sendNow(); });
+}
+
+RemoteServer::~RemoteServer() {
+    stop();
+}
+
+std::string RemoteServer::makeToken() {
+    QRandomGenerator* random = QRandomGenerator::system();
+    std::string token;
+    static const char digits[] = "0123456789abcdef";
+    for (int i = 0; i < 32; ++i) {
+        token += digits[random->bounded(16)];
+    }
+    return token;
+}
+
+bool RemoteServer::start(const RemoteOptions& options, std::string& error) {
+    stop();
+    if (options.token.size() < 16) {
+        error = "the remote cab needs a token of at least 16 characters";
+        return false;
+    }
+    auto* tcp = new QTcpServer(this);
+    const QHostAddress address = options.allowOthers ? QHostAddress(QHostAddress::Any)
+                                                     : QHostAddress(QHostAddress::LocalHost);
+    if (!tcp->listen(address, options.port)) {
+        error = "cannot listen on port " + std::to_string(options.port) + ": " +
+                tcp->errorString().toStdString();
+        delete tcp;
+        return false;
+    }
+    options_ = options;
+    port_ = tcp->serverPort();
+    server_ = new QHttpServer(this);
+    server_->bind(tcp);
+    // Qt HTTP Server 6.4 hands a WebSocket upgrade over only when a route took the request;
+    // the stream's route writes nothing, the socket then belongs to the WebSocket.
+    auto any = [this](const QHttpServerRequest& request, QHttpServerResponder&& responder) {
+        handle(request, responder);
+    };
+    auto file = [this](const QString&, const QHttpServerRequest& request,
+                       QHttpServerResponder&& responder) { handle(request, responder); };
+    server_->route(QStringLiteral("/"), any);
+    server_->route(QStringLiteral("/api/state"), any);
+    server_->route(QStringLiteral("/api/command"), any);
+    server_->route(QStringLiteral("/<arg>"), file);
+    server_->route(QStringLiteral("/api/stream"), [](QHttpServerResponder&&) {});
+    server_->setMissingHandler([](const QHttpServerRequest&, QHttpServerResponder&& responder) {
+        reply(responder, Status::NotFound);
+    });
+
+    connect(server_, &QHttpServer::newWebSocketConnection, this, &RemoteServer::acceptStream);
+    return true;
+}
+
+void RemoteServer::stop() {
+    later_.stop();
+    // Aborting emits disconnected, whose handler looks the client up: take them out first.
+    std::vector<std::unique_ptr<Client>> clients = std::move(clients_);
+    clients_.clear();
+    for (auto& client : clients) {
+        client->socket->disconnect(this);
+        client->socket->abort();
+        client->socket->deleteLater();
+    }
+    const bool had = !clients.empty();
+    last_ = {};
+    if (server_) {
+        // The listening socket goes with the server object.
+        delete server_;
+        server_ = nullptr;
+        for (QTcpServer* tcp : findChildren<QTcpServer*>(Qt::FindDirectChildrenOnly)) {
+            delete tcp;
+        }
+    }
+    port_ = 0;
+    if (had) {
+        Q_EMIT clientsChanged(0);
+    }
+}
+
+QString RemoteServer::panelUrl() const {
+    QString host = QStringLiteral("127.0.0.1");
+    if (options_.allowOthers) {
+        for (const QHostAddress& a : QNetworkInterface::allAddresses()) {
+            if (a.protocol() == QAbstractSocket::IPv4Protocol && !a.isLoopback() &&
+                !a.isLinkLocal()) {
+                host = a.toString();
+                break;
+            }
+        }
+    }
+    return QStringLiteral("http://%1:%2/?token=%3")
+        .arg(host)
+        .arg(port_)
+        .arg(QString::fromStdString(options_.token));
+}
+
+bool RemoteServer::tokenMatches(const QString& given) const {
+    return sameSecret(given.toUtf8(), QByteArray::fromStdString(options_.token));
+}
+
+QJsonObject RemoteServer::snapshot() const {
+    std::string line;
+    {
+        std::lock_guard<std::mutex> guard(ps_.lock);
+        line = stateSnapshotJson(ps_);
+    }
+    return QJsonDocument::fromJson(QByteArray::fromStdString(line)).object();
+}
+
+void RemoteServer::handle(const QHttpServerRequest& request, QHttpServerResponder& responder) {
+    const QString path = request.url().path();
+    QString token = request.query().queryItemValue(QStringLiteral("token"));
+    const QByteArray auth = request.value("Authorization");
+    if (token.isEmpty() && auth.startsWith("Bearer ")) {
+        token = QString::fromUtf8(auth.mid(7).trimmed());
+    }
+    if (!tokenMatches(token)) {
+        reply(responder, Status::Unauthorized);
+        return;
+    }
+    const QByteArray hostHeader = request.value("Host");
+    const QUrl host(QStringLiteral("http://") + QString::fromUtf8(hostHeader));
+    if (!originAllowed(QString::fromUtf8(request.value("Origin")), host.host(), host.port(80))) {
+        reply(responder, Status::Forbidden, "application/json",
+              compact(errorReply(QStringLiteral("requests from another page are refused"), 403)));
+        return;
+    }
+    const auto method = request.method();
+    const bool get = method == QHttpServerRequest::Method::Get;
+    if (path == QLatin1String("/api/state")) {
+        if (!get) {
+            reply(responder, Status::MethodNotAllowed);
+            return;
+        }
+        std::string line;
+        {
+            std::lock_guard<std::mutex> guard(ps_.lock);
+            line = stateSnapshotJson(ps_);
+        }
+        reply(responder, Status::Ok, "application/json", QByteArray::fromStdString(line));
+        return;
+    }
+    if (path == QLatin1String("/api/command")) {
+        if (method != QHttpServerRequest::Method::Post) {
+            reply(responder, Status::MethodNotAllowed);
+            return;
+        }
+        int status = 200;
+        const QJsonObject answer = command(request.body(), nullptr, status);
+        reply(responder, static_cast<Status>(status), "application/json", compact(answer));
+        return;
+    }
+    if (path == QLatin1String("/api/stream")) {
+        reply(responder, Status::BadRequest, "application/json",
+              compact(errorReply(QStringLiteral("the stream is a WebSocket"), 400)));
+        return;
+    }
+    // The panel's files: plain names in the panel folder, nothing else of the disk.
+    static const QRegularExpression plainName(
+        QStringLiteral("^/([A-Za-z0-9_-]+\\.(html|css|js|svg|png))$"));
+    const QString name = path == QLatin1String("/") ? QStringLiteral("index.html")
+                                                    : plainName.match(path).captured(1);
+    if (!get || name.isEmpty()) {
+        reply(responder, get ? Status::NotFound : Status::MethodNotAllowed);
+        return;
+    }
+    QFile file(QString::fromStdString(options_.panelDir) + QLatin1Char('/') + name);
+    if (!file.open(QIODevice::ReadOnly)) {
+        reply(responder, Status::NotFound);
+        return;
+    }
+    QByteArray body = file.readAll();
+    if (name.endsWith(QLatin1String(".html"))) {
+        // The page's own files are asked for with the token, as every request is.
+        body.replace("%TOKEN%", QByteArray::fromStdString(options_.token));
+    }
+    reply(responder, Status::Ok, mimeType(name), body);
+}
+
+void RemoteServer::acceptStream() {
+    while (server_ && server_->hasPendingWebSocketConnections()) {
+        QWebSocket* socket = server_->nextPendingWebSocketConnection().release();
+        socket->setParent(this);
+        connect(socket, &QWebSocket::disconnected, socket, &QObject::deleteLater);
+        const QUrl url = socket->requestUrl();
+        const QString token = QUrlQuery(url).queryItemValue(QStringLiteral("token"));
+        // A wrong token learns nothing: the connection closes without a message.
+        if (url.path() != QLatin1String("/api/stream") || !tokenMatches(token) ||
+            !originAllowed(socket->origin(), url.host(), url.port(port_))) {
+            socket->close(QWebSocketProtocol::CloseCodePolicyViolated);
+            continue;
+        }
+        socket->setMaxAllowedIncomingMessageSize(64 * 1024);
+        socket->setMaxAllowedIncomingFrameSize(64 * 1024);
+        auto client = std::make_unique<Client>();
+        client->socket = socket;
+        Client* raw = client.get();
+        connect(socket, &QWebSocket::textMessageReceived, this,
+                [this, raw](const QString& text) { onMessage(raw, text); });
+        connect(socket, &QWebSocket::binaryMessageReceived, this, [this, raw](const QByteArray&) {
+            send(raw, errorReply(QStringLiteral("messages are JSON text"), 400));
+        });
+        connect(socket, &QWebSocket::disconnected, this, [this, socket] { drop(socket); });
+        // The others get what changed first, so the newcomer's state and theirs agree.
+        if (!clients_.empty()) {
+            sendNow();
+        } else {
+            last_ = snapshot();
+            sinceSent_.restart();
+        }
+        clients_.push_back(std::move(client));
+        send(raw, QJsonObject{{"type", "hello"},
+                              {"version", RemoteProtocolVersion},
+                              {"readOnly", options_.readOnly},
+                              {"state", last_}});
+        Q_EMIT clientsChanged(streamCount());
+    }
+}
+
+void RemoteServer::onMessage(Client* client, const QString& text) {
+    const QByteArray message = text.toUtf8();
+    QJsonParseError parseError;
+    const QJsonDocument doc = QJsonDocument::fromJson(message, &parseError);
+    if (message.size() <= MaxMessageBytes && doc.isObject() &&
+        doc.object().contains(QLatin1String("subscribe"))) {
+        // The fields this client wants in its stream; an empty list is every field.
+        const QJsonValue wanted = doc.object().value(QLatin1String("subscribe"));
+        if (!wanted.isArray()) {
+            send(client, errorReply(QStringLiteral("subscribe takes a list of field names"), 400));
+            return;
+        }
+        client->fields.clear();
+        for (const QJsonValue& v : wanted.toArray()) {
+            client->fields.insert(v.toString());
+        }
+        send(client, QJsonObject{{"ok", true}});
+        return;
+    }
+    int status = 200;
+    send(client, command(message, client, status));
+}
+
+QJsonObject RemoteServer::command(const QByteArray& message, Client* client, int& status) {
+    static RateLimit httpRate; // POSTed commands share one limit
+    QJsonObject answer;
+    auto fail = [&](const QString& text, int code) {
+        status = code;
+        answer = errorReply(text, code);
+        return answer;
+    };
+    if (message.size() > MaxMessageBytes) {
+        return fail(QStringLiteral("a command is at most %1 bytes").arg(MaxMessageBytes), 413);
+    }
+    QJsonParseError parseError;
+    const QJsonDocument doc = QJsonDocument::fromJson(message, &parseError);
+    if (parseError.error != QJsonParseError::NoError) {
+        return fail(QStringLiteral("bad JSON: ") + parseError.errorString(), 400);
+    }
+    if (!doc.isObject()) {
+        return fail(QStringLiteral("a command is a JSON object"), 400);
+    }
+    const QJsonObject object = doc.object();
+    const QJsonValue id = object.value(QLatin1String("id"));
+    auto withId = [&](QJsonObject o) {
+        if (!id.isUndefined()) {
+            o.insert(QLatin1String("id"), id);
+        }
+        return o;
+    };
+    const QJsonValue name = object.value(QLatin1String("command"));
+    if (!name.isString()) {
+        return withId(fail(QStringLiteral("a command names its \"command\""), 400));
+    }
+    const QJsonValue argValue = object.value(QLatin1String("arg"));
+    QString arg;
+    if (argValue.isString()) {
+        arg = argValue.toString();
+    } else if (argValue.isDouble()) {
+        arg = QString::number(argValue.toInteger());
+    } else if (!argValue.isUndefined() && !argValue.isNull()) {
+        return withId(fail(QStringLiteral("\"arg\" is a string"), 400));
+    }
+    if (options_.readOnly) {
+        return withId(fail(QStringLiteral("the remote cab is read-only"), 403));
+    }
+    if (!(client ? client->rate : httpRate).take()) {
+        return withId(fail(
+            QStringLiteral("too many commands: at most %1 a second").arg(CommandsPerSecond), 429));
+    }
+    ScriptCommand cmd;
+    std::string error;
+    if (!parseRemoteCommand(name.toString().toStdString(), arg.toStdString(), toSjis_, cmd,
+                            error)) {
+        return withId(fail(QString::fromStdString(error), 400));
+    }
+    if (!execute_) {
+        return withId(fail(QStringLiteral("no driving window is open"), 409));
+    }
+    error = execute_(cmd);
+    if (!error.empty()) {
+        return withId(fail(QString::fromStdString(error), 409));
+    }
+    // The change reaches the streams at once, not at the next slow step.
+    sendNow();
+    return withId(QJsonObject{{"ok", true}});
+}
+
+void RemoteServer::publish() {
+    if (clients_.empty()) {
+        return;
+    }
+    const qint64 since = sinceSent_.isValid() ? sinceSent_.elapsed() : MinStreamMillis;
+    if (since < MinStreamMillis) {
+        if (!later_.isActive()) {
+            later_.start(static_cast<int>(MinStreamMillis - since));
+        }
+        return;
+    }
+    sendNow();
+}
+
+void RemoteServer::sendNow() {
+    later_.stop();
+    if (clients_.empty()) {
+        return;
+    }
+    const QJsonObject now = snapshot();
+    QJsonObject changed;
+    for (auto it = now.begin(); it != now.end(); ++it) {
+        if (last_.value(it.key()) != it.value()) {
+            changed.insert(it.key(), it.value());
+        }
+    }
+    last_ = now;
+    sinceSent_.restart();
+    if (changed.isEmpty()) {
+        return;
+    }
+    const QJsonObject all{{"type", "state"}, {"changed", changed}};
+    // Sending may drop a client: walk a copy.
+    std::vector<Client*> targets;
+    for (auto& c : clients_) {
+        targets.push_back(c.get());
+    }
+    for (Client* c : targets) {
+        if (c->fields.isEmpty()) {
+            send(c, all);
+            continue;
+        }
+        QJsonObject mine;
+        for (const QString& f : c->fields) {
+            if (changed.contains(f)) {
+                mine.insert(f, changed.value(f));
+            }
+        }
+        if (!mine.isEmpty()) {
+            send(c, QJsonObject{{"type", "state"}, {"changed", mine}});
+        }
+    }
+}
+
+void RemoteServer::send(Client* client, const QJsonObject& message) {
+    QWebSocket* socket = client->socket;
+    socket->sendTextMessage(QString::fromUtf8(compact(message)));
+    // A client that stops reading is dropped, never waited on.
+    if (socket->bytesToWrite() > MaxUnsentBytes) {
+        drop(socket);
+    }
+}
+
+void RemoteServer::drop(QWebSocket* socket) {
+    auto it = std::find_if(clients_.begin(), clients_.end(),
+                           [socket](const auto& c) { return c->socket == socket; });
+    if (it == clients_.end()) {
+        return;
+    }
+    clients_.erase(it);
+    socket->abort();
+    socket->deleteLater();
+    if (clients_.empty()) {
+        last_ = {};
+    }
+    Q_EMIT clientsChanged(streamCount());
+}
+
+} // namespace evo

@@ -1,0 +1,109 @@
+#pragma once
+
+#include <QElapsedTimer>
+#include <QJsonObject>
+#include <QObject>
+#include <QString>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "shell/HeadlessScript.h"
+
+class QHttpServer;
+class QHttpServerRequest;
+class QHttpServerResponder;
+class QWebSocket;
+
+namespace evo {
+
+struct ProgramState;
+
+// How the remote interface listens. It listens on the loopback address unless other devices
+// are allowed; every request carries the token.
+struct RemoteOptions {
+    quint16 port = 8765;
+    bool allowOthers = false; // all interfaces instead of 127.0.0.1 alone
+    bool readOnly = false;    // commands are refused
+    std::string token;        // the secret every request and WebSocket carries
+    std::string panelDir;     // the folder of the panel page's files
+};
+
+// The protocol's version, sent first on every stream.
+constexpr int RemoteProtocolVersion = 1;
+
+// The remote cab: the train's state as JSON (the headless runner's state line), a WebSocket
+// stream of its changes and the driver's commands, and the panel page. It runs on the thread
+// that made it (the window thread), on Qt's event loop, and never waits on a client: a client
+// whose unsent data grows past a limit is dropped.
+class RemoteServer : public QObject {
+    Q_OBJECT
+public:
+    // Carries out one command; returns "" or the error text for the reply.
+    using Execute = std::function<std::string(const ScriptCommand&)>;
+    // Commands a client may send a second, and the longest message taken.
+    static constexpr int CommandsPerSecond = 30;
+    static constexpr int MaxMessageBytes = 4096;
+    // Unsent bytes after which a client that stops reading is dropped.
+    static constexpr qint64 MaxUnsentBytes = 1 << 20;
+    // The shortest time between two messages of the stream after slow steps.
+    static constexpr int MinStreamMillis = 90;
+
+    explicit RemoteServer(ProgramState& ps, QObject* parent = nullptr);
+    ~RemoteServer() override;
+
+    // Starts listening; false with a one-line reason (the port is taken, say).
+    bool start(const RemoteOptions& options, std::string& error);
+    void stop();
+    bool running() const { return server_ != nullptr; }
+    const RemoteOptions& options() const { return options_; }
+    quint16 port() const { return port_; }
+    // The panel's address with its token, on the host a client types ("127.0.0.1", or this
+    // machine's network address when other devices are allowed).
+    QString panelUrl() const;
+    void setReadOnly(bool on) { options_.readOnly = on; }
+
+    // Where commands go; null refuses them ("no driving window").
+    void setExecutor(Execute execute) { execute_ = std::move(execute); }
+    // Turns a serial command's typed text into the controller's bytes (Shift-JIS).
+    void setTextCodec(ToSjis toSjis) { toSjis_ = std::move(toSjis); }
+    // Sends the fields changed since the last message to every stream (after a slow step); at
+    // most one message every MinStreamMillis, the later ones joined into one.
+    void publish();
+    int streamCount() const { return static_cast<int>(clients_.size()); }
+
+    // A fresh random token (32 hexadecimal digits from the system's random source).
+    static std::string makeToken();
+
+Q_SIGNALS:
+    // The number of streaming clients changed.
+    void clientsChanged(int count);
+
+private:
+    struct Client;
+    void handle(const QHttpServerRequest& request, QHttpServerResponder& responder);
+    void acceptStream();
+    void onMessage(Client* client, const QString& text);
+    QJsonObject command(const QByteArray& message, Client* client, int& status);
+    void sendNow();
+    void send(Client* client, const QJsonObject& message);
+    void drop(QWebSocket* socket);
+    QJsonObject snapshot() const;
+    bool tokenMatches(const QString& given) const;
+
+    ProgramState& ps_;
+    RemoteOptions options_;
+    QHttpServer* server_ = nullptr;
+    quint16 port_ = 0;
+    Execute execute_;
+    ToSjis toSjis_;
+    std::vector<std::unique_ptr<Client>> clients_;
+    QJsonObject last_;        // the state last sent to the streams
+    QElapsedTimer sinceSent_; // since that message
+    QTimer later_;            // a message held back by the rate limit
+};
+
+} // namespace evo

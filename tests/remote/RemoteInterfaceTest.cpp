@@ -1,0 +1,343 @@
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QWebSocket>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace {
+
+QCoreApplication& app() {
+    static int argc = 1;
+    static char name[] = "test_remote";
+    static char* argv[] = {name, nullptr};
+    static QCoreApplication instance(argc, argv);
+    return instance;
+}
+
+// Runs the event loop until `done` holds or `ms` pass; returns `done()`.
+bool waitFor(const std::function<bool()>& done, int ms = 5000) {
+    QElapsedTimer clock;
+    clock.start();
+    while (!done() && clock.elapsed() < ms) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return done();
+}
+
+// The program, headless over the demo with the remote cab on a free port.
+struct RemoteProgram {
+    QTemporaryDir config;
+    QProcess process;
+    QString base; // http://127.0.0.1:PORT
+    QString token;
+    QString err;
+
+    explicit RemoteProgram(const QStringList& extra = {}, const QString& settings = {}) {
+        app();
+        if (!settings.isEmpty()) {
+            QDir(config.path()).mkpath(QStringLiteral("evoruvozu"));
+            QFile file(config.path() + QStringLiteral("/evoruvozu/evoruvozu.conf"));
+            file.open(QIODevice::WriteOnly);
+            file.write(settings.toUtf8());
+        }
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), config.path());
+        process.setProcessEnvironment(env);
+        QStringList args{QStringLiteral("--headless"),
+                         QStringLiteral("--data"),
+                         QStringLiteral(EVO_BINARY_DIR "/demo"),
+                         QStringLiteral("--train"),
+                         QStringLiteral("789"),
+                         QStringLiteral("--remote"),
+                         QStringLiteral("0")};
+        args += extra;
+        process.start(QStringLiteral(EVO_BINARY_DIR "/app/evoruvozu"), args);
+        static const QRegularExpression line(
+            QStringLiteral("remote cab: (http://127\\.0\\.0\\.1:\\d+)/\\?token=([0-9a-f]+)"));
+        waitFor([&] {
+            err += QString::fromUtf8(process.readAllStandardError());
+            const auto m = line.match(err);
+            if (m.hasMatch()) {
+                base = m.captured(1);
+                token = m.captured(2);
+            }
+            return !base.isEmpty() || process.state() == QProcess::NotRunning;
+        });
+    }
+    ~RemoteProgram() {
+        if (process.state() != QProcess::NotRunning) {
+            process.kill();
+            process.waitForFinished(5000);
+        }
+    }
+    QString stderrText() {
+        err += QString::fromUtf8(process.readAllStandardError());
+        return err;
+    }
+    QString ws(const QString& tok) const {
+        QString url = base;
+        url.replace(QStringLiteral("http://"), QStringLiteral("ws://"));
+        return url + QStringLiteral("/api/stream?token=") + tok;
+    }
+};
+
+struct HttpReply {
+    int status = 0;
+    QByteArray body;
+};
+
+HttpReply http(const QString& url, const QByteArray& post = {}, const QByteArray& origin = {}) {
+    QNetworkAccessManager net;
+    QNetworkRequest request{QUrl(url)};
+    if (!origin.isEmpty()) {
+        request.setRawHeader("Origin", origin);
+    }
+    request.setHeader(QNetworkRequest::ContentTypeHeader, "application/json");
+    QNetworkReply* reply = post.isNull() ? net.get(request) : net.post(request, post);
+    waitFor([&] { return reply->isFinished(); });
+    HttpReply out;
+    out.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    out.body = reply->readAll();
+    delete reply;
+    return out;
+}
+
+// A stream client that keeps every message it received.
+struct Stream {
+    QWebSocket socket;
+    std::vector<QJsonObject> messages;
+    bool closed = false;
+
+    explicit Stream(const QString& url, const QString& origin = {}) : socket(origin) {
+        QObject::connect(&socket, &QWebSocket::textMessageReceived, [this](const QString& t) {
+            messages.push_back(QJsonDocument::fromJson(t.toUtf8()).object());
+        });
+        QObject::connect(&socket, &QWebSocket::disconnected, [this] { closed = true; });
+        socket.open(QUrl(url));
+    }
+    // Sends and waits for the reply (the next message with "ok" or "error").
+    QJsonObject command(const QJsonObject& message) {
+        return commandText(QJsonDocument(message).toJson(QJsonDocument::Compact));
+    }
+    QJsonObject commandText(const QString& text) {
+        const std::size_t from = messages.size();
+        socket.sendTextMessage(text);
+        QJsonObject found;
+        waitFor([&] {
+            for (std::size_t i = from; i < messages.size(); ++i) {
+                if (messages[i].contains(QLatin1String("ok")) ||
+                    messages[i].contains(QLatin1String("error"))) {
+                    found = messages[i];
+                    return true;
+                }
+            }
+            return false;
+        });
+        return found;
+    }
+    // The latest value of a field, from the hello and the changes since.
+    QJsonValue field(const QString& name) const {
+        QJsonValue v;
+        for (const QJsonObject& m : messages) {
+            const QJsonObject fields =
+                m.value(QLatin1String(m.contains(QLatin1String("state")) ? "state" : "changed"))
+                    .toObject();
+            if (fields.contains(name)) {
+                v = fields.value(name);
+            }
+        }
+        return v;
+    }
+};
+
+TEST(RemoteInterface, StreamsTheStateAndCarriesOutCommands) {
+    RemoteProgram program;
+    ASSERT_FALSE(program.base.isEmpty()) << program.err.toStdString();
+
+    // The state is the headless runner's state line, fields unchanged.
+    const HttpReply state = http(program.base + "/api/state?token=" + program.token);
+    ASSERT_EQ(state.status, 200);
+    const QJsonObject fields = QJsonDocument::fromJson(state.body).object();
+    for (const char* name : {"Speed", "BCPress", "PowerNotch", "EffBrakeNotch", "Lamp_Door",
+                             "digi_speed", "Playing"}) {
+        EXPECT_TRUE(fields.contains(QLatin1String(name))) << name;
+    }
+
+    Stream stream(program.ws(program.token));
+    ASSERT_TRUE(waitFor([&] { return !stream.messages.empty(); }))
+        << program.stderrText().toStdString();
+    const QJsonObject hello = stream.messages.front();
+    EXPECT_EQ(hello.value("type").toString(), "hello");
+    EXPECT_EQ(hello.value("version").toInt(), 1);
+    EXPECT_EQ(hello.value("state").toObject().keys(), fields.keys());
+
+    EXPECT_EQ(stream.command({{"command", "start"}}), QJsonObject({{"ok", true}}));
+    EXPECT_EQ(stream.command({{"command", "char"}, {"arg", "f"}, {"id", 7}}),
+              QJsonObject({{"ok", true}, {"id", 7}}));
+    EXPECT_EQ(stream.command({{"command", "char"}, {"arg", "5"}}).value("ok"), true);
+    EXPECT_TRUE(waitFor([&] { return stream.field("BrakeNotch").toInt() == 0; }, 50));
+    EXPECT_EQ(stream.command({{"command", "char"}, {"arg", "8"}}).value("ok"), true);
+    // The change is in the stream at once, not a slow step later.
+    EXPECT_TRUE(waitFor([&] { return stream.field("PowerNotch").toInt() == 1; }, 50));
+
+    // After every slow step the changed fields, at most ten times a second.
+    const std::size_t from = stream.messages.size();
+    QElapsedTimer second;
+    second.start();
+    waitFor([] { return false; }, 1000);
+    int updates = 0;
+    for (std::size_t i = from; i < stream.messages.size(); ++i) {
+        EXPECT_EQ(stream.messages[i].value("type").toString(), "state");
+        EXPECT_FALSE(stream.messages[i].value("changed").toObject().isEmpty());
+        ++updates;
+    }
+    EXPECT_GE(updates, 6);
+    EXPECT_LE(updates, 11);
+    // The cab's clock runs with the drive.
+    EXPECT_GT(stream.field("ClockTicks").toInteger(),
+              hello.value("state").toObject().value("ClockTicks").toInteger());
+
+    // Each of the driver's inputs, as the script names them.
+    const std::vector<std::pair<const char*, const char*>> commands{
+        {"vkey", "F2"},
+        {"wheel", "down"},
+        {"wheel", "up"},
+        {"serial", "\\r"},
+        {"pad", "add 045E:028E pad"},
+        {"pad", "button 0 down"},
+        {"pad", "button 0 up"},
+        {"pad", "remove"},
+        {"char", "space"},
+    };
+    for (const auto& [name, arg] : commands) {
+        EXPECT_EQ(stream.command({{"command", name}, {"arg", arg}}), QJsonObject({{"ok", true}}))
+            << name << " " << arg;
+    }
+    const QJsonObject station = stream.command({{"command", "station"}, {"arg", 99}});
+    EXPECT_EQ(station.value("error").toString().toStdString(), "the Move menu has no station 99");
+
+    // POST carries commands too.
+    const HttpReply posted = http(program.base + "/api/command?token=" + program.token,
+                                  R"({"command": "char", "arg": "2"})");
+    EXPECT_EQ(posted.status, 200);
+    EXPECT_EQ(posted.body, R"({"ok":true})");
+
+    // `close` ends a run without a script.
+    EXPECT_EQ(stream.command({{"command", "close"}}).value("ok"), true);
+    EXPECT_TRUE(program.process.waitForFinished(5000));
+    EXPECT_EQ(program.process.exitCode(), 0) << program.stderrText().toStdString();
+}
+
+TEST(RemoteInterface, BadInputIsAnsweredWithAnErrorAndTheStreamGoesOn) {
+    RemoteProgram program;
+    ASSERT_FALSE(program.base.isEmpty()) << program.err.toStdString();
+    Stream stream(program.ws(program.token));
+    ASSERT_TRUE(waitFor([&] { return !stream.messages.empty(); }))
+        << program.stderrText().toStdString();
+    const std::vector<std::pair<QString, int>> cases{
+        {"{\"command\": ", 400},
+        {"[1, 2]", 400},
+        {"{\"arg\": \"z\"}", 400},
+        {"{\"command\": 5}", 400},
+        {"{\"command\": \"run\", \"arg\": \"10s\"}", 400},
+        {"{\"command\": \"screenshot\", \"arg\": \"/tmp/x.png\"}", 400},
+        {"{\"command\": \"char\", \"arg\": \"zz\"}", 400},
+        {"{\"command\": \"char\", \"arg\": \"z\\nstart\"}", 400},
+        {"{\"command\": \"vkey\", \"arg\": \"Banana\"}", 400},
+        {"{\"command\": \"char\", \"arg\": {\"a\": 1}}", 400},
+        {"{\"command\": \"serial\", \"arg\": \"" + QString(5000, 'x') + "\"}", 413},
+    };
+    for (const auto& [text, code] : cases) {
+        const QJsonObject answer = stream.commandText(text);
+        EXPECT_TRUE(answer.value("error").isString()) << text.left(60).toStdString();
+        EXPECT_EQ(answer.value("code").toInt(), code) << text.left(60).toStdString();
+    }
+    // A burst beyond the limit is refused in part, and the client stays connected.
+    int refused = 0;
+    for (int i = 0; i < 60; ++i) {
+        refused += stream.command({{"command", "char"}, {"arg", "5"}}).value("code").toInt() == 429;
+    }
+    EXPECT_GT(refused, 0);
+    EXPECT_FALSE(stream.closed);
+    EXPECT_EQ(program.process.state(), QProcess::Running);
+}
+
+TEST(RemoteInterface, WithoutTheTokenOrFromAnotherPageNothingIsServed) {
+    RemoteProgram program;
+    ASSERT_FALSE(program.base.isEmpty()) << program.err.toStdString();
+    for (const QString& path :
+         {QStringLiteral("/api/state"), QStringLiteral("/"), QStringLiteral("/api/state?token="),
+          QStringLiteral("/api/state?token=0123456789abcdef0123456789abcdef"),
+          QStringLiteral("/index.html?token=x")}) {
+        const HttpReply r = http(program.base + path);
+        EXPECT_EQ(r.status, 401) << path.toStdString();
+        EXPECT_TRUE(r.body.isEmpty()) << path.toStdString();
+    }
+    const HttpReply post =
+        http(program.base + "/api/command?token=wrong", R"({"command": "start"})");
+    EXPECT_EQ(post.status, 401);
+
+    // A page from elsewhere open in the same browser drives nothing.
+    const HttpReply foreign = http(program.base + "/api/command?token=" + program.token,
+                                   R"({"command": "start"})", "http://example.invalid");
+    EXPECT_EQ(foreign.status, 403);
+    Stream wrong(program.ws(QStringLiteral("0123456789abcdef0123456789abcdef")));
+    Stream other(program.ws(program.token), QStringLiteral("http://example.invalid"));
+    EXPECT_TRUE(waitFor([&] { return wrong.closed && other.closed; }));
+    EXPECT_TRUE(wrong.messages.empty());
+    EXPECT_TRUE(other.messages.empty());
+
+    // The page itself, and only files of the panel folder.
+    const HttpReply page = http(program.base + "/?token=" + program.token);
+    EXPECT_EQ(page.status, 200);
+    EXPECT_FALSE(page.body.contains("%TOKEN%"));
+    EXPECT_EQ(http(program.base + "/../CMakeCache.txt?token=" + program.token).status, 404);
+    EXPECT_EQ(http(program.base + "/%2e%2e/CMakeCache.txt?token=" + program.token).status, 404);
+}
+
+TEST(RemoteInterface, ReadOnlyRefusesCommandsAndAScriptRunsAtRealTime) {
+    QTemporaryDir dir;
+    const QString script = dir.path() + "/drive.txt";
+    {
+        QFile f(script);
+        f.open(QIODevice::WriteOnly);
+        f.write("start\nchar f\nchar 5\nchar 8\nrun 1500ms\nstate\n");
+    }
+    QElapsedTimer clock;
+    clock.start();
+    RemoteProgram program({QStringLiteral("--script"), script},
+                          QStringLiteral("[remote]\nreadOnly=true\n"));
+    ASSERT_FALSE(program.base.isEmpty()) << program.err.toStdString();
+    Stream stream(program.ws(program.token));
+    ASSERT_TRUE(waitFor([&] { return !stream.messages.empty(); }))
+        << program.stderrText().toStdString();
+    EXPECT_TRUE(stream.messages.front().value("readOnly").toBool());
+    const QJsonObject refused = stream.command({{"command", "char"}, {"arg", "0"}});
+    EXPECT_EQ(refused.value("code").toInt(), 403);
+    // The run ends with the script, after its run took its time on the clock.
+    ASSERT_TRUE(program.process.waitForFinished(10000));
+    EXPECT_GE(clock.elapsed(), 1500);
+    EXPECT_EQ(program.process.exitCode(), 0);
+    const QJsonObject last =
+        QJsonDocument::fromJson(program.process.readAllStandardOutput().trimmed()).object();
+    EXPECT_EQ(last.value("PowerNotch").toInt(), 1);
+    EXPECT_TRUE(waitFor([&] { return stream.closed; }));
+}
+
+} // namespace
