@@ -14,7 +14,7 @@ namespace {
 
 // The demo's files that every route of its train needs, beside the train and route files.
 constexpr const char* SharedFiles[] = {"mascon.txt", "string.txt", "operation.txt"};
-constexpr const char* SharedFolders[] = {"image", "sound"};
+constexpr const char* SharedFolders[] = {"image", "sound", "move"};
 
 bool plainPrefix(const std::string& prefix) {
     return !prefix.empty() && std::all_of(prefix.begin(), prefix.end(), [](char ch) {

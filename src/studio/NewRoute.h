@@ -28,7 +28,8 @@ std::filesystem::path newRouteVideoPath(const std::filesystem::path& folder);
 std::string newRouteProblem(const NewRouteRequest& request);
 
 // Makes the folder with everything but the video and the route file: the demo's train file
-// under the new prefix, mascon.txt, string.txt, operation.txt and its image and sound folders
+// under the new prefix, mascon.txt, string.txt, operation.txt and its image, sound and move
+// (opening movie) folders
 // (hard links where the file system allows, copies elsewhere). Raises SaveError naming what
 // failed.
 void makeRouteFolder(const NewRouteRequest& request);

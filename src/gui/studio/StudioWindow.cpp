@@ -149,6 +149,10 @@ QHBoxLayout* StudioWindow::buildTransport(QWidget* panel) {
 
 void StudioWindow::buildMenus() {
     QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
+    QAction* newRoute = file->addAction(QStringLiteral("&New route from a video…"));
+    newRoute->setObjectName(QStringLiteral("NewRoute"));
+    newRoute->setShortcut(QKeySequence::New);
+    connect(newRoute, &QAction::triggered, this, [this] { newRouteFromVideo(); });
     QAction* openRoute = file->addAction(QStringLiteral("&Open route…"));
     openRoute->setObjectName(QStringLiteral("OpenRoute"));
     openRoute->setShortcut(QKeySequence::Open);

@@ -60,6 +60,9 @@ public:
     bool openScenario(const std::string& folder, std::string prefix = {});
     // Opens what the command line names: a scenario folder or a video.
     bool openPath(const std::string& path);
+    // "New route from a video": asks for the video (this one when given), the folder and the
+    // crop, makes the folder and opens its route.
+    void newRouteFromVideo(const QString& video = {});
 
     // The route being edited (null before one is open).
     RouteEditor* editor() const { return editor_.get(); }

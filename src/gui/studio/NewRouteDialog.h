@@ -1,0 +1,90 @@
+#pragma once
+
+#include <QDialog>
+#include <QImage>
+
+#include <string>
+
+#include "media/RouteVideoConvert.h"
+#include "media/VideoPreview.h"
+
+class QLabel;
+class QLineEdit;
+class QSlider;
+class QDialogButtonBox;
+
+namespace evo {
+
+// A picture of the video with the 2:1 rectangle that becomes the 480 x 240 route video: drag
+// it to move it, turn the wheel to make it larger or smaller.
+class CropView : public QWidget {
+    Q_OBJECT
+public:
+    explicit CropView(QWidget* parent = nullptr);
+    void setPicture(const Image& picture);
+    void setCrop(const CropRect& crop);
+    const CropRect& crop() const { return crop_; }
+    // Where the picture and the crop stand in the widget.
+    QRect pictureRect() const;
+    QRect cropRectOnScreen() const;
+
+    QSize sizeHint() const override { return {480, 270}; }
+
+Q_SIGNALS:
+    void cropChanged(const CropRect& crop);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+
+private:
+    void moveCrop(int x, int y);
+    QImage picture_;
+    CropRect crop_;
+    QPoint grab_; // where the drag took the rectangle, in picture pixels from its corner
+    bool dragging_ = false;
+};
+
+// "New route from a video": the video, the scenario folder to make, the route's name and its
+// train prefix, and the part of the picture that the cab will show.
+class NewRouteDialog : public QDialog {
+    Q_OBJECT
+public:
+    explicit NewRouteDialog(QWidget* parent = nullptr);
+
+    // Chooses the video (as the Choose button does, without the file dialog).
+    bool setVideo(const QString& path);
+    QString video() const;
+    QString folder() const;
+    QString lineName() const;
+    QString prefix() const;
+    CropRect crop() const;
+    const VideoFacts& facts() const { return preview_.facts; }
+    // True when the video can go into the folder as it is (it already is a 480 x 240 route
+    // video in a codec that seeks exactly), so that it is linked or copied, not converted.
+    bool videoFitsAsItIs() const;
+
+    QLineEdit* videoEdit() const { return video_; }
+    QLineEdit* folderEdit() const { return folder_; }
+    CropView* cropView() const { return crop_; }
+
+private:
+    void showPreviewAt(int second);
+    void updateOk();
+
+    QLineEdit* video_ = nullptr;
+    QLineEdit* folder_ = nullptr;
+    QLineEdit* name_ = nullptr;
+    QLineEdit* prefix_ = nullptr;
+    QLabel* facts_ = nullptr;
+    QLabel* problem_ = nullptr;
+    QSlider* when_ = nullptr;
+    CropView* crop_ = nullptr;
+    QDialogButtonBox* buttons_ = nullptr;
+    VideoPreview preview_;
+    bool folderTyped_ = false;
+};
+
+} // namespace evo
