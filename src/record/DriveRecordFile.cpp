@@ -174,6 +174,8 @@ bool parseDriveRecord(std::string_view text, DriveRecordFile& out, std::string& 
         error = "the record holds no drive";
         return false;
     }
+    // The file is begun with its own drive, the last one: "started" is when that one began.
+    out.drives.back().started = out.started;
     return true;
 }
 

@@ -39,6 +39,7 @@ struct RecordedDrive {
     int number = 0;
     int line = 0;
     std::string train;
+    std::string started; // when it began (UTC, ISO 8601); known for the record's last drive
     std::vector<RecordItem> items;
     ReplayChannels::Ends ends;
     bool complete = false; // "end" was written

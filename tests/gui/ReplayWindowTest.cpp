@@ -1,6 +1,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QPushButton>
 #include <QTemporaryDir>
 
@@ -78,6 +79,13 @@ TEST_F(ReplayWindowTest, PlaysARecordedDriveAtRealTime) {
         });
         window.showModal(); // returns when the record has played to its end
         EXPECT_TRUE(window.player()->finished());
+        // It says it is a replay, of which drive, in its caption and in the window itself.
+        const QString note = replayNote(record.drives.back());
+        EXPECT_TRUE(note.startsWith(QStringLiteral("Replay: train 789, 20"))) << note.toStdString();
+        EXPECT_TRUE(window.windowTitle().startsWith(note)) << window.windowTitle().toStdString();
+        const auto* label = window.findChild<QLabel*>(QStringLiteral("ReplayNote"));
+        ASSERT_NE(label, nullptr);
+        EXPECT_TRUE(label->text().startsWith(note));
     }
     EXPECT_GE(clock.elapsed(), fastSteps * 33 * 9 / 10);
     std::string replayed;

@@ -2,9 +2,11 @@
 
 #include <QActionGroup>
 #include <QCloseEvent>
+#include <QDateTime>
 #include <QEventLoop>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLayout>
 #include <QMenuBar>
 #include <QMouseEvent>
@@ -36,6 +38,7 @@
 #include "gui/driving/SerialSetupDialog.h"
 #include "platform/Host.h"
 #include "record/DriveInput.h"
+#include "record/DriveRecordFile.h"
 #include "record/DriveRecorder.h"
 #include "route/Stations.h"
 #include "shell/Form1.h"
@@ -256,6 +259,12 @@ DrivingWindow::DrivingWindow(ProgramState& ps, Host& host, TForm3Window* form3, 
 
     form_->FormCreate();
     if (replay) {
+        replayNote_ = replayNote(*replay);
+        auto* note = new QLabel(replayNote_, this);
+        note->setObjectName(QStringLiteral("ReplayNote"));
+        note->setToolTip(QStringLiteral("A recorded drive plays: the keys do not drive."));
+        note->setContentsMargins(8, 0, 8, 0);
+        menuBar()->setCornerWidget(note, Qt::TopRightCorner);
         player_ = std::make_unique<ReplayPlayer>(ps, *this, *replay);
         player_->start();
     } else {
@@ -270,7 +279,7 @@ DrivingWindow::DrivingWindow(ProgramState& ps, Host& host, TForm3Window* form3, 
         std::lock_guard<std::mutex> guard(ps_.lock);
         width = ps_.form1->clientWidth;
         height = ps_.form1->clientHeight;
-        setWindowTitle(QString::fromStdString(ps_.form1->caption));
+        setWindowTitle(windowCaption(ps_.form1->caption));
     }
     canvas_->setModelSize(QSize(width, height));
     canvas_->setFixedSize(width, height);
@@ -489,6 +498,23 @@ void DrivingWindow::start1Click() {
     refresh();
 }
 
+// A replay says so before the form's caption, with the recorded drive's train and date.
+QString DrivingWindow::windowCaption(const std::string& caption) const {
+    const QString own = QString::fromStdString(caption);
+    return replayNote_.isEmpty() ? own : replayNote_ + QStringLiteral(" \u2014 ") + own;
+}
+
+QString replayNote(const RecordedDrive& drive) {
+    QString note = QStringLiteral("Replay: train %1").arg(QString::fromStdString(drive.train));
+    const QDateTime started =
+        QDateTime::fromString(QString::fromStdString(drive.started), Qt::ISODate);
+    if (started.isValid()) {
+        note += QStringLiteral(", %1").arg(
+            started.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm")));
+    }
+    return note;
+}
+
 void DrivingWindow::BackClick() {
     form_->BackClick();
 }
@@ -502,7 +528,7 @@ void DrivingWindow::refresh() {
         std::lock_guard<std::mutex> guard(ps_.lock);
         help = ps_.presentation.helpVisible;
         values = ps_.presentation.valueDisplayVisible;
-        caption = QString::fromStdString(ps_.form1->caption);
+        caption = windowCaption(ps_.form1->caption);
     }
     if (caption != windowTitle()) {
         setWindowTitle(caption);

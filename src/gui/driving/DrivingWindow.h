@@ -131,6 +131,7 @@ private:
     void menuCommand(const MenuItem& item);
     void controllerCommand(const std::string& name);
     void updateControllerMenu();
+    QString windowCaption(const std::string& caption) const;
     void showSideWindow(QWidget* side, bool visible);
     void releaseSideWindows();
     // Applies a driver's input to the train state and records it (ps.lock held).
@@ -156,6 +157,11 @@ private:
     bool fullScreen_ = false;
     std::optional<QPoint> placeBeforeFullScreen_; // where the window stood before full screen
     std::optional<QPoint> placeAtOne_; // where it stood at 1x before a larger zoom moved it
+    QString replayNote_;               // "Replay: train 789, ..." while a recorded drive plays
 };
+
+// "Replay: train 789, 2026-12-25 20:05" (the drive's start in local time; without it when
+// the record does not give it).
+QString replayNote(const RecordedDrive& drive);
 
 } // namespace evo
