@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
+#include <system_error>
 
 namespace evo {
 
@@ -75,8 +77,13 @@ std::string serialDeviceName(const std::string& portName) {
     if (portName.size() > 3 && portName.compare(0, 3, "COM") == 0 &&
         std::all_of(portName.begin() + 3, portName.end(),
                     [](char c) { return c >= '0' && c <= '9'; })) {
-        const int n = std::stoi(portName.substr(3));
-        if (n >= 1) {
+        // A number too large for an int names no device: the name is kept, and opening it
+        // fails with the usual message.
+        int n = 0;
+        const char* first = portName.data() + 3;
+        const char* last = portName.data() + portName.size();
+        const auto [end, ec] = std::from_chars(first, last, n);
+        if (ec == std::errc() && end == last && n >= 1) {
             return "/dev/ttyS" + std::to_string(n - 1);
         }
     }

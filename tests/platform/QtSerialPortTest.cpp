@@ -186,14 +186,34 @@ TEST_F(QtSerialPortTest, ADeviceThatGoesAwayClosesThePortUntilTheNextOpening) {
 
 TEST(SerialDeviceName, ComNamesMapToSystemDevices) {
     const std::pair<const char*, const char*> cases[] = {
-        {"COM1", "/dev/ttyS0"},  {"COM2", "/dev/ttyS1"},
-        {"COM10", "/dev/ttyS9"}, {"COM0", "COM0"},
-        {"COM", "COM"},          {"COMx", "COMx"},
-        {"ttyUSB0", "ttyUSB0"},  {"/dev/pts/3", "/dev/pts/3"},
+        {"COM1", "/dev/ttyS0"},
+        {"COM2", "/dev/ttyS1"},
+        {"COM10", "/dev/ttyS9"},
+        {"COM0", "COM0"},
+        {"COM", "COM"},
+        {"COMx", "COMx"},
+        {"ttyUSB0", "ttyUSB0"},
+        {"/dev/pts/3", "/dev/pts/3"},
+        {"COM2147483648", "COM2147483648"},
+        {"COM10000000000", "COM10000000000"},
     };
     for (const auto& [name, device] : cases) {
         EXPECT_EQ(serialDeviceName(name), device) << name;
     }
+    const std::string digits = "COM" + std::string(5000, '9');
+    EXPECT_EQ(serialDeviceName(digits), digits);
+}
+
+// A port name whose number is out of range names no device: opening it fails with the open
+// error that names it, and the program goes on.
+TEST_F(QtSerialPortTest, APortNumberOutOfRangeIsAPortThatCannotOpen) {
+    QtSerialPort port;
+    port.setPortName("COM10000000000");
+    std::string error;
+    EXPECT_FALSE(port.open(error));
+    EXPECT_NE(error.find("Unable to open com port"), std::string::npos) << error;
+    EXPECT_NE(error.find("COM10000000000"), std::string::npos) << error;
+    EXPECT_FALSE(port.isOpen());
 }
 
 } // namespace
