@@ -134,6 +134,19 @@ void RxChar(ProgramState& ps, const std::string& bytes) {
     posted.run(ps);
 }
 
+bool serialChunkActs(const ProgramState& ps, std::string_view bytes) {
+    if (bytes.empty()) {
+        return false;
+    }
+    const std::string_view code = bytes.substr(0, CodeLength);
+    for (std::size_t n = 0; n < std::size(rowActions); ++n) {
+        if (ps.mascon.rows[n] == code) {
+            return true;
+        }
+    }
+    return false;
+}
+
 void masconLine(ProgramState& ps, int line) {
     ebDeviceReset(ps);
     if (line < 1 || line > static_cast<int>(std::size(rowActions))) {

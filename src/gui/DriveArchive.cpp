@@ -3,8 +3,10 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
+#include <QFileInfo>
 #include <QStandardPaths>
 
+#include <algorithm>
 #include <mutex>
 
 #include "common/ProgramState.h"
@@ -23,17 +25,81 @@ QString DriveArchive::defaultFolder() {
 }
 
 DriveArchive::DriveArchive(const QString& folder, int keep)
-    : folder_(folder), keep_(std::max(1, keep)) {}
+    : folder_(folder), keep_(std::max(1, keep)),
+      history_(QDir::tempPath() + QStringLiteral("/evoruvozu-history-XXXXXX")) {}
 
-void DriveArchive::prune() const {
+void DriveArchive::addHistory(std::string_view line) {
+    if (!history_.isOpen() && !history_.open()) {
+        return;
+    }
+    if (historyBytes_ + static_cast<qint64>(line.size()) + 1 > MaxWrittenRecordBytes) {
+        return;
+    }
+    history_.write(line.data(), static_cast<qint64>(line.size()));
+    history_.write("\n", 1);
+    historyBytes_ += static_cast<qint64>(line.size()) + 1;
+}
+
+bool DriveArchive::copyHistory(QFile& to) {
+    if (!history_.isOpen() || historyBytes_ == 0) {
+        return true;
+    }
+    history_.flush();
+    QFile from(history_.fileName());
+    if (!from.open(QIODevice::ReadOnly)) {
+        return false;
+    }
+    QByteArray block;
+    qint64 left = historyBytes_;
+    while (left > 0) {
+        block = from.read(std::min<qint64>(left, 1 << 20));
+        if (block.isEmpty() || to.write(block) != block.size()) {
+            return false;
+        }
+        left -= block.size();
+    }
+    return true;
+}
+
+QDateTime DriveArchive::recordTime(const QString& fileName) {
+    // "2026-12-22_11-00-10-000_" is 24 characters.
+    constexpr qsizetype TimeLength = 23;
+    if (fileName.size() <= TimeLength + 1 + 6 || fileName.at(TimeLength) != QChar('_') ||
+        !fileName.endsWith(QLatin1String(DriveSuffix))) {
+        return {};
+    }
+    QDateTime t =
+        QDateTime::fromString(fileName.left(TimeLength), QStringLiteral("yyyy-MM-dd_HH-mm-ss-zzz"));
+    t.setTimeSpec(Qt::UTC);
+    return t;
+}
+
+void DriveArchive::prune(const QString& current) const {
     QDir dir(folder_);
-    const QStringList drives = dir.entryList({QStringLiteral("*") + DriveSuffix}, QDir::Files,
-                                             QDir::Name | QDir::Reversed);
-    for (qsizetype i = keep_; i < drives.size(); ++i) {
-        QString base = drives[i];
+    const QString currentName = current.isEmpty() ? QString() : QFileInfo(current).fileName();
+    struct Record {
+        QDateTime time;
+        QString name;
+    };
+    std::vector<Record> records;
+    for (const QString& name :
+         dir.entryList({QStringLiteral("*") + DriveSuffix}, QDir::Files | QDir::Hidden)) {
+        const QDateTime time = recordTime(name);
+        if (time.isValid() && name != currentName) {
+            records.push_back({time, name});
+        }
+    }
+    // Newest first; the record being written takes one of the places.
+    std::sort(records.begin(), records.end(), [](const Record& a, const Record& b) {
+        return a.time != b.time ? a.time > b.time : a.name > b.name;
+    });
+    const std::size_t keepOthers =
+        static_cast<std::size_t>(currentName.isEmpty() ? keep_ : keep_ - 1);
+    for (std::size_t i = keepOthers; i < records.size(); ++i) {
+        QString base = records[i].name;
         base.chop(static_cast<qsizetype>(std::char_traits<char>::length(DriveSuffix)));
         for (const QString& name :
-             {drives[i], base + QStringLiteral(".png"), base + QStringLiteral(".csv")}) {
+             {records[i].name, base + QStringLiteral(".png"), base + QStringLiteral(".csv")}) {
             dir.remove(name);
         }
     }
@@ -47,11 +113,22 @@ DriveRecording::~DriveRecording() {
 }
 
 void DriveRecording::writeLine(std::string_view line) {
-    lines_.emplace_back(line);
+    const qint64 size = static_cast<qint64>(line.size()) + 1;
+    if (full_ || written_ + size > MaxWrittenRecordBytes) {
+        // A record the replay can read: the drive up to here.
+        full_ = true;
+        return;
+    }
+    archive_.addHistory(line);
     if (file_.isOpen()) {
-        file_.write(line.data(), static_cast<qint64>(line.size()));
-        file_.write("\n", 1);
-        file_.flush(); // a crash keeps every record written so far
+        // A crash keeps every record written so far; a failed write (a full disk) ends the
+        // record at its last whole line.
+        if (file_.write(line.data(), size - 1) != size - 1 || file_.write("\n", 1) != 1 ||
+            !file_.flush()) {
+            full_ = true;
+            return;
+        }
+        written_ += size;
     }
 }
 
@@ -76,19 +153,27 @@ void DriveRecording::begin() {
     const QString base = archive_.folder() + QStringLiteral("/") +
                          now.toString(QStringLiteral("yyyy-MM-dd_HH-mm-ss-zzz")) +
                          QStringLiteral("_") + safeTrain;
-    path_ = base + QStringLiteral(".drive");
-    file_.setFileName(path_);
-    if (file_.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+    // A name taken already (two drives in one millisecond) gets a number: no file is
+    // overwritten.
+    for (int n = 1; n <= 100; ++n) {
+        path_ = base + (n == 1 ? QString() : QStringLiteral("-%1").arg(n)) + DriveSuffix;
+        file_.setFileName(path_);
+        if (file_.open(QIODevice::WriteOnly | QIODevice::NewOnly) ||
+            file_.error() != QFileDevice::OpenError || !QFileInfo::exists(path_)) {
+            break;
+        }
+    }
+    if (file_.isOpen()) {
         const std::string header = std::string(DriveRecordMagicText) + "\nprogram " +
                                    QCoreApplication::applicationName().toStdString() +
                                    "\nstarted " + now.toString(Qt::ISODate).toStdString() +
                                    "\ndata " + ps_.dataDir + "\n";
-        file_.write(header.data(), static_cast<qint64>(header.size()));
-        for (const std::string& line : archive_.history()) {
-            file_.write(line.data(), static_cast<qint64>(line.size()));
-            file_.write("\n", 1);
+        written_ = static_cast<qint64>(header.size());
+        if (file_.write(header.data(), written_) != written_ || !archive_.copyHistory(file_) ||
+            !file_.flush()) {
+            full_ = true;
         }
-        file_.flush();
+        written_ += archive_.historyBytes();
     }
 
     std::lock_guard<std::mutex> guard(ps_.lock);
@@ -126,14 +211,10 @@ void DriveRecording::end() {
     }
     file_.close();
     if (kept_) {
-        archive_.prune();
+        archive_.prune(path_);
     } else {
         QFile::remove(path_);
     }
-    for (std::string& line : lines_) {
-        archive_.history().push_back(std::move(line));
-    }
-    lines_.clear();
 }
 
 } // namespace evo

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <QDateTime>
 #include <QFile>
 #include <QString>
+#include <QTemporaryFile>
 
 #include <memory>
 #include <string>
@@ -20,7 +22,8 @@ struct ProgramState;
 // The recorded drives of the window program: one file per drive in the user's data folder
 // (QStandardPaths::AppDataLocation, "drives"), the newest `keep` kept. A file holds the
 // earlier drives of the same program run before its own, because values left by one drive
-// stay for the next.
+// stay for the next; those lines wait in a temporary file, not in memory. Every record stays
+// within the size that a replay reads: a drive that reaches it is recorded up to there.
 class DriveArchive {
 public:
     // The folder "drives" in the user's data folder (QStandardPaths::AppDataLocation).
@@ -30,18 +33,33 @@ public:
     QString folder() const { return folder_; }
     int keep() const { return keep_; }
 
-    // Lines written by the drives of this run that have ended.
-    std::vector<std::string>& history() { return history_; }
+    // Appends a line of the drive being recorded to the run's history.
+    void addHistory(std::string_view line);
+    // Writes the run's history (the drives before the one being recorded) to `to`; false when
+    // a write failed.
+    bool copyHistory(QFile& to);
+    qint64 historyBytes() const { return historyBytes_; }
     int nextDriveNumber() { return ++drives_; }
-    // Deletes the oldest drive files (and their reports) beyond `keep`.
-    void prune() const;
+    // Deletes the oldest of the program's own drive records (and their reports) beyond
+    // `keep`, by the time in their names; `current`, the record being written, counts as the
+    // newest and is never deleted. Other files in the folder are left alone.
+    void prune(const QString& current = QString()) const;
+
+    // The time in a record name "yyyy-MM-dd_HH-mm-ss-zzz_TRAIN.drive" (UTC); invalid when the
+    // name is not one of the program's records.
+    static QDateTime recordTime(const QString& fileName);
 
 private:
     QString folder_;
     int keep_ = 20;
-    std::vector<std::string> history_;
+    QTemporaryFile history_;
+    qint64 historyBytes_ = 0;
     int drives_ = 0;
 };
+
+// The largest record the program writes: a replay reads records up to MaxDriveRecordBytes,
+// and the header (the scenario folder's path) takes the rest.
+constexpr qint64 MaxWrittenRecordBytes = static_cast<qint64>(MaxDriveRecordBytes) - (16 << 10);
 
 // One drive being recorded. begin() before the driving window's preparation; it puts the
 // recorder, the drive log and the recording sound channels into the program state. end()
@@ -71,7 +89,8 @@ private:
     DriveArchive& archive_;
     QString path_;
     QFile file_;
-    std::vector<std::string> lines_; // this drive's lines, for the run's later drives
+    qint64 written_ = 0;
+    bool full_ = false; // the record reached its size or a write failed: nothing more is written
     DriveRecorder recorder_;
     DriveLog log_;
     std::unique_ptr<RecordingChannels> channels_;

@@ -12,7 +12,6 @@ namespace evo {
 
 namespace {
 
-constexpr std::size_t MaxSerialBytes = 4096;
 constexpr std::size_t MaxMenuName = 64;
 
 std::vector<std::string_view> split(std::string_view s) {
@@ -163,7 +162,7 @@ bool parseDriveInput(std::string_view text, DriveInput& out, std::string& error)
         }
         return true;
     case DriveInput::Kind::Serial: {
-        if (!want(1) || w[1].size() % 2 != 0 || w[1].size() / 2 > MaxSerialBytes) {
+        if (!want(1) || w[1].size() % 2 != 0 || w[1].size() / 2 > MaxSerialChunkBytes) {
             error = "serial takes up to 4096 bytes as pairs of hex digits";
             return false;
         }

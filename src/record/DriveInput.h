@@ -34,6 +34,10 @@ struct DriveInput {
     std::string text; // Serial: the bytes; Menu: the command name
 };
 
+// The longest serial chunk a record holds. A front-end hands on no more of a chunk than this
+// (the controller's code is at its start), so that every recorded chunk can be replayed.
+constexpr std::size_t MaxSerialChunkBytes = 4096;
+
 // The input as one record word list ("char 122", "vkey 112 shift", "serial 0d0a", ...).
 std::string formatDriveInput(const DriveInput& input);
 // Reads what formatDriveInput wrote; false with a reason otherwise.

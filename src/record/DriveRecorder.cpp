@@ -1,6 +1,7 @@
 #include "record/DriveRecorder.h"
 
 #include "common/ProgramState.h"
+#include "controls/Serial.h"
 #include "record/DriveLog.h"
 
 namespace evo {
@@ -30,7 +31,17 @@ DriveRecorder::DriveRecorder(Sink sink) : sink_(std::move(sink)) {
     runGroup_.reserve(GroupReserve);
 }
 
+void DriveRecorder::flushHeld() {
+    if (!held_.empty()) {
+        if (sink_) {
+            sink_(held_);
+        }
+        held_.clear();
+    }
+}
+
 void DriveRecorder::write(std::string_view line) {
+    flushHeld();
     if (sink_) {
         sink_(line);
     }
@@ -42,6 +53,7 @@ void DriveRecorder::beginDrive(const ProgramState& ps, int number) {
     pending_.clear();
     runGroup_.clear();
     runCount_ = 0;
+    held_.clear();
     ring_.reset(ps.train.DisplayFrame.load(std::memory_order_relaxed));
     open_ = true;
     write("drive " + std::to_string(number) + " " + ps.train.TrainPrefix);
@@ -96,12 +108,27 @@ void DriveRecorder::flushPending() {
     }
 }
 
-void DriveRecorder::input(const DriveInput& in) {
+void DriveRecorder::input(const DriveInput& in, bool onlyResets) {
     if (!open_) {
         return;
     }
+    std::string line =
+        "i " + std::to_string(fast_) + " " + std::to_string(slow_) + " " + formatDriveInput(in);
+    if (onlyResets && !held_.empty() && pending_.empty() && heldFast_ == fast_ &&
+        heldSlow_ == slow_) {
+        // Nothing ran since the held one: this input alone leaves the same state.
+        held_ = std::move(line);
+        return;
+    }
     flushPending();
-    write("i " + std::to_string(fast_) + " " + std::to_string(slow_) + " " + formatDriveInput(in));
+    if (onlyResets) {
+        flushHeld();
+        held_ = std::move(line);
+        heldFast_ = fast_;
+        heldSlow_ = slow_;
+        return;
+    }
+    write(line);
 }
 
 void DriveRecorder::soundEnded(int channel, long long play, long long answers) {
@@ -143,7 +170,8 @@ void recordPresent(ProgramState& ps, std::int32_t frame) {
 
 void recordInput(ProgramState& ps, const DriveInput& input) {
     if (ps.recorder) {
-        ps.recorder->input(input);
+        ps.recorder->input(input, input.kind == DriveInput::Kind::Serial &&
+                                      !serialChunkActs(ps, input.text));
     }
     if (ps.driveLog) {
         ps.driveLog->input(ps, input);

@@ -33,7 +33,10 @@ public:
     void slowStep();
     // The video display presented `frame`.
     void present(const ProgramState& ps, std::int32_t frame);
-    void input(const DriveInput& in);
+    // `onlyResets`: the input changes nothing that a later input of the same kind at the same
+    // step counts would not set again (a serial chunk without a code). Such inputs in a row,
+    // with no step between them, are written as the last one alone.
+    void input(const DriveInput& in, bool onlyResets = false);
     // Play number `play` of `channel` was found ended after `answers` queries that found it
     // playing.
     void soundEnded(int channel, long long play, long long answers);
@@ -59,6 +62,7 @@ public:
 private:
     void flushRun();
     void flushPending();
+    void flushHeld();
     void write(std::string_view line);
 
     Sink sink_;
@@ -68,6 +72,9 @@ private:
     std::string runGroup_;
     long long runCount_ = 0;
     FrameRing ring_;
+    std::string held_; // the last input that only resets, not written yet
+    long long heldFast_ = -1;
+    long long heldSlow_ = -1;
     bool open_ = false;
 };
 

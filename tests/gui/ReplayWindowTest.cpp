@@ -13,6 +13,8 @@
 #include "gui/GuiFixture.h"
 #include "gui/driving/ReplayPlayer.h"
 #include "gui/title/TitleWindow.h"
+#include "record/DriveInput.h"
+#include "record/DriveRecorder.h"
 #include "shell/HeadlessSnapshot.h"
 #include "support/ReplayRun.h"
 
@@ -202,7 +204,7 @@ TEST_F(ReplayWindowTest, ADriveNeverStartedLeavesNoRecord) {
         EXPECT_FALSE(std::filesystem::exists(window.recording()->path().toStdString()));
     }
     EXPECT_EQ(files(), before);
-    EXPECT_FALSE(archive.history().empty());
+    EXPECT_GT(archive.historyBytes(), 0);
 
     std::string kept;
     {
@@ -217,6 +219,92 @@ TEST_F(ReplayWindowTest, ADriveNeverStartedLeavesNoRecord) {
     ASSERT_TRUE(std::filesystem::exists(kept));
     EXPECT_FALSE(std::filesystem::exists(folder / "2026-01-01_10-00-00-000_789.drive"));
     EXPECT_TRUE(std::filesystem::exists(folder / "2026-01-02_10-00-00-000_789.drive"));
+}
+
+// Pruning deletes only the program's own records, oldest by the time in their names, and never
+// the record being written: not when other files fill the folder, nor when earlier records
+// carry a later time (a clock that was set ahead).
+TEST(DriveArchiveTest, PrunesOnlyItsOwnRecordsAndNeverTheOneBeingWritten) {
+    const struct {
+        const char* what;
+        const char* pattern; // %1: 0..19
+        int keep;
+        int prunedOwn; // the oldest of the pattern's files that go
+    } cases[] = {
+        {"foreign names", "best-run-%1", 20, 0},
+        {"records from a clock set ahead", "2099-01-01_00-00-%1-000_789", 20, 1},
+        {"records from a clock set ahead, keep 5", "2099-01-01_00-00-%1-000_789", 5, 16},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir folder;
+        const std::filesystem::path dir = folder.path().toStdString();
+        for (int i = 0; i < 20; ++i) {
+            const std::string base =
+                QString::fromLatin1(c.pattern).arg(i, 2, 10, QChar('0')).toStdString();
+            for (const char* ext : {".drive", ".png", ".csv"}) {
+                std::ofstream(dir / (base + ext)) << "x";
+            }
+        }
+        ProgramState ps;
+        ps.train.TrainPrefix = "789";
+        DriveArchive archive(folder.path(), c.keep);
+        DriveRecording recording(ps, archive);
+        recording.begin();
+        const std::filesystem::path own = recording.path().toStdString();
+        EXPECT_TRUE(std::filesystem::exists(own));
+        {
+            std::lock_guard<std::mutex> guard(ps.lock);
+            recordInput(ps, DriveInput{DriveInput::Kind::Start});
+        }
+        recording.end();
+        EXPECT_TRUE(std::filesystem::exists(own));
+        for (int i = 0; i < 20; ++i) {
+            const std::string base =
+                QString::fromLatin1(c.pattern).arg(i, 2, 10, QChar('0')).toStdString();
+            for (const char* ext : {".drive", ".png", ".csv"}) {
+                EXPECT_EQ(std::filesystem::exists(dir / (base + ext)), i >= c.prunedOwn)
+                    << base << ext;
+            }
+        }
+    }
+}
+
+// A record never grows past what a replay reads: a drive that reaches the size is recorded up
+// to there, and the next drive of the run, which holds it, still reads.
+TEST(DriveArchiveTest, EveryRecordWrittenStaysReadable) {
+    QTemporaryDir folder;
+    ProgramState ps;
+    ps.train.TrainPrefix = "789";
+    DriveArchive archive(folder.path(), 20);
+    std::vector<std::string> paths;
+    for (int drive = 0; drive < 2; ++drive) {
+        DriveRecording recording(ps, archive);
+        recording.begin();
+        paths.push_back(recording.path().toStdString());
+        DriveInput chunk{DriveInput::Kind::Serial};
+        chunk.text = std::string(MaxSerialChunkBytes, 'x');
+        {
+            std::lock_guard<std::mutex> guard(ps.lock);
+            recordInput(ps, DriveInput{DriveInput::Kind::Start});
+            for (std::size_t bytes = 0; bytes < MaxDriveRecordBytes / (drive + 1); bytes += 8192) {
+                recordFastStep(ps); // a step between chunks: each is written
+                recordInput(ps, chunk);
+            }
+        }
+        recording.end();
+    }
+    for (const std::string& path : paths) {
+        SCOPED_TRACE(path);
+        EXPECT_LE(std::filesystem::file_size(path), MaxDriveRecordBytes);
+        DriveRecordFile record;
+        std::string error;
+        EXPECT_TRUE(parseDriveRecord(readWholeFile(path), record, error)) << error;
+    }
+    DriveRecordFile second;
+    std::string error;
+    ASSERT_TRUE(parseDriveRecord(readWholeFile(paths[1]), second, error)) << error;
+    EXPECT_EQ(second.drives.size(), 2u);
 }
 
 } // namespace

@@ -80,6 +80,38 @@ TEST(DriveRecorderTest, WritesRunLengthGroupsAndInputsInOrder) {
     EXPECT_EQ(lines, want);
 }
 
+// A chattering device sends chunks that carry no code: those in a row with no step between
+// them are written as the last one, which leaves the same state. Chunks with a code, and chunks
+// with a step between them, are all written.
+TEST(DriveRecorderTest, SerialChunksWithoutACodeInARowAreWrittenOnce) {
+    std::vector<std::string> lines;
+    DriveRecorder rec([&](std::string_view l) { lines.emplace_back(l); });
+    ProgramState ps;
+    ps.mascon.rows[0] = "P1";
+    ps.recorder = &rec;
+    rec.beginDrive(ps, 1);
+    auto serial = [&](const std::string& bytes) {
+        DriveInput in{DriveInput::Kind::Serial};
+        in.text = bytes;
+        recordInput(ps, in);
+    };
+    for (int i = 0; i < 1000; ++i) {
+        serial(std::string(1, static_cast<char>('a' + i % 20)));
+    }
+    serial("P1");
+    serial("P1");
+    serial("x");
+    serial("y");
+    rec.fastStep(ps);
+    serial("z");
+    rec.endDrive();
+    const std::vector<std::string> want{"drive 1 ",          "i 0 0 serial 74",
+                                        "i 0 0 serial 5031", "i 0 0 serial 5031",
+                                        "i 0 0 serial 79",   "p F",
+                                        "i 1 0 serial 7a",   "end"};
+    EXPECT_EQ(lines, want);
+}
+
 // A record from outside is read within bounds; each bad line is named.
 TEST(DriveRecordFileTest, ReadsRecordsAndNamesTheBadLine) {
     const std::string head = "evoruvozu-drive 1\ndata /some folder/x\ndrive 1 789\n";

@@ -231,7 +231,7 @@ DrivingWindow::DrivingWindow(ProgramState& ps, Host& host, TForm3Window* form3, 
             std::lock_guard<std::mutex> guard(ps_.lock);
             DriveInput input;
             input.kind = DriveInput::Kind::Serial;
-            input.text = chunk;
+            input.text = chunk.substr(0, MaxSerialChunkBytes);
             apply(input);
         }
         refresh();
