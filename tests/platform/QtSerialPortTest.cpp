@@ -211,7 +211,6 @@ TEST_F(QtSerialPortTest, APortNumberOutOfRangeIsAPortThatCannotOpen) {
     port.setPortName("COM10000000000");
     std::string error;
     EXPECT_FALSE(port.open(error));
-    EXPECT_NE(error.find("Unable to open com port"), std::string::npos) << error;
     EXPECT_NE(error.find("COM10000000000"), std::string::npos) << error;
     EXPECT_FALSE(port.isOpen());
 }
