@@ -216,6 +216,7 @@ struct OpenALChannels::Impl {
     std::int64_t clockStart = 0; // monotonic ns at which the loopback's clock starts
     std::int64_t renderedFrames = 0;
     int loopRate = LoopbackRate;
+    std::int64_t pace = 1; // how many times as fast as real time the loopback's clock runs
     std::vector<float> mixed;
     std::vector<short> block;
     std::mutex observerLock;
@@ -325,8 +326,8 @@ struct OpenALChannels::Impl {
     // any, as 16-bit samples (rounded to the nearest, as the library would write them, without
     // its dither) and are discarded. Called with `renderLock` held.
     void renderDue(std::int64_t now) {
-        std::int64_t due = framesBetween(clockStart, now) - renderedFrames;
-        const std::int64_t most = framesBetween(0, MaxBacklogNs);
+        std::int64_t due = framesBetween(clockStart, now) * pace - renderedFrames;
+        const std::int64_t most = framesBetween(0, MaxBacklogNs) * pace;
         if (due > most) {
             renderedFrames += due - most;
             due = most;
@@ -622,6 +623,20 @@ void OpenALChannels::setRenderObserver(std::function<void(const short*, int)> ob
 
 void OpenALChannels::refresh() {
     impl_->catchUp();
+}
+
+void OpenALChannels::setLoopbackPace(int times) {
+    Impl& m = *impl_;
+    if (!m.loopback) {
+        return;
+    }
+    std::lock_guard<std::mutex> guard(m.renderLock);
+    // What is due at the old pace is rendered first; the new pace counts from now.
+    const std::int64_t now = monotonicNs();
+    m.renderDue(now);
+    m.clockStart = now;
+    m.renderedFrames = 0;
+    m.pace = std::max(times, 1);
 }
 
 void OpenALChannels::setMasterGain(float gain) {

@@ -49,6 +49,11 @@ public:
     int outputBits() const;
     int outputChannels() const;
 
+    // On the loopback device, lets its clock run `times` as fast as real time (1: real time),
+    // so that sounds end as they would with the steps run that much faster (tests); nothing
+    // on a sound device.
+    void setLoopbackPace(int times);
+
     // True when a mixer is running (a device or the loopback device).
     bool ready() const;
     bool usingLoopback() const;

@@ -41,6 +41,13 @@ bool FastStepThread::running() const {
     return thread_.joinable();
 }
 
+void FastStepThread::setPeriod(std::chrono::steady_clock::duration period) {
+    std::lock_guard<std::mutex> guard(mutex_);
+    if (!thread_.joinable()) {
+        period_ = period;
+    }
+}
+
 void FastStepThread::loop() {
     auto due = std::chrono::steady_clock::now() + period_;
     for (;;) {

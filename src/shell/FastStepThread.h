@@ -23,6 +23,8 @@ public:
     void start();
     void stop();
     bool running() const;
+    // Takes effect at the next start().
+    void setPeriod(std::chrono::steady_clock::duration period);
 
 private:
     void loop();

@@ -10,7 +10,6 @@
 #include <QLabel>
 #include <QTemporaryDir>
 #include <QTextBrowser>
-#include <QTimer>
 
 #include <cmath>
 #include <cstdlib>
@@ -23,6 +22,7 @@
 #include "common/ProgramState.h"
 #include "gui/DriveArchive.h"
 #include "gui/driving/DrivingWindow.h"
+#include "gui/driving/QtStepTimers.h"
 #include "gui/report/ReportChart.h"
 #include "gui/report/ReportWindow.h"
 #include "media/FFmpegVideoReader.h"
@@ -37,6 +37,8 @@ namespace {
 
 const std::string Demo = std::string(EVO_BINARY_DIR) + "/demo";
 const std::string Program = std::string(EVO_BINARY_DIR) + "/app/evoruvozu";
+// How many times faster than real time the window program's steps run in the drive.
+constexpr int Pace = 10;
 
 QApplication& app() {
     static int argc = 1;
@@ -155,9 +157,13 @@ TEST(DriveReportTest, RecordedDemoDriveReplaysAndReportsTheSecondStation) {
     ASSERT_GE(headlessStop(powerSteps, dir), start);
     ASSERT_LE(headlessStop(powerSteps, dir), end);
 
-    // The window program drives the same plan at real time, keys at their slow steps.
+    // The window program drives the same plan, keys at their slow steps, with its step thread,
+    // timer and sound loopback running ten times as fast as at real time: the record still
+    // holds the order in which they really ran and the sounds' ends, so the replay below
+    // checks the same thing in seconds.
     TestHost host;
     OpenALChannels sound(true, true);
+    sound.setLoopbackPace(Pace);
     FFmpegVideoReader video;
     ProgramState ps;
     ps.dataDir = Demo;
@@ -173,14 +179,17 @@ TEST(DriveReportTest, RecordedDemoDriveReplaysAndReportsTheSecondStation) {
         DrivingWindow window(ps, host, nullptr, nullptr, &archive);
         ASSERT_NE(window.recording(), nullptr);
         recordPath = window.recording()->path().toStdString();
+        window.timers().setPace(Pace);
         window.show();
         window.start1Click();
         std::size_t next = 0;
         long long restSince = -1;
         QEventLoop loop;
-        QTimer driver;
-        driver.setTimerType(Qt::PreciseTimer);
-        QObject::connect(&driver, &QTimer::timeout, [&] {
+        // Keys go in right after their slow step, on the window thread, as the headless
+        // script puts them between its runs.
+        const auto refresh = window.timers().afterSlowStep;
+        window.timers().afterSlowStep = [&] {
+            refresh();
             long long slow = 0;
             bool resting = false;
             {
@@ -206,10 +215,9 @@ TEST(DriveReportTest, RecordedDemoDriveReplaysAndReportsTheSecondStation) {
             if (slow > plan.brakeAt + 3000) {
                 loop.quit(); // never came to rest: the checks below fail
             }
-        });
-        driver.start(5);
+        };
         loop.exec();
-        driver.stop();
+        window.timers().afterSlowStep = refresh;
         window.close();
         std::lock_guard<std::mutex> guard(ps.lock);
         liveReport = makeDriveReport(ps, window.recording()->log());

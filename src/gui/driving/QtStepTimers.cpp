@@ -1,5 +1,8 @@
 #include "gui/driving/QtStepTimers.h"
 
+#include <algorithm>
+#include <chrono>
+
 #include "common/ProgramState.h"
 #include "dynamics/Steps.h"
 #include "gui/driving/VideoPump.h"
@@ -11,6 +14,14 @@ QtStepTimers::QtStepTimers(ProgramState& ps) : ps_(ps), fast_(ps) {
     slow_.setTimerType(Qt::PreciseTimer);
     slow_.setInterval(100);
     connect(&slow_, &QTimer::timeout, this, &QtStepTimers::slowTick);
+}
+
+void QtStepTimers::setPace(int times) {
+    // The fast period follows the whole milliseconds of the slow one, so that the two steps
+    // keep their ratio of 33 to 100 exactly.
+    const int slowMs = std::max(100 / std::max(times, 1), 1);
+    slow_.setInterval(slowMs);
+    fast_.setPeriod(std::chrono::microseconds(slowMs * 330));
 }
 
 QtStepTimers::~QtStepTimers() {

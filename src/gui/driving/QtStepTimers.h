@@ -23,6 +23,11 @@ public:
     explicit QtStepTimers(ProgramState& ps);
     ~QtStepTimers() override;
 
+    // Runs both steps about `times` as often on the real clock (exactly when it divides 100),
+    // before the first start: tests drive a window through minutes of simulated time in
+    // seconds. 1 is the real pace.
+    void setPace(int times);
+
     std::function<void()> afterSlowStep;
     // Called on the window thread after the idle display presented a video frame.
     std::function<void()> afterVideoFrame;
