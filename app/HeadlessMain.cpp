@@ -1,6 +1,7 @@
 #include "HeadlessMain.h"
 
 #include "CommandLine.h"
+#include "OutputFiles.h"
 #include "ProgramOptions.h"
 #include "RemoteDrive.h"
 
@@ -18,6 +19,7 @@
 #include "gui/report/ReportChart.h"
 #include "media/FFmpegVideoReader.h"
 #include "media/TextCodec.h"
+#include "platform/FilePaths.h"
 #include "platform/Host.h"
 #include "record/DriveLog.h"
 #include "record/DriveRecordFile.h"
@@ -151,6 +153,46 @@ int runHeadless(const CommandLine& line) {
     std::vector<ScriptCommand> script;
     if (replay.empty() && !parseScript(scriptText, utf8ToCp932, script, error)) {
         std::cerr << "evoruvozu: " << scriptName << ": " << error << "\n";
+        return ExitBadInput;
+    }
+
+    // No output may destroy an input or another output.
+    std::vector<NamedFile> inputs;
+    if (!replay.empty()) {
+        inputs.push_back({"--replay", replay});
+    } else if (!options.script.empty()) {
+        inputs.push_back({"--script", options.script});
+    } else if (!remote) {
+        inputs.push_back({"standard input", ""});
+    }
+    std::vector<std::string> trains;
+    for (const RecordedDrive& drive : record.drives) {
+        trains.push_back(drive.train);
+    }
+    if (replay.empty()) {
+        trains.push_back(options.train);
+    }
+    for (const std::string& name : {std::string("mascon.txt"), std::string("string.txt")}) {
+        inputs.push_back({"the data file", resolveDataPath(options.dataDir, name)});
+    }
+    for (const std::string& train : trains) {
+        for (const char* suffix : {"_line.txt", "_train.txt"}) {
+            inputs.push_back({"the data file", resolveDataPath(options.dataDir, train + suffix)});
+        }
+    }
+    std::vector<NamedFile> outputs;
+    if (!options.trace.empty()) {
+        outputs.push_back({"--trace", options.trace});
+    }
+    if (!options.state.empty()) {
+        outputs.push_back({"--state", options.state});
+    }
+    if (!reportFile.empty()) {
+        outputs.push_back({"--report", reportFile});
+        outputs.push_back({"--report (its figures)", reportCsvPath(reportFile)});
+    }
+    if (!checkOutputFiles(inputs, outputs, error)) {
+        std::cerr << "evoruvozu: " << error << "\n";
         return ExitBadInput;
     }
 

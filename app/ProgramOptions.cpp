@@ -41,8 +41,8 @@ constexpr std::array Options{
                "start the remote cab interface on 127.0.0.1 (default port 8765); headless: "
                "the drive runs at real time"},
     OptionSpec{"--report", nullptr, "FILE",
-               "headless: write the drive report: the chart to FILE (PNG), the figures beside "
-               "it (CSV)"},
+               "headless: write the drive report: the chart to FILE (a name ending in .png), "
+               "the figures beside it in the same name ending in .csv; both are replaced"},
 };
 
 constexpr std::array Synopsis{

@@ -180,3 +180,62 @@ TEST(Program, TheHeadlessRunnerReplaysARecordAndReportsIt) {
 
 } // namespace
 } // namespace evo
+
+namespace evo {
+namespace {
+
+// An output that is one of the inputs, or another output, is refused before anything is
+// written, whatever name leads to it; so is a report name that is no PNG. Nothing is lost.
+TEST(Program, AnOutputThatWouldDestroyAnInputIsRefused) {
+    testing::TempDir dir;
+    testing::Scenario().write(dir.path());
+    const std::string data = dir.path().string();
+    const std::string script = data + "/drive.txt";
+    const std::string record = data + "/old.csv"; // a record whose name the report's figures take
+    std::filesystem::create_symlink(script, data + "/link.txt");
+    const std::string head = "--headless --data '" + data + "' --train 789 --script '" + script;
+    const std::string replay = "--headless --replay '" + record;
+    auto slurp = [](const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    };
+    const struct {
+        std::string args;
+        std::string named; // the refused file, as given
+    } cases[] = {
+        {head + "' --state '" + script + "'", script},
+        {head + "' --trace '" + data + "/link.txt'", data + "/link.txt"},
+        {head + "' --report '" + data + "/chart.csv'", data + "/chart.csv"},
+        {head + "' --report '" + data + "/chart'", data + "/chart"},
+        {head + "' --state '" + data + "/789_line.txt'", data + "/789_line.txt"},
+        {head + "' --state '" + data + "/out.txt' --trace '" + data + "/out.txt'",
+         data + "/out.txt"},
+        {replay + "' --state '" + record + "'", record},
+        {replay + "' --report '" + data + "/old.png'", data + "/old.csv"},
+    };
+    const std::string recordText =
+        "evoruvozu-drive 1\ndata " + data + "\ndrive 1 789\ni 0 0 start\ng 1 FPFPFP\nend\n";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args);
+        std::ofstream(script) << "start\nrun 1s\nstate\n";
+        std::ofstream(record) << recordText;
+        const std::string line = slurp(data + "/789_line.txt");
+        const ProgramRun run = runProgram(c.args);
+        EXPECT_EQ(run.status, 2) << run.err;
+        EXPECT_EQ(run.err.rfind("evoruvozu: " + c.named + ": ", 0), 0u) << run.err;
+        EXPECT_EQ(slurp(script), "start\nrun 1s\nstate\n");
+        EXPECT_EQ(slurp(record), recordText);
+        EXPECT_EQ(slurp(data + "/789_line.txt"), line);
+        EXPECT_FALSE(std::filesystem::exists(data + "/out.txt"));
+        EXPECT_FALSE(std::filesystem::exists(data + "/chart.csv.csv"));
+    }
+    // A report and a state file of their own are written as before.
+    const ProgramRun ok =
+        runProgram(head + "' --report '" + data + "/new.png' --state '" + data + "/state.txt'");
+    EXPECT_EQ(ok.status, 0) << ok.err;
+    EXPECT_TRUE(std::filesystem::exists(data + "/new.csv"));
+    EXPECT_TRUE(std::filesystem::exists(data + "/state.txt"));
+}
+
+} // namespace
+} // namespace evo
