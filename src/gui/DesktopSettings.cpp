@@ -1,5 +1,6 @@
 #include "gui/DesktopSettings.h"
 
+#include <QElapsedTimer>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QRect>
@@ -180,23 +181,36 @@ public:
     }
 
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (watched == &window_ && event->type() == QEvent::Show) {
+        if (watched != &window_) {
+            return false;
+        }
+        if (event->type() == QEvent::Show) {
+            place_.reset();
             if (const std::optional<QPoint> saved = settings_.windowPosition(name_)) {
-                if (const std::optional<QPoint> place =
-                        placeOnScreen(*saved, window_.frameGeometry().size())) {
-                    window_.move(*place);
+                place_ = placeOnScreen(*saved, window_.frameGeometry().size());
+                if (place_) {
+                    window_.move(*place_);
+                    shown_.start();
                 }
             }
-        } else if (watched == &window_ && event->type() == QEvent::Hide) {
+        } else if (event->type() == QEvent::Move && place_ && shown_.isValid() &&
+                   shown_.elapsed() < PlaceGuardMs && window_.pos() != *place_) {
+            // A window manager may place a window anew when it maps it again (one tied to
+            // another window, in the middle of that one): for a moment such a move is undone.
+            window_.move(*place_);
+        } else if (event->type() == QEvent::Hide) {
             settings_.setWindowPosition(name_, window_.pos());
         }
         return false;
     }
 
 private:
+    static constexpr int PlaceGuardMs = 1000;
     QWidget& window_;
     std::string name_;
     DesktopSettings& settings_;
+    std::optional<QPoint> place_; // where the window was put when last shown
+    QElapsedTimer shown_;
 };
 
 } // namespace

@@ -166,6 +166,19 @@ protected:
         pause(300ms);
     }
 
+    // The newest recorded drive of the run ("" when none).
+    std::filesystem::path newestDrive() {
+        std::filesystem::path newest;
+        std::error_code ec;
+        for (const auto& e : std::filesystem::recursive_directory_iterator(shots / "data", ec)) {
+            if (e.path().extension() == ".drive" &&
+                (newest.empty() || e.path().filename() > newest.filename())) {
+                newest = e.path();
+            }
+        }
+        return newest;
+    }
+
     std::string programLog() {
         std::ifstream in(log);
         return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -328,6 +341,133 @@ TEST_F(DesktopTest, NewcomersFirstDrive) {
     waitFor([&] { return waitpid(program, &status, WNOHANG) == program; }, 5s);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << programLog();
     program = 0;
+}
+
+// The same person the next evening: a menu closed with Esc, the value display put aside and
+// toggled, a drive, its replay closed part-way, and the next drive. Each window comes back where
+// it was put, keys reach the cab once a menu closes, and nothing of the replay leaks into the
+// next drive.
+TEST_F(DesktopTest, EveningAfterEvening) {
+    const std::optional<XWindow> movie = waitForWindow(QSize(352, 240));
+    ASSERT_TRUE(movie) << programLog();
+    click(movie->rect.center());
+    std::optional<XWindow> title = waitForWindow(QSize(640, 480));
+    ASSERT_TRUE(title) << programLog();
+    pause(2500ms);
+    const QPoint home = title->rect.topLeft();
+
+    click(home + QPoint(480, 372));
+    std::optional<XWindow> form1 = waitForWindow(QSize(640, 459));
+    ASSERT_TRUE(form1) << programLog();
+    pause(800ms);
+    const QPoint firstPlace = windowInfo(form1->id).rect.topLeft();
+    const QRect menuBar(form1->rect.left(), form1->rect.top(), 640, MenuBarHeight);
+
+    // A menu opened with the mouse and closed with one Esc: the next letter drives, it opens
+    // no menu.
+    key("alt+d");
+    std::vector<XWindow> popups;
+    waitFor([&] { return !(popups = desktop.popups()).empty(); }, 3s);
+    ASSERT_FALSE(popups.empty()) << "alt+d opened no menu";
+    key("Escape Escape");
+    pause(300ms);
+    click(QPoint(popups.front().rect.left() + 12, menuBar.center().y()));
+    waitFor([&] { return !desktop.popups().empty(); }, 3s);
+    key("Escape");
+    pause(300ms);
+    key("d");
+    pause(600ms);
+    shot("01-letter-after-menu");
+    EXPECT_TRUE(desktop.popups().empty()) << "a letter opened a menu after Esc closed one";
+    key("Escape Escape");
+
+    // Start; the value display, put aside, stays where it was put when F2 hides and shows it.
+    click(QPoint(menuBar.left() + 20, menuBar.center().y()));
+    pause(300ms);
+    sh("xdotool windowactivate --sync " + std::to_string(form1->id));
+    key("F2");
+    std::optional<XWindow> values = waitForWindow(QSize(604, 195), 5s);
+    ASSERT_TRUE(values) << programLog();
+    pause(300ms);
+    sh("xdotool windowmove --sync " + std::to_string(values->id) + " 40 700");
+    pause(400ms);
+    const QPoint valuesPlace = windowInfo(values->id).rect.topLeft();
+    sh("xdotool windowactivate --sync " + std::to_string(form1->id));
+    key("F2");
+    waitFor([&] { return !find(QSize(604, 195)); }, 3s);
+    key("F2");
+    values = waitForWindow(QSize(604, 195), 5s);
+    ASSERT_TRUE(values);
+    pause(400ms);
+    shot("02-values-toggled");
+    EXPECT_EQ(windowInfo(values->id).rect.topLeft(), valuesPlace)
+        << "F2 put the value display somewhere else";
+
+    // A key a few seconds into the drive, then the close: the value display goes with it.
+    pause(1500ms);
+    sh("xdotool windowactivate --sync " + std::to_string(form1->id));
+    key("z");
+    pause(300ms);
+    sh("wmctrl -i -c " + std::to_string(form1->id));
+    ASSERT_TRUE(waitForWindow(QSize(640, 480), 5s)) << programLog();
+    closeReports();
+    shot("03-title-after-drive");
+    EXPECT_FALSE(find(QSize(604, 195))) << "the value display outlived its drive";
+
+    // The next drive stands where the last one was, with the value display where it was put.
+    click(home + QPoint(480, 372));
+    form1 = waitForWindow(QSize(640, 459));
+    ASSERT_TRUE(form1) << programLog();
+    values = waitForWindow(QSize(604, 195), 3s);
+    pause(800ms);
+    shot("04-next-drive");
+    EXPECT_EQ(windowInfo(form1->id).rect.topLeft(), firstPlace)
+        << "the driving window did not come back where it was";
+    ASSERT_TRUE(values) << "the value display open in the last drive did not come back";
+    EXPECT_EQ(windowInfo(values->id).rect.topLeft(), valuesPlace);
+    sh("wmctrl -i -c " + std::to_string(form1->id));
+    ASSERT_TRUE(waitForWindow(QSize(640, 480), 5s)) << programLog();
+
+    // The first drive replayed and closed before its key came; the drive after it records
+    // only its own inputs.
+    const std::filesystem::path recorded = newestDrive();
+    ASSERT_FALSE(recorded.empty()) << "the drive was not recorded";
+    {
+        std::ifstream first(recorded);
+        const std::string text((std::istreambuf_iterator<char>(first)),
+                               std::istreambuf_iterator<char>());
+        EXPECT_NE(text.find("char 100"), std::string::npos) << "the d after the menu was lost";
+    }
+    click(home + QPoint(468, 459));
+    const std::optional<XWindow> chooser = waitForOther();
+    ASSERT_TRUE(chooser) << "Replay showed no file chooser";
+    sh("xdotool windowactivate --sync " + std::to_string(chooser->id) + " type --delay 5 '" +
+       recorded.string() + "'");
+    key("Return");
+    const std::optional<XWindow> replay = waitForWindow(QSize(640, 459), 5s);
+    ASSERT_TRUE(replay) << programLog();
+    pause(700ms);
+    shot("05-replay");
+    sh("xdotool windowactivate --sync " + std::to_string(replay->id));
+    key("alt+F4");
+    ASSERT_TRUE(waitForWindow(QSize(640, 480), 5s)) << programLog();
+    closeReports();
+    click(home + QPoint(480, 372));
+    form1 = waitForWindow(QSize(640, 459));
+    ASSERT_TRUE(form1) << programLog();
+    pause(500ms);
+    click(QPoint(form1->rect.left() + 20, form1->rect.top() + MenuBarHeight / 2));
+    pause(2500ms);
+    sh("wmctrl -i -c " + std::to_string(form1->id));
+    ASSERT_TRUE(waitForWindow(QSize(640, 480), 5s)) << programLog();
+    const std::filesystem::path next = newestDrive();
+    ASSERT_NE(next, recorded);
+    std::ifstream in(next);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::size_t own = text.rfind("\ndrive ");
+    ASSERT_NE(own, std::string::npos) << text;
+    EXPECT_EQ(text.find("char 122", own), std::string::npos)
+        << "the replayed drive's key reached the next drive";
 }
 
 } // namespace evo::desktop

@@ -1,6 +1,7 @@
 #include "gui/driving/DrivingWindow.h"
 
 #include <QActionGroup>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QDateTime>
 #include <QEventLoop>
@@ -285,6 +286,17 @@ DrivingWindow::DrivingWindow(ProgramState& ps, Host& host, TForm3Window* form3, 
     canvas_->setFixedSize(width, height);
     buildMenus();
     buildViewMenus();
+    // A menu closed with Esc leaves the menu bar taking the keys, where a letter would open
+    // another menu: once no menu is open any more, the keys go to the cab again.
+    for (QMenu* menu : menuBar()->findChildren<QMenu*>()) {
+        connect(menu, &QMenu::aboutToHide, this, [this] {
+            QTimer::singleShot(0, this, [this] {
+                if (QApplication::activePopupWidget() == nullptr && isActiveWindow()) {
+                    setFocus(Qt::OtherFocusReason);
+                }
+            });
+        });
+    }
     layout()->setSizeConstraint(QLayout::SetFixedSize);
     if (settings_) {
         const UserSettings& saved = settings_->values();
@@ -450,6 +462,15 @@ void DrivingWindow::showModal() {
     if (fullScreen_) {
         showFullScreen();
     } else {
+        // The saved place is the frame's. Moved before it is shown, the window manager puts
+        // the frame there; moved once shown but not yet framed, the inside would go there.
+        const std::optional<QPoint> saved =
+            settings_ ? settings_->windowPosition("Form1") : std::nullopt;
+        const std::optional<QPoint> place =
+            saved ? placeOnScreen(*saved, frameGeometry().size()) : std::nullopt;
+        if (place) {
+            move(*place);
+        }
         show();
         // The frame around the window is known now. A saved factor too large for this
         // screen (one kept from a larger screen) is shown as "fit" and stays saved.
@@ -459,17 +480,13 @@ void DrivingWindow::showModal() {
         if (zoom_ == "fit") {
             applyView();
         }
-        const std::optional<QPoint> saved =
-            settings_ ? settings_->windowPosition("Form1") : std::nullopt;
-        const std::optional<QPoint> place =
-            saved ? placeOnScreen(*saved, frameGeometry().size()) : std::nullopt;
-        if (place) {
-            move(*place);
-        } else if (QScreen* screen = QGuiApplication::primaryScreen()) {
-            const QRect area = screen->availableGeometry();
-            const QSize outer = frameGeometry().size();
-            move(area.x() + (area.width() - outer.width()) / 2,
-                 area.y() + (area.height() - outer.height()) / 2);
+        if (!place) {
+            if (QScreen* screen = QGuiApplication::primaryScreen()) {
+                const QRect area = screen->availableGeometry();
+                const QSize outer = frameGeometry().size();
+                move(area.x() + (area.width() - outer.width()) / 2,
+                     area.y() + (area.height() - outer.height()) / 2);
+            }
         }
         // The frame's real size is known once the window manager has framed the window.
         QTimer::singleShot(150, this, [this] {
@@ -561,11 +578,15 @@ void DrivingWindow::showSideWindow(QWidget* side, bool visible) {
     }
 }
 
-// After the drive a side window left open stands on its own.
+// The side windows go with the drive whose values they show. Their shown flags stay, so that
+// the next drive opens again those that were open.
 void DrivingWindow::releaseSideWindows() {
     for (QWidget* side : {static_cast<QWidget*>(form3_), static_cast<QWidget*>(form4_)}) {
-        if (side && side->windowHandle() &&
-            side->windowHandle()->transientParent() == windowHandle()) {
+        if (side == nullptr) {
+            continue;
+        }
+        side->hide();
+        if (side->windowHandle() && side->windowHandle()->transientParent() == windowHandle()) {
             side->windowHandle()->setTransientParent(nullptr);
         }
     }
@@ -580,7 +601,7 @@ void DrivingWindow::closeEvent(QCloseEvent* event) {
     }
     const bool wasOpen = !form_->closed();
     if (settings_ && isVisible() && !isFullScreen()) {
-        settings_->setWindowPosition("Form1", pos());
+        settings_->setWindowPosition("Form1", frameGeometry().topLeft());
     }
     form_->CloseQuery();
     releaseSideWindows();
