@@ -54,12 +54,19 @@ struct KindName {
 };
 
 constexpr KindName KindNames[] = {
-    {DriveInput::Kind::Start, "start"},         {DriveInput::Kind::Char, "char"},
-    {DriveInput::Kind::VKey, "vkey"},           {DriveInput::Kind::WheelUp, "wheelup"},
-    {DriveInput::Kind::WheelDown, "wheeldown"}, {DriveInput::Kind::Serial, "serial"},
-    {DriveInput::Kind::MasconLine, "mascon"},   {DriveInput::Kind::Menu, "menu"},
-    {DriveInput::Kind::HideHelp, "hidehelp"},   {DriveInput::Kind::HideValues, "hidevalues"},
-    {DriveInput::Kind::Shown, "shown"},         {DriveInput::Kind::Close, "close"},
+    {DriveInput::Kind::Start, "start"},
+    {DriveInput::Kind::Char, "char"},
+    {DriveInput::Kind::VKey, "vkey"},
+    {DriveInput::Kind::WheelUp, "wheelup"},
+    {DriveInput::Kind::WheelDown, "wheeldown"},
+    {DriveInput::Kind::Serial, "serial"},
+    {DriveInput::Kind::SerialLost, "seriallost"},
+    {DriveInput::Kind::MasconLine, "mascon"},
+    {DriveInput::Kind::Menu, "menu"},
+    {DriveInput::Kind::HideHelp, "hidehelp"},
+    {DriveInput::Kind::HideValues, "hidevalues"},
+    {DriveInput::Kind::Shown, "shown"},
+    {DriveInput::Kind::Close, "close"},
 };
 
 } // namespace
@@ -221,6 +228,9 @@ void applyDriveInput(ProgramState& ps, const DriveInput& input) {
         break;
     case DriveInput::Kind::MasconLine:
         masconLine(ps, input.code);
+        break;
+    case DriveInput::Kind::SerialLost:
+        emergencyBrake(ps);
         break;
     case DriveInput::Kind::Menu:
         if (input.text.rfind("Sta", 0) == 0) {

@@ -25,6 +25,8 @@ struct DriveInput {
         HideHelp,   // the help window closed by its close box
         HideValues, // the value display closed by its close box
         Shown,      // the video display presented frame `code`
+        SerialLost, // the serial controller went away: the emergency brake, as for a game
+                    // controller
         Close,      // the driving window's closing
     };
     Kind kind = Kind::Start;

@@ -30,6 +30,14 @@ protected:
         form4 = std::make_unique<TForm4Window>();
     }
 
+    // A window closing its port posts the box that says so; it shows (and is closed) while
+    // the host of this test still lives, not in the next test.
+    void TearDown() override {
+        window.reset();
+        pump(60);
+        GuiFixture::TearDown();
+    }
+
     void open(const char* prefix = "789") {
         ps->train.TrainPrefix = prefix;
         window = std::make_unique<DrivingWindow>(*ps, host, form3.get(), form4.get());
@@ -254,6 +262,42 @@ TEST_F(DrivingWindowTest, AnUnpluggedControllerIsReportedAndOneConnectReopensIt)
     }
     EXPECT_EQ(lastChunk(), "AGAIN");
     window->close();
+}
+
+// The serial controller going away while in a power notch applies the emergency brake, as a
+// game controller unplugged does: the last notch it sent does not drive on.
+TEST_F(DrivingWindowTest, ALostSerialControllerAppliesTheEmergencyBrake) {
+    auto pty = std::make_unique<PtyPair>();
+    ASSERT_TRUE(pty->ok());
+    open();
+    action("start1")->trigger();
+    std::string p3;
+    int brake = 0;
+    {
+        std::lock_guard<std::mutex> guard(ps->lock);
+        ps->mascon.rows[2] = p3 = "P3"; // the controller map's third power notch
+        brake = ps->trainFile.Brake;
+    }
+    ps->serial->setPortName(pty->slave());
+    action("Connect1")->trigger();
+    ASSERT_TRUE(ps->serial->isOpen());
+    auto power = [&] {
+        std::lock_guard<std::mutex> guard(ps->lock);
+        return ps->train.PowerNotch;
+    };
+    pty->send(p3);
+    for (int i = 0; i < 100 && power() != 3; ++i) {
+        pump(20);
+    }
+    ASSERT_EQ(power(), 3);
+    pty.reset();
+    for (int i = 0; i < 100 && ps->serial->isOpen(); ++i) {
+        pump(20);
+    }
+    ASSERT_FALSE(ps->serial->isOpen());
+    std::lock_guard<std::mutex> guard(ps->lock);
+    EXPECT_EQ(ps->train.PowerNotch, 0);
+    EXPECT_EQ(ps->train.BrakeNotch, -brake);
 }
 
 TEST_F(DrivingWindowTest, SideWindowsHaveTheirCaptions) {

@@ -219,6 +219,15 @@ DrivingWindow::DrivingWindow(ProgramState& ps, Host& host, TForm3Window* form3, 
     };
     // The device went away: the port is closed already; the box says why.
     serial_->COMLost = [this, &host](const std::string& reason) {
+        // A hand leaving the handle: the emergency brake, as for a game controller unplugged;
+        // the last notch the controller sent stays no longer.
+        if (!player_) {
+            {
+                std::lock_guard<std::mutex> guard(ps_.lock);
+                apply(DriveInput{DriveInput::Kind::SerialLost});
+            }
+            refresh();
+        }
         updateControllerMenu();
         QTimer::singleShot(0, qApp, [&host, reason] {
             host.messageBox("Disconnect from controller.\n" + reason);
