@@ -9,6 +9,7 @@
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
+#include <libavutil/cpu.h>
 #include <libswscale/swscale.h>
 }
 
@@ -19,6 +20,10 @@ namespace {
 // The part of a frame that the cab shows.
 constexpr int ShownWidth = 480;
 constexpr int ShownHeight = 240;
+
+// Frames larger than this (in pixels) decode on up to LargeFrameThreads frame threads.
+constexpr int LargeFrameArea = 640 * 480;
+constexpr int LargeFrameThreads = 4;
 
 } // namespace
 
@@ -51,6 +56,8 @@ struct FFmpegVideoReader::Impl {
     bool drained = false; // the end of the file was sent
     int readDecode = -1;  // decode index of the next packet read (-1: not known yet)
     int firstDecode = 0;  // decode index of the first packet after the seek
+    int skipTo = -1;      // packets before this decode index are read past, not decoded
+    int threadDelay = 0;  // pictures the decoder's frame threads hold back
     int sent = 0;         // pictures sent since the seek
     int nextDisplay = -1; // display index of the next picture put out (-1: not known yet)
     int heldDisplay = -1; // display index of `held`
@@ -123,6 +130,7 @@ struct FFmpegVideoReader::Impl {
         synced = true;
         drained = false;
         readDecode = -1;
+        skipTo = -1;
         firstDecode = decodeIndex;
         sent = 0;
         nextDisplay = -1;
@@ -137,7 +145,7 @@ struct FFmpegVideoReader::Impl {
             return false;
         }
         if (nextDisplay < 0) {
-            const int dropped = std::max(0, sent - 1 - codec->has_b_frames);
+            const int dropped = std::max(0, sent - 1 - codec->has_b_frames - threadDelay);
             nextDisplay = firstDecode + dropped;
             if (seekKey >= 0 && firstDecode == keys[static_cast<std::size_t>(seekKey)]) {
                 keyShows[static_cast<std::size_t>(seekKey)] = nextDisplay;
@@ -165,6 +173,23 @@ struct FFmpegVideoReader::Impl {
             if (readDecode < 0) {
                 const int at = packet->dts != AV_NOPTS_VALUE ? decodeIndexOf(packet->dts) : -1;
                 readDecode = at >= 0 ? at : firstDecode;
+                if (readDecode < firstDecode && seekKey >= 0) {
+                    // The demuxer landed on an earlier key frame (MP4 with B-frames seeks by
+                    // shifted times): read up to the key frame asked for without decoding.
+                    av_packet_unref(packet);
+                    skipTo = firstDecode;
+                    continue;
+                }
+                firstDecode = readDecode;
+            } else if (skipTo >= 0) {
+                if (readDecode < skipTo) {
+                    ++readDecode;
+                }
+                if (readDecode < skipTo) {
+                    av_packet_unref(packet);
+                    continue;
+                }
+                skipTo = -1;
                 firstDecode = readDecode;
             }
             ++readDecode;
@@ -283,9 +308,16 @@ bool FFmpegVideoReader::open(const std::string& path) {
     if (m->codec == nullptr || avcodec_parameters_to_context(m->codec, par) < 0) {
         return false;
     }
-    m->codec->thread_count = 1; // more threads make every seek slower
+    // One thread decodes a route-sized frame fastest after a seek; a camera's large frames
+    // take so long that a jump decodes a second of them several times faster on frame threads.
+    const bool large = par->width * par->height > LargeFrameArea;
+    m->codec->thread_count = large ? std::clamp(av_cpu_count(), 1, LargeFrameThreads) : 1;
+    m->codec->thread_type = FF_THREAD_FRAME;
     if (avcodec_open2(m->codec, decoder, nullptr) < 0) {
         return false;
+    }
+    if ((m->codec->active_thread_type & FF_THREAD_FRAME) != 0) {
+        m->threadDelay = m->codec->thread_count - 1;
     }
     m->frame = av_frame_alloc();
     m->held = av_frame_alloc();

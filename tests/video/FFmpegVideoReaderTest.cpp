@@ -162,6 +162,39 @@ TEST(FFmpegVideoReader, ALargerFrameKeepsOnlyItsShownTopLeft) {
     EXPECT_TRUE(testavi::isRed(whole.image.at(100, 500)));
 }
 
+// A camera's large H.264 with B-frames in MP4 decodes on frame threads: every frame is still
+// the exact one, after jumps both ways and from the key frame shown while dragging.
+TEST(FFmpegVideoReader, ALargeH264WithBFramesIsFrameExactOnThreads) {
+    const auto path = testavi::tempPath("large-b.mp4");
+    testavi::VideoSpec s;
+    s.width = 960;
+    s.height = 480;
+    s.frames = 60;
+    s.gop = 12;
+    s.h264 = true;
+    s.bFrames = 2;
+    s.w = 480; // the numbers where the reader converts
+    s.h = 240;
+    ASSERT_TRUE(testavi::writeNumberedVideo(path, s));
+    ASSERT_TRUE(testavi::hasBFrames(path));
+    FFmpegVideoReader reader;
+    ASSERT_TRUE(reader.open(path));
+    ASSERT_EQ(reader.frameCount(), 60);
+    auto shown = [&](int n) { return testavi::numberAcross(reader.frame(n)); };
+    for (int n = 0; n < 60; ++n) {
+        ASSERT_EQ((shown(n)), (n)) << n;
+    }
+    for (int n : {47, 11, 12, 13, 59, 0, 35, 34, 23, 24, 1, 58, 36}) {
+        EXPECT_EQ((shown(n)), (n)) << n;
+        int at = -1;
+        std::shared_ptr<const Image> near = reader.keyFrameHandle(59 - n, &at);
+        ASSERT_NE(near, nullptr);
+        EXPECT_LE(at, 59 - n);
+        EXPECT_EQ((testavi::numberAcross(*near)), (at));
+        EXPECT_EQ((shown(59 - n)), (59 - n)) << 59 - n;
+    }
+}
+
 TEST(FFmpegVideoReader, AFileThatCannotBeOpenedGivesNoFrames) {
     FFmpegVideoReader reader;
     EXPECT_FALSE(reader.open("/nonexistent/route.avi"));
