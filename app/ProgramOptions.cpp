@@ -20,6 +20,15 @@ constexpr std::array Options{
                "check the scenario folder DIR: list every problem of its files, then exit"},
     OptionSpec{"--studio", nullptr, nullptr,
                "open the route studio on SCENARIO_DIR or a video instead of the title window"},
+    OptionSpec{"--import-track", nullptr, "TRACK",
+               "fit a GPS track (GPX or NMEA) to the route video: replace the [SpeedUnit] and "
+               "[Slope] lists and the NextStopDistance of the route file"},
+    OptionSpec{"--sync", nullptr, "FRAME=TIME",
+               "import-track: video frame FRAME shows the track at TIME (ISO 8601, UTC or with "
+               "an offset)"},
+    OptionSpec{"--route", nullptr, "FILE", "import-track: the route file to read"},
+    OptionSpec{"--out", nullptr, "FILE",
+               "import-track: where to write the route (default: the route file, keeping .bak)"},
     OptionSpec{"--train", nullptr, "PREFIX",
                "headless, check and studio: the train, 789, 701 or the prefix of another "
                "PREFIX_train.txt"},
@@ -54,6 +63,7 @@ constexpr std::array Synopsis{
     "evoruvozu --check DIR [--train PREFIX] [--json]",
     "evoruvozu --studio [--train PREFIX] [SCENARIO_DIR|VIDEO]",
     "evoruvozu --convert-video IN OUT [--crop X,Y,W,H]",
+    "evoruvozu --import-track TRACK --sync FRAME=TIME --route FILE [--out FILE]",
     "evoruvozu --help | --version",
 };
 

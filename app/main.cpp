@@ -6,6 +6,7 @@
 #include "CommandLine.h"
 #include "ConvertMain.h"
 #include "HeadlessMain.h"
+#include "ImportTrackMain.h"
 #include "ProgramOptions.h"
 #include "gui/GuiApp.h"
 #include "shell/ScenarioFolder.h"
@@ -51,6 +52,12 @@ int main(int argc, char** argv) {
             return badCommandLine("unexpected argument '" + line.operands.front() + "'");
         }
         return evo::runCheck(line);
+    }
+    if (line.has("--import-track")) {
+        if (line.has("--headless") || line.has("--check") || line.has("--studio")) {
+            return badCommandLine("--import-track goes with --sync, --route and --out only");
+        }
+        return evo::runImportTrack(line);
     }
     if (line.has("--headless")) {
         if (!line.operands.empty()) {

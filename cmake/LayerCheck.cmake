@@ -15,12 +15,13 @@ set(tk_openal "^AL/")
 set(tk_sndfile "^sndfile")
 set(tk_sdl "^SDL2?[/_.]")
 set(tk_qtweb "^(QHttp|QWebSocket|QtHttpServer|QtWebSockets)")
-set(all_toolkits qt ffmpeg jpeg iconv openal sndfile sdl qtweb)
+set(tk_geographiclib "^GeographicLib/")
+set(all_toolkits qt ffmpeg jpeg iconv openal sndfile sdl qtweb geographiclib)
 
 # Per folder: the toolkits it may include and the folders whose headers it may include.
 set(base common platform)
 set(core data dynamics route controls presentation sound record studio)
-set(adapters audio media devices remote gui)
+set(adapters audio media devices remote gui track)
 
 set(rule_common_tk "")
 set(rule_common_dirs ${base})
@@ -43,6 +44,9 @@ set(rule_devices_tk qt sdl)
 set(rule_devices_dirs ${base} ${core} shell devices)
 set(rule_remote_tk qt qtweb)
 set(rule_remote_dirs ${base} ${core} shell remote)
+# GPS tracks: GPX through Qt's XML reader, distances through GeographicLib.
+set(rule_track_tk qt geographiclib)
+set(rule_track_dirs ${base} ${core} track)
 set(rule_gui_tk qt)
 set(rule_gui_dirs ${base} ${core} shell ${adapters})
 # Sub-folders of the window program, one per window; they follow the window program's rule.

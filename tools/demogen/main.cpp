@@ -11,6 +11,7 @@
 #include "Opening.h"
 #include "Route.h"
 #include "RouteVideo.h"
+#include "Track.h"
 #include "Waves.h"
 
 int main(int argc, char** argv) {
@@ -33,6 +34,7 @@ int main(int argc, char** argv) {
         for (const demogen::Route& r : routes) {
             demogen::writeLineFile(root, r);
             demogen::writeTrainFile(root, r.prefix);
+            demogen::writeTrack(root, r);
         }
         demogen::writeMascon(root);
         demogen::writeStrings(root);

@@ -1,0 +1,691 @@
+#include "studio/TrackFit.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <ctime>
+#include <limits>
+
+#include "common/DataError.h"
+
+namespace evo {
+
+namespace {
+
+constexpr double SmoothSeconds = 2.0;      // Gaussian width of the position smoothing
+constexpr double BaselineSeconds = 5.0;    // half the span over which standing is judged
+constexpr double CoverSlack = 10.0;        // seconds of video the track may miss at either end
+constexpr double StandSeconds = 10.0;      // a stop longer than this is a candidate station
+constexpr double CandidateHalfWindow = 15; // metres of platform window before and after a stop
+constexpr double SlopeError = 0.003;       // the gradient error a slope stretch must stay under
+
+std::string clock(double t) {
+    std::time_t whole = static_cast<std::time_t>(std::floor(t));
+    std::tm tm{};
+    gmtime_r(&whole, &tm);
+    char buf[64];
+    std::strftime(buf, sizeof buf, "%Y-%m-%dT%H:%M:%SZ", &tm);
+    return buf;
+}
+
+[[noreturn]] void fail(const Track& track, const std::string& text, int line) {
+    throw DataError(text, track.fileName, line);
+}
+
+double median(std::vector<double> v) {
+    if (v.empty()) {
+        return 0;
+    }
+    auto mid = v.begin() + static_cast<std::ptrdiff_t>(v.size() / 2);
+    std::nth_element(v.begin(), mid, v.end());
+    return *mid;
+}
+
+struct Smoothed {
+    std::vector<double> lat, lon;
+};
+
+// Local linear smoothing of the positions over time with Gaussian weights: a line through the
+// neighbours, taken at the point's time, so that the ends of the track are not pulled inwards.
+// Longitudes are taken relative to the point so that the antimeridian does not tear the fit.
+Smoothed smoothPositions(const std::vector<TrackPoint>& p) {
+    Smoothed s;
+    const std::size_t n = p.size();
+    s.lat.resize(n);
+    s.lon.resize(n);
+    const double reach = 3 * SmoothSeconds;
+    std::size_t lo = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        while (p[lo].time < p[i].time - reach) {
+            ++lo;
+        }
+        double w = 0, wt = 0, wtt = 0, la = 0, lat = 0, lo2 = 0, lot = 0;
+        for (std::size_t j = lo; j < n && p[j].time <= p[i].time + reach; ++j) {
+            const double t = p[j].time - p[i].time;
+            const double d = t / SmoothSeconds;
+            const double k = std::exp(-0.5 * d * d);
+            double dl = p[j].longitude - p[i].longitude;
+            dl -= 360 * std::round(dl / 360);
+            const double dla = p[j].latitude - p[i].latitude;
+            w += k, wt += k * t, wtt += k * t * t;
+            la += k * dla, lat += k * t * dla;
+            lo2 += k * dl, lot += k * t * dl;
+        }
+        const double det = w * wtt - wt * wt;
+        if (det > 1e-9 * w * w) {
+            s.lat[i] = p[i].latitude + (la * wtt - wt * lat) / det;
+            s.lon[i] = p[i].longitude + (lo2 * wtt - wt * lot) / det;
+        } else {
+            s.lat[i] = p[i].latitude + la / w;
+            s.lon[i] = p[i].longitude + lo2 / w;
+        }
+    }
+    return s;
+}
+
+// One axis of the GPS noise, from how far each point lies from the middle of its neighbours.
+double positionNoise(const std::vector<TrackPoint>& p, const Geodesy& g) {
+    std::vector<double> r;
+    for (std::size_t i = 1; i + 1 < p.size(); ++i) {
+        if (p[i + 1].time - p[i - 1].time > 4) {
+            continue;
+        }
+        const double midLat = (p[i - 1].latitude + p[i + 1].latitude) / 2;
+        const double midLon = (p[i - 1].longitude + p[i + 1].longitude) / 2;
+        r.push_back(g.distance(p[i].latitude, p[i].longitude, midLat, midLon));
+    }
+    // The distance is Rayleigh-distributed with sigma * sqrt(1.5) per axis.
+    return median(std::move(r)) / (1.1774 * std::sqrt(1.5));
+}
+
+double elevationNoise(const std::vector<TrackPoint>& p) {
+    std::vector<double> d;
+    for (std::size_t i = 1; i + 1 < p.size(); ++i) {
+        if (std::isnan(p[i - 1].elevation) || std::isnan(p[i].elevation) ||
+            std::isnan(p[i + 1].elevation) || p[i + 1].time - p[i - 1].time > 4) {
+            continue;
+        }
+        d.push_back(std::fabs(p[i + 1].elevation - 2 * p[i].elevation + p[i - 1].elevation));
+    }
+    return 1.4826 * median(std::move(d)) / std::sqrt(6.0);
+}
+
+// Value of `v` (given at the track's times) at time t, linear between points; `hint` walks
+// forward with increasing t.
+double at(const std::vector<TrackPoint>& p, const std::vector<double>& v, double t,
+          std::size_t& hint) {
+    while (hint + 1 < p.size() && p[hint + 1].time <= t) {
+        ++hint;
+    }
+    while (hint > 0 && p[hint].time > t) {
+        --hint;
+    }
+    if (t <= p.front().time) {
+        return v.front();
+    }
+    if (hint + 1 >= p.size()) {
+        return v.back();
+    }
+    const double span = p[hint + 1].time - p[hint].time;
+    const double a = span > 0 ? (t - p[hint].time) / span : 0;
+    return v[hint] + a * (v[hint + 1] - v[hint]);
+}
+
+// Few linear stretches with whole-number ends, each within `tol` of `film` at every sample:
+// from each start the longest end whose line stays inside the cone of allowed slopes.
+std::vector<Speed_UnitData> fitStretches(const std::vector<double>& film,
+                                         const std::vector<int>& frames, double tol) {
+    std::vector<Speed_UnitData> out;
+    const std::size_t n = film.size();
+    std::size_t i = 0;
+    double a = std::max(0.0, std::round(film[0]));
+    while (i + 1 < n) {
+        double lo = -std::numeric_limits<double>::infinity();
+        double hi = std::numeric_limits<double>::infinity();
+        std::size_t best = i + 1;
+        double bestValue = std::max(0.0, std::round(film[i + 1]));
+        for (std::size_t j = i + 1; j < n; ++j) {
+            const double x = frames[j] - frames[i];
+            // Ends reachable by a line inside the cone, and within tol of the sample itself.
+            const double from = std::max(a + lo * x, film[j] - tol);
+            const double to = std::min(a + hi * x, film[j] + tol);
+            if (std::ceil(from) <= std::floor(to)) {
+                const double value =
+                    std::clamp(std::round(film[j]), std::ceil(from), std::floor(to));
+                if (value >= 0) {
+                    best = j;
+                    bestValue = value;
+                }
+            }
+            lo = std::max(lo, (film[j] - tol - a) / x);
+            hi = std::min(hi, (film[j] + tol - a) / x);
+            if (lo > hi) {
+                break;
+            }
+        }
+        out.push_back({frames[i], frames[best], static_cast<int>(a), static_cast<int>(bestValue)});
+        a = bestValue;
+        i = best;
+    }
+    return out;
+}
+
+// Least-squares segmentation of elevation over distance: breakpoints on a grid, each stretch
+// at least minLength long, a penalty per stretch.
+struct Segment {
+    double from, to, gradient; // metres, metres, per mille
+};
+
+std::vector<Segment> fitSlopes(const std::vector<double>& s, const std::vector<double>& e,
+                               double minLength, double penalty) {
+    const double start = s.front();
+    const double end = s.back();
+    const double grid = std::clamp(minLength / 4, 10.0, 50.0);
+    const int cells = std::max(1, static_cast<int>(std::ceil((end - start) / grid)));
+    // Prefix sums over the points, taken at each grid line.
+    std::vector<double> n(cells + 1), sx(cells + 1), sy(cells + 1), sxx(cells + 1), sxy(cells + 1),
+        syy(cells + 1);
+    std::size_t k = 0;
+    double cn = 0, cx = 0, cy = 0, cxx = 0, cxy = 0, cyy = 0;
+    for (int c = 0; c <= cells; ++c) {
+        const double line = c == cells ? std::numeric_limits<double>::infinity() : start + c * grid;
+        while (k < s.size() && s[k] < line) {
+            const double x = s[k] - start;
+            cn += 1;
+            cx += x;
+            cy += e[k];
+            cxx += x * x;
+            cxy += x * e[k];
+            cyy += e[k] * e[k];
+            ++k;
+        }
+        n[c] = cn, sx[c] = cx, sy[c] = cy, sxx[c] = cxx, sxy[c] = cxy, syy[c] = cyy;
+    }
+    auto fit = [&](int a, int b, double* slope) {
+        const double m = n[b] - n[a];
+        const double x = sx[b] - sx[a], y = sy[b] - sy[a];
+        const double xx = sxx[b] - sxx[a], xy = sxy[b] - sxy[a], yy = syy[b] - syy[a];
+        const double vx = xx - x * x / m;
+        const double cov = xy - x * y / m;
+        const double vy = yy - y * y / m;
+        const double b1 = vx > 1e-9 ? cov / vx : 0;
+        if (slope != nullptr) {
+            *slope = b1;
+        }
+        return std::max(0.0, vy - b1 * cov);
+    };
+    const int minCells = std::max(1, static_cast<int>(std::ceil(minLength / grid)));
+    const int maxCells = std::max(minCells, static_cast<int>(10000 / grid));
+    const double inf = std::numeric_limits<double>::infinity();
+    std::vector<double> cost(cells + 1, inf);
+    std::vector<int> from(cells + 1, -1);
+    cost[0] = 0;
+    for (int b = 1; b <= cells; ++b) {
+        for (int a = std::max(0, b - maxCells);
+             a <= b - minCells || (cells < minCells && a == 0 && b == cells); ++a) {
+            if (cost[a] == inf || n[b] - n[a] < 3) {
+                continue;
+            }
+            const double c = cost[a] + fit(a, b, nullptr) + penalty;
+            if (c < cost[b]) {
+                cost[b] = c;
+                from[b] = a;
+            }
+        }
+    }
+    std::vector<Segment> out;
+    int b = cells;
+    // A track too short or too sparse for the grid: one stretch over all of it.
+    if (from[b] < 0) {
+        double slope = 0;
+        if (n[cells] >= 2) {
+            fit(0, cells, &slope);
+        }
+        return {{start, end, slope * 1000}};
+    }
+    while (b > 0) {
+        const int a = from[b];
+        double slope = 0;
+        fit(a, b, &slope);
+        out.push_back({start + a * grid, std::min(end, start + b * grid), slope * 1000});
+        b = a;
+    }
+    std::reverse(out.begin(), out.end());
+    return out;
+}
+
+// A continuous line through the elevations with its corners at `knots` (a linear spline fitted
+// by least squares). Returns the squared error and sets the heights at the knots.
+double splineFit(const std::vector<double>& s, const std::vector<double>& e,
+                 const std::vector<double>& knots, std::vector<double>* heights) {
+    const std::size_t m = knots.size();
+    std::vector<double> diag(m, 0.0), upper(m, 0.0), rhs(m, 0.0);
+    double ee = 0;
+    std::size_t j = 0;
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        while (j + 2 < m && s[i] > knots[j + 1]) {
+            ++j;
+        }
+        const double span = knots[j + 1] - knots[j];
+        const double u = span > 0 ? std::clamp((s[i] - knots[j]) / span, 0.0, 1.0) : 0.0;
+        diag[j] += (1 - u) * (1 - u);
+        upper[j] += (1 - u) * u;
+        diag[j + 1] += u * u;
+        rhs[j] += (1 - u) * e[i];
+        rhs[j + 1] += u * e[i];
+        ee += e[i] * e[i];
+    }
+    // Tridiagonal solve (the matrix is symmetric); a knot without points gets a tiny weight.
+    std::vector<double> c(m), d(m), x(m);
+    for (std::size_t k = 0; k < m; ++k) {
+        const double a = diag[k] + 1e-9;
+        const double below = k > 0 ? upper[k - 1] : 0.0;
+        const double denom = k > 0 ? a - below * c[k - 1] : a;
+        c[k] = upper[k] / denom;
+        d[k] = (rhs[k] - (k > 0 ? below * d[k - 1] : 0.0)) / denom;
+    }
+    for (std::size_t k = m; k-- > 0;) {
+        x[k] = d[k] - (k + 1 < m ? c[k] * x[k + 1] : 0.0);
+    }
+    double xb = 0;
+    for (std::size_t k = 0; k < m; ++k) {
+        xb += x[k] * rhs[k];
+    }
+    if (heights != nullptr) {
+        *heights = std::move(x);
+    }
+    return std::max(0.0, ee - xb);
+}
+
+// Moves each corner of the stretches to where the continuous line fits best, keeping every
+// stretch at least minLength long; the gradients then come from that line.
+std::vector<Segment> refineSlopes(const std::vector<double>& s, const std::vector<double>& e,
+                                  const std::vector<Segment>& rough, double minLength) {
+    std::vector<double> knots{rough.front().from};
+    for (const Segment& seg : rough) {
+        knots.push_back(seg.to);
+    }
+    if (knots.size() < 2 || s.size() < 3) {
+        return rough;
+    }
+    const double step = std::clamp(minLength / 8, 5.0, 25.0);
+    double best = splineFit(s, e, knots, nullptr);
+    for (int pass = 0; pass < 3; ++pass) {
+        bool moved = false;
+        for (std::size_t k = 1; k + 1 < knots.size(); ++k) {
+            const double keep = knots[k];
+            double bestAt = keep;
+            for (int d = -6; d <= 6; ++d) {
+                const double at = keep + d * step;
+                if (d == 0 || at - knots[k - 1] < minLength || knots[k + 1] - at < minLength) {
+                    continue;
+                }
+                knots[k] = at;
+                const double err = splineFit(s, e, knots, nullptr);
+                if (err < best) {
+                    best = err;
+                    bestAt = at;
+                }
+            }
+            knots[k] = bestAt;
+            moved = moved || bestAt != keep;
+        }
+        if (!moved) {
+            break;
+        }
+    }
+    std::vector<double> h;
+    splineFit(s, e, knots, &h);
+    std::vector<Segment> out;
+    for (std::size_t k = 0; k + 1 < knots.size(); ++k) {
+        const double len = knots[k + 1] - knots[k];
+        out.push_back({knots[k], knots[k + 1], len > 0 ? (h[k + 1] - h[k]) / len * 1000 : 0});
+    }
+    return out;
+}
+
+int frameAtMetres(const std::vector<double>& metres, double m) {
+    auto it = std::lower_bound(metres.begin(), metres.end(), m);
+    if (it == metres.end()) {
+        return static_cast<int>(metres.size()) - 1;
+    }
+    return static_cast<int>(it - metres.begin());
+}
+
+} // namespace
+
+TrackFit fitTrack(const Track& track, const Geodesy& geodesy, TrackSync sync, VideoTiming video,
+                  const std::vector<StationData>& stations) {
+    const std::vector<TrackPoint>& p = track.points;
+    if (p.size() < 2) {
+        fail(track, "The track has fewer than two points with a time", p.empty() ? 0 : p[0].line);
+    }
+    if (!(video.frameRate > 0) || video.frameCount <= 0) {
+        throw DataError("The route's video has no frames to fit the track to");
+    }
+    const double fps = video.frameRate;
+    const int frames = video.frameCount;
+    if (sync.frame < 0 || sync.frame >= frames) {
+        fail(track,
+             "The sync frame " + std::to_string(sync.frame) +
+                 " lies outside the video (frames 0 to " + std::to_string(frames - 1) + ")",
+             0);
+    }
+    if (sync.time < p.front().time || sync.time > p.back().time) {
+        fail(track,
+             "The sync time " + clock(sync.time) + " lies outside the track, which runs from " +
+                 clock(p.front().time) + " (line " + std::to_string(p.front().line) + ") to " +
+                 clock(p.back().time) + " (line " + std::to_string(p.back().line) + ")",
+             0);
+    }
+    const double videoStart = sync.time - sync.frame / fps;
+    const double videoEnd = sync.time + (frames - 1 - sync.frame) / fps;
+    if (videoStart < p.front().time - CoverSlack || videoEnd > p.back().time + CoverSlack) {
+        const bool early = videoStart < p.front().time - CoverSlack;
+        const TrackPoint& edge = early ? p.front() : p.back();
+        fail(track,
+             "The track does not cover the video: the video runs from " + clock(videoStart) +
+                 " to " + clock(videoEnd) + ", the track " + (early ? "begins" : "ends") + " at " +
+                 clock(edge.time) + " (line " + std::to_string(edge.line) + ")",
+             edge.line);
+    }
+
+    TrackFit fit;
+    fit.positionNoise = positionNoise(p, geodesy);
+    const Smoothed sm = smoothPositions(p);
+    const std::size_t n = p.size();
+
+    // Standing: the smoothed position moves less over the baseline than the noise could.
+    const double standSpeed = std::max(0.4, 0.12 * fit.positionNoise); // m/s
+    std::vector<bool> moving(n, true);
+    {
+        std::size_t lo = 0, hi = 0;
+        for (std::size_t i = 0; i < n; ++i) {
+            while (p[lo].time < p[i].time - BaselineSeconds) {
+                ++lo;
+            }
+            while (hi + 1 < n && p[hi + 1].time <= p[i].time + BaselineSeconds) {
+                ++hi;
+            }
+            hi = std::max(hi, i);
+            const double dt = p[hi].time - p[lo].time;
+            if (dt <= 0) {
+                continue;
+            }
+            const double d = geodesy.distance(sm.lat[lo], sm.lon[lo], sm.lat[hi], sm.lon[hi]);
+            moving[i] = d / dt >= standSpeed;
+        }
+        // A stop runs as far as the smoothed position stays put from one point to the next.
+        for (std::size_t i = 1; i < n; ++i) {
+            for (std::size_t a = i - 1, b = i; moving[a] != moving[b];) {
+                const std::size_t edge = moving[a] ? a : b; // the moving point next to the stop
+                const std::size_t inner = moving[a] ? b : a;
+                const double dt = std::fabs(p[inner].time - p[edge].time);
+                const double step = geodesy.distance(sm.lat[inner], sm.lon[inner], sm.lat[edge],
+                                                     sm.lon[edge]);
+                if (dt <= 0 || step / dt >= standSpeed) {
+                    break;
+                }
+                moving[edge] = false;
+                if (edge == a && a > 0) {
+                    b = a, a = a - 1;
+                } else if (edge == b && b + 1 < n) {
+                    a = b, b = b + 1;
+                } else {
+                    break;
+                }
+            }
+        }
+    }
+    std::vector<double> metres(n, 0.0);
+    for (std::size_t i = 1; i < n; ++i) {
+        double step = 0;
+        if (moving[i] || moving[i - 1]) {
+            step = geodesy.distance(sm.lat[i - 1], sm.lon[i - 1], sm.lat[i], sm.lon[i]);
+        }
+        metres[i] = metres[i - 1] + step;
+    }
+    // Speed: the slope of the distance over a Gaussian window.
+    std::vector<double> speed(n, 0.0);
+    {
+        const double reach = 3 * SmoothSeconds;
+        std::size_t lo = 0;
+        for (std::size_t i = 0; i < n; ++i) {
+            while (p[lo].time < p[i].time - reach) {
+                ++lo;
+            }
+            double w = 0, wt = 0, wd = 0, wtt = 0, wtd = 0;
+            for (std::size_t j = lo; j < n && p[j].time <= p[i].time + reach; ++j) {
+                const double t = p[j].time - p[i].time;
+                const double k = std::exp(-0.5 * (t / SmoothSeconds) * (t / SmoothSeconds));
+                const double d = metres[j] - metres[i];
+                w += k, wt += k * t, wd += k * d, wtt += k * t * t, wtd += k * t * d;
+            }
+            const double var = wtt - wt * wt / w;
+            speed[i] = var > 1e-9 ? std::max(0.0, (wtd - wt * wd / w) / var) : 0.0;
+            if (!moving[i]) {
+                speed[i] = 0;
+            }
+        }
+    }
+
+    // Per frame.
+    fit.frameMetres.resize(static_cast<std::size_t>(frames));
+    std::vector<double> frameSpeed(static_cast<std::size_t>(frames));
+    {
+        std::size_t hint = 0;
+        for (int f = 0; f < frames; ++f) {
+            const double t = sync.time + (f - sync.frame) / fps;
+            double m = at(p, metres, t, hint);
+            const double v = at(p, speed, t, hint);
+            // Outside the track the speed at its end is held.
+            if (t < p.front().time) {
+                m -= (p.front().time - t) * v;
+            } else if (t > p.back().time) {
+                m += (t - p.back().time) * v;
+            }
+            fit.frameMetres[static_cast<std::size_t>(f)] = m;
+            frameSpeed[static_cast<std::size_t>(f)] = v;
+        }
+        fit.frameStep = std::max(1, static_cast<int>(std::lround(fps)));
+        hint = 0;
+        std::size_t hint2 = 0;
+        for (int f = 0; f < frames; f += fit.frameStep) {
+            const double t = sync.time + (f - sync.frame) / fps;
+            fit.frameLatitude.push_back(at(p, sm.lat, t, hint));
+            fit.frameLongitude.push_back(at(p, sm.lon, t, hint2));
+        }
+    }
+
+    // Film speed: one frame per tick (1/30 s) at the film speed, so km/h x 30 / frame rate.
+    {
+        const int step = std::max(1, static_cast<int>(std::lround(fps / 2)));
+        std::vector<int> sampleFrames;
+        std::vector<double> film;
+        for (int f = 0;; f += step) {
+            f = std::min(f, frames - 1);
+            sampleFrames.push_back(f);
+            film.push_back(frameSpeed[static_cast<std::size_t>(f)] * 3.6 * 30 / fps);
+            if (f == frames - 1) {
+                break;
+            }
+        }
+        if (sampleFrames.size() < 2) {
+            sampleFrames.push_back(sampleFrames.back() + 1);
+            film.push_back(film.back());
+        }
+        for (fit.speedTolerance = 1.0;; fit.speedTolerance += 0.5) {
+            fit.speedUnits = fitStretches(film, sampleFrames, fit.speedTolerance);
+            if (static_cast<int>(fit.speedUnits.size()) <= RouteListCapacity) {
+                break;
+            }
+        }
+        if (fit.speedTolerance > 1.0) {
+            char buf[160];
+            std::snprintf(
+                buf, sizeof buf,
+                "Film speed kept within %.1f km/h: 501 stretches of 1 km/h were not enough",
+                fit.speedTolerance);
+            fit.notes.push_back(buf);
+        }
+    }
+
+    // Gradients.
+    {
+        std::vector<double> s, e;
+        std::vector<TrackPoint> withElevation;
+        for (std::size_t i = 0; i < n; ++i) {
+            if (!std::isnan(p[i].elevation)) {
+                s.push_back(metres[i]);
+                e.push_back(p[i].elevation);
+                withElevation.push_back(p[i]);
+            }
+        }
+        fit.hasElevation = s.size() >= 3 && s.size() * 2 >= n;
+        if (!fit.hasElevation) {
+            fit.notes.push_back("The track has no elevations: the slopes are left as they were");
+        } else {
+            fit.elevationNoise = std::max(0.1, elevationNoise(withElevation));
+            std::vector<double> spacing;
+            for (std::size_t i = 1; i < s.size(); ++i) {
+                if (s[i] > s[i - 1]) {
+                    spacing.push_back(s[i] - s[i - 1]);
+                }
+            }
+            const double gap = std::max(1.0, median(spacing));
+            // The stretch over which a regression's gradient error falls to SlopeError.
+            const double noiseLength =
+                std::pow(fit.elevationNoise * std::sqrt(12 * gap) / SlopeError, 2.0 / 3.0);
+            fit.minSlopeMetres = std::clamp(noiseLength, 100.0, 3000.0);
+            double penalty =
+                fit.elevationNoise * fit.elevationNoise * std::log(static_cast<double>(s.size()));
+            std::vector<SlopeData> slopes;
+            for (int attempt = 0; attempt < 20; ++attempt, penalty *= 2) {
+                slopes.clear();
+                for (const Segment& seg : refineSlopes(
+                         s, e, fitSlopes(s, e, fit.minSlopeMetres, penalty), fit.minSlopeMetres)) {
+                    const int a = seg.from <= fit.frameMetres.front()
+                                      ? 0
+                                      : frameAtMetres(fit.frameMetres, seg.from);
+                    const int b = frameAtMetres(fit.frameMetres, seg.to);
+                    const Fixed4 g = Fixed4::fromLD(std::round(seg.gradient * 10) / 10.0L);
+                    if (b <= a) {
+                        continue;
+                    }
+                    if (!slopes.empty() && slopes.back().Gradient == g) {
+                        slopes.back().EndFrame = b;
+                        continue;
+                    }
+                    if (!slopes.empty()) {
+                        slopes.back().EndFrame = a;
+                    }
+                    slopes.push_back({a, b, g});
+                }
+                if (static_cast<int>(slopes.size()) <= RouteListCapacity) {
+                    break;
+                }
+            }
+            if (!slopes.empty()) {
+                slopes.front().StartFrame = 0;
+                slopes.back().EndFrame = frames - 1;
+            }
+            fit.slopes = std::move(slopes);
+        }
+    }
+
+    // Distances between stops, from the middles of their platform windows.
+    auto middle = [](const StationData& st) {
+        return static_cast<long long>(
+            std::nearbyint((static_cast<long double>(st.StartFrame) + st.EndFrame) / 2));
+    };
+    for (std::size_t i = 0; i < stations.size(); ++i) {
+        if (stations[i].StopType == 1) {
+            continue;
+        }
+        std::size_t j = i + 1;
+        while (j < stations.size() && stations[j].StopType == 1) {
+            ++j;
+        }
+        if (j >= stations.size()) {
+            break;
+        }
+        const long long a = middle(stations[i]);
+        const long long b = middle(stations[j]);
+        if (a < 0 || b < 0 || a >= frames || b >= frames) {
+            fit.notes.push_back("Station " + std::to_string(i + 1) +
+                                ": the platform window lies outside the video; its "
+                                "NextStopDistance is left as it was");
+            continue;
+        }
+        const double d = fit.frameMetres[static_cast<std::size_t>(b)] -
+                         fit.frameMetres[static_cast<std::size_t>(a)];
+        fit.nextStopDistances.push_back(
+            {static_cast<int>(i), static_cast<int>(std::lround(std::max(0.0, d) * 100))});
+    }
+
+    // Stops longer than StandSeconds inside the video.
+    for (std::size_t i = 0; i < n;) {
+        if (moving[i]) {
+            ++i;
+            continue;
+        }
+        std::size_t j = i;
+        while (j + 1 < n && !moving[j + 1]) {
+            ++j;
+        }
+        const double seconds = p[j].time - p[i].time;
+        const double first = (p[i].time - sync.time) * fps + sync.frame;
+        const double last = (p[j].time - sync.time) * fps + sync.frame;
+        if (seconds > StandSeconds && first >= 0 && last < frames) {
+            CandidateStation c;
+            c.stopFrame = static_cast<int>(std::ceil(first));
+            c.seconds = seconds;
+            const double stop = fit.frameMetres[static_cast<std::size_t>(c.stopFrame)];
+            c.startFrame = frameAtMetres(fit.frameMetres, stop - CandidateHalfWindow);
+            c.endFrame = std::max(static_cast<int>(last),
+                                  frameAtMetres(fit.frameMetres, stop + CandidateHalfWindow));
+            c.endFrame = std::min(c.endFrame, frames - 1);
+            bool known = false;
+            for (const StationData& st : stations) {
+                known = known || (c.stopFrame >= st.StartFrame && c.stopFrame <= st.EndFrame);
+            }
+            if (!known) {
+                fit.candidates.push_back(c);
+            }
+        }
+        i = j + 1;
+    }
+    return fit;
+}
+
+std::vector<StationData> stationsOf(const RouteDocument& doc) {
+    std::vector<StationData> out;
+    for (const RouteEntry& e : doc.entries(RouteList::Station)) {
+        out.push_back(std::get<StationData>(e));
+    }
+    return out;
+}
+
+std::unique_ptr<RouteEdit> trackImportEdit(const RouteDocument& doc, const TrackFit& fit,
+                                           std::string label) {
+    auto group = std::make_unique<EditGroup>(std::move(label));
+    std::vector<RouteEntry> units(fit.speedUnits.begin(), fit.speedUnits.end());
+    group->add(std::make_unique<ReplaceList>(RouteList::SpeedUnit, std::move(units), "Film speed"));
+    if (fit.hasElevation) {
+        std::vector<RouteEntry> slopes(fit.slopes.begin(), fit.slopes.end());
+        group->add(std::make_unique<ReplaceList>(RouteList::Slope, std::move(slopes), "Slopes"));
+    }
+    for (auto [index, cm] : fit.nextStopDistances) {
+        if (index >= doc.count(RouteList::Station)) {
+            continue;
+        }
+        StationData st = std::get<StationData>(doc.entry(RouteList::Station, index));
+        if (st.NextStopDistance != cm) {
+            st.NextStopDistance = cm;
+            group->add(std::make_unique<ChangeEntry>(RouteList::Station, index, st));
+        }
+    }
+    return group;
+}
+
+} // namespace evo

@@ -1,0 +1,77 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "data/RouteFile.h"
+#include "studio/RouteEdits.h"
+#include "studio/Track.h"
+
+namespace evo {
+
+// "Frame `frame` of the video is track time `time`": ties the video to the track.
+struct TrackSync {
+    int frame = 0;
+    double time = 0; // seconds since 1970-01-01 00:00 UTC
+};
+
+// What the fitting needs of the route's video.
+struct VideoTiming {
+    double frameRate = 30; // frames per second of the video file
+    int frameCount = 0;
+};
+
+// A place where the filming train stood still for more than 10 s: a station to offer.
+struct CandidateStation {
+    int stopFrame = 0;  // the first frame at which it stood
+    int startFrame = 0; // a platform window around the stop: from a little before it...
+    int endFrame = 0;   // ...to the last frame at which it stood
+    double seconds = 0; // how long it stood
+};
+
+// Everything a track gives a route, in the route file's units.
+struct TrackFit {
+    // Film speed: few linear stretches from the first frame to the last, each within
+    // `speedTolerance` km/h of the smoothed track speed. The program advances one frame per
+    // tick (1/30 s) at the film speed, so a video of another frame rate has its speeds scaled
+    // by 30 / frame rate.
+    std::vector<Speed_UnitData> speedUnits;
+    double speedTolerance = 1.0; // km/h, raised only when 501 stretches are not enough
+    // Gradients (per mille, one decimal) over stretches of at least `minSlopeMetres`; empty
+    // when the track has no elevations.
+    std::vector<SlopeData> slopes;
+    bool hasElevation = false;
+    double minSlopeMetres = 100;
+    // NextStopDistance (cm) of each stopping station that has a next stop, by station index:
+    // the track's distance between the middles of the two platform windows.
+    std::vector<std::pair<int, int>> nextStopDistances;
+    std::vector<CandidateStation> candidates;
+
+    // The smoothed track per frame, for the map and the timeline.
+    std::vector<double> frameMetres;   // distance along the track at each frame
+    std::vector<double> frameLatitude; // sampled every `frameStep` frames
+    std::vector<double> frameLongitude;
+    int frameStep = 1;
+
+    double positionNoise = 0;       // estimated GPS noise, metres (one axis)
+    double elevationNoise = 0;      // metres
+    std::vector<std::string> notes; // what the user should know (stations outside the track...)
+};
+
+// Fits a track to the route's video. `stations` are the route's stations (for the distances
+// between stops). Bad input raises DataError naming the track file and the point's line: a
+// track with fewer than two points, a sync outside the video or outside the track, a track
+// that does not cover the video.
+TrackFit fitTrack(const Track& track, const Geodesy& geodesy, TrackSync sync, VideoTiming video,
+                  const std::vector<StationData>& stations);
+
+// The edits that put a fit into a route: [SpeedUnit] replaced, [Slope] replaced when the track
+// has elevations, the stations' NextStopDistance. One undo step named `label`.
+std::unique_ptr<RouteEdit> trackImportEdit(const RouteDocument& doc, const TrackFit& fit,
+                                           std::string label = "Import track");
+
+// The stations of a document as records (for fitTrack).
+std::vector<StationData> stationsOf(const RouteDocument& doc);
+
+} // namespace evo

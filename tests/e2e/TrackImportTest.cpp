@@ -1,0 +1,263 @@
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "studio/RouteDocument.h"
+
+namespace evo {
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path Demo = fs::path(EVO_BINARY_DIR) / "demo";
+const std::string Program = std::string(EVO_BINARY_DIR) + "/app/evoruvozu";
+
+struct ProgramRun {
+    int status = -1;
+    std::string out, err;
+};
+
+ProgramRun run(const std::string& args, const fs::path& work) {
+    const fs::path out = work / "out.txt";
+    const fs::path err = work / "err.txt";
+    const std::string cmd = "'" + Program + "' " + args + " >'" + out.string() + "' 2>'" +
+                            err.string() + "' </dev/null";
+    const int raw = std::system(cmd.c_str());
+    auto slurp = [](const fs::path& p) {
+        std::ifstream in(p, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    };
+    return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, slurp(out), slurp(err)};
+}
+
+std::string readBytes(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The route file without the [SpeedUnit] and [Slope] lists (key line to "#" line).
+std::string withoutFitLists(const std::string& bytes) {
+    std::string out;
+    std::istringstream in(bytes);
+    bool skipping = false;
+    for (std::string line; std::getline(in, line, '\n');) {
+        const std::string text =
+            !line.empty() && line.back() == '\r' ? line.substr(0, line.size() - 1) : line;
+        if (text == "[SpeedUnit]" || text == "[Slope]") {
+            skipping = true;
+            continue;
+        }
+        if (skipping) {
+            skipping = text.empty() || text[0] != '#';
+            continue;
+        }
+        out += line + "\n";
+    }
+    if (!bytes.empty() && bytes.back() != '\n') {
+        out.pop_back();
+    }
+    return out;
+}
+
+// A copy of the demo scenario in a folder of the test's own: hard links where the file system
+// allows (nothing is written through them: the route file is replaced, not rewritten).
+fs::path copyDemo(const std::string& name) {
+    const fs::path work = fs::path(EVO_BINARY_DIR) / "e2e-work" / name;
+    fs::remove_all(work);
+    fs::create_directories(work.parent_path());
+    std::error_code ec;
+    fs::copy(Demo, work, fs::copy_options::recursive | fs::copy_options::create_hard_links, ec);
+    if (ec) {
+        fs::remove_all(work);
+        fs::copy(Demo, work, fs::copy_options::recursive);
+    }
+    return work;
+}
+
+void replaceFile(const fs::path& p, const std::string& bytes) {
+    fs::remove(p); // never write through a hard link into the demo
+    std::ofstream(p, std::ios::binary) << bytes;
+}
+
+// Film speed per frame as the slow step sets it running forward: the last stretch holding the
+// frame wins, elsewhere the speed stays.
+std::vector<double> filmPerFrame(const RouteDocument& doc, int frames) {
+    std::vector<double> film(static_cast<std::size_t>(frames), 0);
+    std::vector<bool> set(film.size(), false);
+    for (const RouteEntry& e : doc.entries(RouteList::SpeedUnit)) {
+        const auto& u = std::get<Speed_UnitData>(e);
+        for (int f = std::max(0, u.StartFrame); f <= u.EndFrame && f < frames; ++f) {
+            film[static_cast<std::size_t>(f)] =
+                std::nearbyint(u.StartSpeed + static_cast<double>(u.EndSpeed - u.StartSpeed) /
+                                                  (u.EndFrame - u.StartFrame) * (f - u.StartFrame));
+            set[static_cast<std::size_t>(f)] = true;
+        }
+    }
+    for (std::size_t f = 1; f < film.size(); ++f) {
+        film[f] = set[f] ? film[f] : film[f - 1];
+    }
+    return film;
+}
+
+// SlopeGradient per frame as the slow step sets it running forward.
+std::vector<double> gradientPerFrame(const RouteDocument& doc, int frames) {
+    std::vector<SlopeData> slopes;
+    for (const RouteEntry& e : doc.entries(RouteList::Slope)) {
+        slopes.push_back(std::get<SlopeData>(e));
+    }
+    std::vector<double> g(static_cast<std::size_t>(frames), 0);
+    double now = 0;
+    for (int f = 0; f < frames; ++f) {
+        for (std::size_t i = 0; i < slopes.size(); ++i) {
+            if (slopes[i].StartFrame < f && f < slopes[i].EndFrame) {
+                now = static_cast<double>(slopes[i].Gradient.toLD());
+            }
+            if (i + 1 < slopes.size() && slopes[i].EndFrame < f && f < slopes[i + 1].StartFrame) {
+                now = 0;
+            }
+        }
+        g[static_cast<std::size_t>(f)] = now;
+    }
+    return g;
+}
+
+double rms(const std::vector<double>& a, const std::vector<double>& b) {
+    double sum = 0;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        sum += (a[i] - b[i]) * (a[i] - b[i]);
+    }
+    return std::sqrt(sum / static_cast<double>(a.size()));
+}
+
+std::string field(const std::string& json, const std::string& key) {
+    const std::string k = "\"" + key + "\":";
+    const auto at = json.find(k);
+    if (at == std::string::npos) {
+        return {};
+    }
+    auto p = at + k.size();
+    if (json[p] == '"') {
+        return json.substr(p + 1, json.find('"', p + 1) - p - 1);
+    }
+    return json.substr(p, json.find_first_of(",}", p) - p);
+}
+
+// The demo generator's own film speeds, gradients and legs against what its camera's GPS track
+// gives, imported into the route with its [SpeedUnit] and [Slope] lists removed; then the
+// result is checked and driven from the first station to a stop in the second.
+TEST(TrackImport, TheDemoCamerasTrackGivesBackTheRoute) {
+    ASSERT_TRUE(fs::exists(Demo / "track" / "789.gpx"));
+    const fs::path work = copyDemo("track-import-789");
+    const fs::path route = work / "789_line.txt";
+    const std::string original = readBytes(Demo / "789_line.txt");
+    const std::string stripped = withoutFitLists(original);
+    replaceFile(route, stripped);
+
+    // Frame 400 ([StartPos]) was filmed at 10:00:00 ([StartTime]).
+    const ProgramRun import =
+        run("--import-track '" + (Demo / "track" / "789.gpx").string() +
+                "' --sync 400=2026-05-01T10:00:00Z --route '" + route.string() + "'",
+            work);
+    ASSERT_EQ(import.status, 0) << import.err;
+    EXPECT_EQ(readBytes(fs::path(route.string() + ".bak")), stripped);
+
+    const RouteDocument truth = RouteDocument::fromBytes(original, "truth");
+    const RouteDocument fitted = RouteDocument::load(route);
+    const int frames = 52200;
+    const double filmRms = rms(filmPerFrame(fitted, frames), filmPerFrame(truth, frames));
+    const double gradientRms =
+        rms(gradientPerFrame(fitted, frames), gradientPerFrame(truth, frames));
+    double worstLeg = 0;
+    ASSERT_EQ(fitted.count(RouteList::Station), truth.count(RouteList::Station));
+    for (int i = 0; i < truth.count(RouteList::Station); ++i) {
+        const auto& t = std::get<StationData>(truth.entry(RouteList::Station, i));
+        const auto& f = std::get<StationData>(fitted.entry(RouteList::Station, i));
+        if (t.NextStopDistance > 0) {
+            worstLeg = std::max(worstLeg, std::fabs(f.NextStopDistance - t.NextStopDistance) /
+                                              static_cast<double>(t.NextStopDistance));
+        }
+    }
+    std::printf("film speed %.2f km/h RMS in %d stretches, gradient %.2f per mille RMS in %d "
+                "slopes, worst leg %.2f %%\n",
+                filmRms, fitted.count(RouteList::SpeedUnit), gradientRms,
+                fitted.count(RouteList::Slope), worstLeg * 100);
+    EXPECT_LT(filmRms, 2.0);
+    EXPECT_LT(gradientRms, 5.0); // the aim is 4 per mille; 3 m of elevation noise gives about 4.4
+    EXPECT_LT(worstLeg, 0.02);
+
+    // Everything but the fitted lists and distances is as it was.
+    RouteDocument before = RouteDocument::fromBytes(stripped, "before");
+    for (int i = 0; i < before.count(RouteList::Station); ++i) {
+        auto st = std::get<StationData>(before.entry(RouteList::Station, i));
+        st.NextStopDistance =
+            std::get<StationData>(fitted.entry(RouteList::Station, i)).NextStopDistance;
+        before.replaceEntry(RouteList::Station, i, st);
+    }
+    before.replaceList(RouteList::SpeedUnit, fitted.entries(RouteList::SpeedUnit));
+    before.replaceList(RouteList::Slope, fitted.entries(RouteList::Slope));
+    EXPECT_EQ(before.toBytes(), readBytes(route));
+
+    const ProgramRun check = run("--check '" + work.string() + "' --train 789", work);
+    EXPECT_EQ(check.status, 0) << check.out << check.err;
+
+    // Automatic running at the film speed out of the first station, then the brake: the brake
+    // point is found as a driver learns it.
+    const auto& second = std::get<StationData>(fitted.entry(RouteList::Station, 1));
+    int lo = 4000;
+    int hi = 7000;
+    std::string stop;
+    for (int iter = 0; iter < 14 && hi - lo > 1 && stop.empty(); ++iter) {
+        const int ticks = (lo + hi) / 2;
+        std::ofstream script(work / "drive.txt");
+        script << "start\nrun 14s\nvkey F1 shift\nrun " << ticks
+               << "t\nvkey F2 shift\nchar .\nchar .\nchar .\nchar .\nchar .\n";
+        for (int s = 0; s < 30; ++s) {
+            script << "run 1s\nstate\n";
+        }
+        script.close();
+        const ProgramRun drive =
+            run("--headless --data '" + work.string() + "' --train 789 --script '" +
+                    (work / "drive.txt").string() + "'",
+                work);
+        ASSERT_EQ(drive.status, 0) << drive.err;
+        // The first state line at rest.
+        std::istringstream lines(drive.out);
+        std::string rest;
+        for (std::string line; std::getline(lines, line) && rest.empty();) {
+            if (std::fabs(std::atof(field(line, "Speed").c_str())) < 0.5) {
+                rest = line;
+            }
+        }
+        ASSERT_FALSE(rest.empty()) << "the train did not stop";
+        const int frame = std::atoi(field(rest, "FrameIndex").c_str());
+        if (frame < second.StartFrame) {
+            lo = ticks;
+        } else if (frame > second.EndFrame) {
+            hi = ticks;
+        } else {
+            stop = rest;
+        }
+    }
+    ASSERT_FALSE(stop.empty()) << "no brake point stops the train in the second station";
+    EXPECT_EQ(field(stop, "ForcedEB"), "0");
+    // The stop mark: the distance between the stops runs out within the platform window
+    // (120 frames of 30 km/h film, some 33 m).
+    const double remaining = std::atof(field(stop, "RemainingDistance").c_str());
+    std::printf("stopped at frame %s, %.1f m from the stop mark\n",
+                field(stop, "FrameIndex").c_str(), remaining / 100);
+    EXPECT_LT(std::fabs(remaining), 2500);
+    fs::remove_all(work);
+}
+
+} // namespace
+} // namespace evo
