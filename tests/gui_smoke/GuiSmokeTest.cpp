@@ -59,9 +59,10 @@ TEST_F(GuiSmokeTest, AVirtualOneHandleControllerDrivesTheProgram) {
     if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0) {
         GTEST_SKIP() << "xvfb-run is not installed";
     }
-    // HID bytes of EB, B8, B4, B1, N, P1, P3, P5 as SDL reports them (257 v - 32768).
+    // HID bytes of EB, B8, B4, B1, N, P1, P3, P5 as SDL reports them (257 v - 32768). The
+    // emergency end is the fixture train's own emergency notch: [Brake] 3.
     const int values[] = {-32768, -31483, -17348, -6811, 128, 8095, 20174, 32767};
-    const char* expected[] = {"0 -9", "0 -8", "0 -4", "0 -1", "0 0", "1 0", "3 0", "5 0"};
+    const char* expected[] = {"0 -3", "0 -8", "0 -4", "0 -1", "0 0", "1 0", "3 0", "5 0"};
     std::ostringstream script;
     script << "wait 300\nmovie\nwait 2200\ntrain 789\nwait 500\nstart\n"
               "pad add 0F0D:00C1 One handle\nwait 600\n";

@@ -46,7 +46,7 @@ protected:
         if (t.PowerNotch > 0) {
             return "P" + std::to_string(t.PowerNotch);
         }
-        if (t.BrakeNotch == -9) {
+        if (t.BrakeNotch == -ps.trainFile.Brake) {
             return "EB";
         }
         return t.BrakeNotch == 0 ? "N" : "B" + std::to_string(-t.BrakeNotch);
@@ -54,6 +54,7 @@ protected:
 };
 
 TEST_F(SdlPadsTest, AOneHandleControllerMovesTheHandleThroughEveryNotch) {
+    setTrain(0, 1, 5, 9, 0); // eight service notches and the emergency notch, as the handle has
     SdlVirtualPad device(0x0F0D, 0x00C1, "One handle", 4, 14, 1, false);
     ASSERT_TRUE(device.attached());
     device.setAxis(OneHandleAxis, sdlAxisValue(0x57)); // plugged in standing at B2
@@ -117,7 +118,7 @@ TEST_F(SdlPadsTest, AGamepadInTheDatabaseGivesTheStandardLayout) {
     ASSERT_NE(info, nullptr);
     EXPECT_TRUE(info->gamepad);
     EXPECT_EQ(padInUseName(ps.pads), "Virtual pad");
-    EXPECT_EQ(handle(), "B8"); // the triggers at rest change nothing
+    EXPECT_EQ(handle(), "EB"); // the triggers at rest leave the handle in emergency
 
     pad.setButton(12, true); // D-pad down: one step towards power
     pump();
@@ -142,7 +143,7 @@ TEST_F(SdlPadsTest, SeveralControllersTheFirstMappedOneIsUsed) {
     pump();
     EXPECT_EQ(pads.count(), 3);
     EXPECT_EQ(padInUseName(ps.pads), "Virtual pad");
-    EXPECT_EQ(handle(), "B8");
+    EXPECT_EQ(handle(), "EB");
 
     for (const PadDevice& d : ps.pads.devices) {
         if (d.info.name == "One handle") {
