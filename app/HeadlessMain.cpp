@@ -15,6 +15,7 @@
 #include "audio/SimulatedChannels.h"
 #include "common/ProgramState.h"
 #include "gui/ImageFile.h"
+#include "gui/OffscreenApp.h"
 #include "gui/driving/Form1View.h"
 #include "gui/report/ReportChart.h"
 #include "media/FFmpegVideoReader.h"
@@ -91,6 +92,7 @@ int writeReport(const ProgramState& ps, const DriveLog& log, const std::string& 
 } // namespace
 
 int runHeadless(const CommandLine& line) {
+    showOffscreenNotes(line.has("--verbose"));
     HeadlessOptions options;
     options.dataDir = line.value("--data", options.dataDir);
     options.train = line.value("--train");

@@ -118,6 +118,41 @@ TEST(Program, TheHeadlessRunnerDrivesAnotherPrefix) {
     EXPECT_EQ(runProgram("--headless --data '" + dir.path().string() + "' --train 124").status, 2);
 }
 
+// Root shells, cron jobs and containers have no XDG_RUNTIME_DIR: a headless run that paints a
+// screenshot and a report, and the route checker, print none of Qt's notes about it unless
+// --verbose asks for them.
+TEST(Program, WithoutARuntimeFolderOnlyVerboseRunsPrintQtsNotes) {
+    testing::TempDir dir;
+    testing::Scenario scenario;
+    scenario.write(dir.path());
+    const std::string data = dir.path().string();
+    const std::string env = "env -u XDG_RUNTIME_DIR -u EVO_VERBOSE -u QT_QPA_PLATFORM";
+    const std::string script = "start\nrun 1s\nscreenshot " + data + "/shot.png\n";
+    const std::string headless =
+        "--headless --data '" + data + "' --train 789 --report '" + data + "/report.png'";
+    const struct {
+        std::string args;
+        std::string input;
+        bool noteShown;
+    } cases[] = {
+        {headless, script, false},
+        {"--verbose " + headless, script, true},
+        {"--check '" + data + "'", "", false},
+    };
+    for (const auto& c : cases) {
+        const ProgramRun run = runProgram(c.args, env, c.input);
+        EXPECT_NE(run.status, 2) << c.args << "\n" << run.err;
+        EXPECT_EQ(run.err.find("XDG_RUNTIME_DIR") != std::string::npos, c.noteShown)
+            << c.args << "\n"
+            << run.err;
+        if (!c.noteShown) {
+            EXPECT_EQ(run.err, "") << c.args;
+        }
+    }
+    EXPECT_TRUE(std::filesystem::exists(dir.path() / "shot.png"));
+    EXPECT_TRUE(std::filesystem::exists(dir.path() / "report.png"));
+}
+
 } // namespace
 } // namespace evo
 

@@ -14,6 +14,15 @@
 #include "Track.h"
 #include "Waves.h"
 
+// Qt's own notes (such as the missing XDG_RUNTIME_DIR of a root shell or container) are shown
+// only with EVO_VERBOSE=1; errors always.
+void quietQtNotes(QtMsgType type, const QMessageLogContext&, const QString& text) {
+    const QByteArray verbose = qgetenv("EVO_VERBOSE");
+    if ((!verbose.isEmpty() && verbose != "0") || type == QtCriticalMsg || type == QtFatalMsg) {
+        std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
+    }
+}
+
 int main(int argc, char** argv) {
     if (argc != 2) {
         std::fprintf(stderr, "usage: evo_demogen OUTPUT_FOLDER\n");
@@ -21,6 +30,7 @@ int main(int argc, char** argv) {
     }
     const std::string root = argv[1];
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    qInstallMessageHandler(quietQtNotes);
     QGuiApplication app(argc, argv);
     try {
         std::filesystem::remove_all(root); // nothing stale from an earlier generator

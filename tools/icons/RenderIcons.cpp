@@ -8,7 +8,17 @@
 
 #include <cstdio>
 
+// Qt's own notes (such as the missing XDG_RUNTIME_DIR of a root shell or container) are shown
+// only with EVO_VERBOSE=1; errors always.
+void quietQtNotes(QtMsgType type, const QMessageLogContext&, const QString& text) {
+    const QByteArray verbose = qgetenv("EVO_VERBOSE");
+    if ((!verbose.isEmpty() && verbose != "0") || type == QtCriticalMsg || type == QtFatalMsg) {
+        std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
+    }
+}
+
 int main(int argc, char** argv) {
+    qInstallMessageHandler(quietQtNotes);
     QGuiApplication app(argc, argv);
     if (argc < 4) {
         std::fprintf(stderr, "usage: evo_icons SVG OUTDIR SIZE...\n");

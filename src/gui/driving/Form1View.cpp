@@ -1,9 +1,7 @@
 #include "gui/driving/Form1View.h"
 
-#include <QCoreApplication>
 #include <QFont>
 #include <QFontMetrics>
-#include <QGuiApplication>
 #include <QHashFunctions>
 #include <QImage>
 #include <QPainter>
@@ -17,6 +15,7 @@
 #include "common/ProgramState.h"
 #include "gui/ButtonArt.h"
 #include "gui/CabFont.h"
+#include "gui/OffscreenApp.h"
 
 namespace evo {
 
@@ -498,15 +497,7 @@ std::uint64_t videoSignature(const ProgramState& ps) {
 
 bool paintForm1ToPng(const ProgramState& ps, const std::string& path) {
     // Fonts need a GUI application; a headless run may not have made one yet.
-    static int argc = 1;
-    static char name[] = "evoruvozu";
-    static char* argv[] = {name, nullptr};
-    if (QCoreApplication::instance() == nullptr) {
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-            qputenv("QT_QPA_PLATFORM", "offscreen");
-        }
-        static QGuiApplication app(argc, argv);
-    }
+    ensureOffscreenApplication();
     const int width = ps.form1 ? ps.form1->clientWidth : 640;
     const int height = ps.form1 ? ps.form1->clientHeight : 440;
     QImage image(width, height, QImage::Format_RGB32);

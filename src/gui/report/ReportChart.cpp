@@ -1,12 +1,13 @@
 #include "gui/report/ReportChart.h"
 
 #include <QFile>
-#include <QGuiApplication>
 #include <QPainter>
 #include <QPainterPath>
 
 #include <algorithm>
 #include <cmath>
+
+#include "gui/OffscreenApp.h"
 
 namespace evo {
 
@@ -27,18 +28,6 @@ double axisStep(double span, int marks) {
         }
     }
     return 10 * power;
-}
-
-void ensureGuiApplication() {
-    static int argc = 1;
-    static char name[] = "evoruvozu";
-    static char* argv[] = {name, nullptr};
-    if (QCoreApplication::instance() == nullptr) {
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-            qputenv("QT_QPA_PLATFORM", "offscreen");
-        }
-        static QGuiApplication app(argc, argv);
-    }
 }
 
 void symbol(QPainter& p, ProtectionEvent::Kind kind, QPointF at) {
@@ -79,7 +68,7 @@ void symbol(QPainter& p, ProtectionEvent::Kind kind, QPointF at) {
 } // namespace
 
 QImage driveChart(const DriveReport& r, int width, int height) {
-    ensureGuiApplication();
+    ensureOffscreenApplication();
     QImage image(width, height, QImage::Format_RGB32);
     image.fill(Qt::white);
     QPainter p(&image);
