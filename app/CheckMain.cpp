@@ -72,13 +72,22 @@ int badArguments(const std::string& error) {
     return 2;
 }
 
+// A folder that cannot be checked is no mistake of the command line: one line, no usage.
+int badFolder(const std::string& error) {
+    std::cerr << "evoruvozu: " << error << "\n";
+    return 2;
+}
+
 } // namespace
 
 int runCheck(const CommandLine& line) {
     const std::string dir = line.value("--check");
     std::error_code ec;
-    if (dir.empty() || !std::filesystem::is_directory(dir, ec)) {
-        return badArguments((dir.empty() ? std::string("--check") : dir) + ": no such folder");
+    if (dir.empty()) {
+        return badArguments("--check needs a folder");
+    }
+    if (!std::filesystem::is_directory(dir, ec)) {
+        return badFolder(dir + ": no such folder");
     }
     std::vector<std::string> trains;
     if (line.has("--train")) {
@@ -91,7 +100,7 @@ int runCheck(const CommandLine& line) {
     } else {
         trains = findTrains(dir);
         if (trains.empty()) {
-            return badArguments(dir + ": no PREFIX_train.txt with its PREFIX_line.txt");
+            return badFolder(dir + ": no PREFIX_train.txt with its PREFIX_line.txt");
         }
     }
 

@@ -65,13 +65,21 @@ TEST(CheckDemo, AFindingGivesStatusOneAndBadArgumentsTwo) {
     EXPECT_NE(run.out.find("x_train.txt:0: error [not-found]: ファイルが見つかりません\n"),
               std::string::npos)
         << run.out;
+    // A folder that cannot be checked is named in one line, without the usage after it.
+    const ProgramRun empty = runProgram("--check '" + dir.string() + "'");
+    EXPECT_EQ(empty.status, 2);
+    EXPECT_EQ(empty.err,
+              "evoruvozu: " + dir.string() + ": no PREFIX_train.txt with its PREFIX_line.txt\n");
+    const ProgramRun missing = runProgram("--check /nonexistent/folder");
+    EXPECT_EQ(missing.status, 2);
+    EXPECT_EQ(missing.err, "evoruvozu: /nonexistent/folder: no such folder\n");
     std::filesystem::remove_all(dir);
 
-    for (const char* args : {"--check", "--check /nonexistent/folder", "--check . --train ../x",
-                             "--check . --headless"}) {
+    for (const char* args : {"--check", "--check . --train ../x", "--check . --headless"}) {
         const ProgramRun bad = runProgram(args);
         EXPECT_EQ(bad.status, 2) << args << "\n" << bad.err;
         EXPECT_EQ(bad.out, "") << args;
+        EXPECT_NE(bad.err.find("Usage: evoruvozu"), std::string::npos) << args;
     }
 }
 
