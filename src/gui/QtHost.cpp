@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QShortcut>
 #include <QTextBrowser>
 #include <QUrl>
 
@@ -53,6 +54,9 @@ void QtHost::openDocument(const std::string& path) {
         document_->setObjectName(QStringLiteral("Document"));
         document_->setOpenExternalLinks(true);
         document_->resize(720, 560);
+        // Esc closes it, as it closes the program's other windows of this kind.
+        auto* close = new QShortcut(QKeySequence(Qt::Key_Escape), document_.get());
+        QObject::connect(close, &QShortcut::activated, document_.get(), &QWidget::close);
     }
     document_->setSource(QUrl::fromLocalFile(file));
     const QString title = document_->documentTitle();

@@ -217,7 +217,9 @@ TEST_F(DrivingWindowTest, ControllerMenuNamesThePortAndReportsAFailedOpen) {
     action("Connect1")->trigger();
     EXPECT_FALSE(ps->serial->isOpen());
     EXPECT_EQ(action("Connect1")->text(), QString::fromStdString("Connect (" + pty.slave() + ")"));
+    pump(50); // the closing's box, posted to come after this handler
     window->close();
+    window.reset(); // before the settings it keeps
 }
 
 // The controller unplugged mid-drive (the other end of a pseudo-terminal closes): the box says

@@ -1,4 +1,5 @@
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QScreen>
 
@@ -78,6 +79,26 @@ TEST_F(TitleWindowTest, ClickOnMovieShowsTitleAndButtonsSlideInTickByTick) {
         EXPECT_EQ(title->timerActive(), tick < 19);
     }
     EXPECT_TRUE(boxes.empty());
+}
+
+// The movie does not stand on its last frame until the time-out: at its end the title comes;
+// any key skips it, as a click does.
+TEST_F(TitleWindowTest, MovieEndsAtItsEndOrOnAnyKey) {
+    open();
+    ASSERT_TRUE(title->Panel1()->isVisible());
+    for (int i = 0; i < 60 && !title->Panel1()->isHidden(); ++i) { // the movie lasts 1 s
+        pump(50);
+    }
+    EXPECT_TRUE(title->Panel1()->isHidden());
+    EXPECT_EQ(title->size(), QSize(640, 480));
+
+    open();
+    ASSERT_TRUE(title->Panel1()->isVisible());
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
+    QApplication::sendEvent(title.get(), &press);
+    EXPECT_TRUE(title->Panel1()->isHidden());
+    EXPECT_FALSE(title->moviePlaying());
+    EXPECT_LT(title->movieCounter(), TitleWindow::MovieTimeoutTicks);
 }
 
 TEST_F(TitleWindowTest, MovieIsCutAfter1200TicksOnlyOnce) {

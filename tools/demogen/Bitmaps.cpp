@@ -198,23 +198,26 @@ std::string hhmmss(int ticks, bool seconds) {
     return buf;
 }
 
+// 160 pixels wide: right-aligned, the card stands clear of the pilot lamps' column (which
+// ends at x 476), so a lamp lit in front of it hides none of its lines.
 QImage timetable(const Route& r, std::size_t from, const std::string& title) {
-    QImage img = blank(200, 300, QColor(250, 248, 235));
+    constexpr int W = 160;
+    QImage img = blank(W, 300, QColor(250, 248, 235));
     QPainter p(&img);
     p.setPen(Qt::black);
-    p.drawRect(0, 0, 199, 299);
-    text(p, QRect(0, 4, 200, 20), title, 14, Qt::black, true);
-    text(p, QRect(0, 24, 200, 14), r.lineName, 11, QColor(40, 40, 120));
+    p.drawRect(0, 0, W - 1, 299);
+    text(p, QRect(0, 4, W, 20), title, 14, Qt::black, true);
+    text(p, QRect(0, 24, W, 14), r.lineName, 11, QColor(40, 40, 120));
     int y = 46;
     for (std::size_t i = from; i < r.stations.size() && y < 290; ++i) {
         const Station& s = r.stations[i];
-        p.drawLine(6, y - 2, 194, y - 2);
-        text(p, QRect(4, y, 80, 18), s.name, 13, Qt::black);
+        p.drawLine(6, y - 2, W - 6, y - 2);
+        text(p, QRect(4, y, 66, 18), s.name, 13, Qt::black);
         if (s.stopType == 1) {
-            text(p, QRect(88, y, 104, 18), "レ 通過", 12, QColor(90, 90, 90));
+            text(p, QRect(72, y, W - 76, 18), "レ 通過", 12, QColor(90, 90, 90));
         } else {
             const std::string dep = i + 1 < r.stations.size() ? hhmmss(s.departTime, true) : "終着";
-            text(p, QRect(88, y, 104, 18), dep, 13, Qt::black);
+            text(p, QRect(72, y, W - 76, 18), dep, 13, Qt::black);
         }
         y += 22;
     }

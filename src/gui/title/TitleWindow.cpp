@@ -6,6 +6,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
@@ -172,8 +173,24 @@ void TitleWindow::showNextMovieFrame() {
     if (movie_.nextFrame(movieFrame_)) {
         panel1_->setFrame(movieFrame_);
     } else {
-        movieClock_.stop(); // the last frame stays in the panel
+        // The movie is over: the title comes once its sound has ended too (the timer looks),
+        // instead of the last frame standing until the time-out.
+        movieClock_.stop();
+        movieEnded_ = true;
+        if (!movie_.soundPlaying()) {
+            Panel1Click();
+        }
     }
+}
+
+// Any key skips the movie, as a click does.
+void TitleWindow::keyPressEvent(QKeyEvent* event) {
+    if (!panel1_->isHidden()) {
+        Panel1Click();
+        event->accept();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void TitleWindow::showEvent(QShowEvent* event) {
@@ -240,7 +257,8 @@ void TitleWindow::MMTimer1Timer() {
         timer_.stop();
     }
     // The panel's own visibility: a title window not (yet) on screen still cuts its movie.
-    if (movieCounter_ == MovieTimeoutTicks && !panel1_->isHidden()) {
+    if (!panel1_->isHidden() &&
+        (movieCounter_ == MovieTimeoutTicks || (movieEnded_ && !movie_.soundPlaying()))) {
         Panel1Click();
     }
 }

@@ -141,6 +141,7 @@ Q_SIGNALS:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -181,6 +182,7 @@ private:
     TForm4Window* form4_ = nullptr;
     int movieCounter_ = 0;
     bool shownOnce_ = false;
+    bool movieEnded_ = false; // its last frame has shown
     // Where the window comes back after a drive, and since when.
     static constexpr int ReturnGuardMs = 1000;
     QPoint returnPlace_;
