@@ -38,6 +38,9 @@ struct ProbeCache {
         bool decodes = false;
         int frames = 0;
         double rate = 0;
+        int width = 0; // the stored frame
+        int height = 0;
+        int keyGap = 0; // the longest distance between key frames, in frames (0: not known)
     };
     struct Wave {
         bool opened = false;

@@ -28,6 +28,12 @@ constexpr std::array Table{
     CheckInfo{"video", E,
               "a video does not open, has no frames or its first frame does not decode"},
     CheckInfo{"video-rate", W, "the route video does not run at 30 frames a second"},
+    CheckInfo{"video-size", W,
+              "the route video's frame is not 480 x 240: the cab clips a larger one and shows "
+              "black beside and below a smaller one"},
+    CheckInfo{"video-keys", W,
+              "the route video's key frames lie more than 2 s apart: a jump to a station "
+              "stalls while the frames from the key frame are decoded"},
     CheckInfo{"wave", E, "a wave file cannot be read or has a format the sound bank cannot play"},
     // Places along the route.
     CheckInfo{"start-pos", E, "[StartPos] lies outside the route video"},

@@ -27,6 +27,9 @@ constexpr const char* TitleFile = "image\\title\\title.jpg";
 constexpr const char* StafBFile = "image\\staf_789B.bmp";
 constexpr const char* DoorTempFile = "image\\701_doortemp.bmp";
 constexpr double FilmRate = 30; // frames a second at the film speed
+constexpr int ShownWidth = 480; // the cab's video area, shown 1:1
+constexpr int ShownHeight = 240;
+constexpr double MaxKeySeconds = 2; // key frames farther apart make a station jump stall
 constexpr long long MaxWaveFrames = 1LL << 30;
 
 // A fixed file of the program is its own place in the findings: "move/opening.avi", line 0.
@@ -73,6 +76,9 @@ const ProbeCache::Video& video(CheckContext& c, const std::string& path) {
             v.opened = true;
             v.frames = reader->frameCount();
             v.rate = reader->frameRate();
+            v.width = reader->frameWidth();
+            v.height = reader->frameHeight();
+            v.keyGap = reader->longestKeyFrameGap();
             v.decodes = v.frames > 0 && !reader->frame(0).empty();
         }
     }
@@ -247,6 +253,33 @@ void listCounts(CheckContext& c) {
     }
 }
 
+// The frame size the cab shows 1:1, and key frames near enough for a jump to show at once.
+void videoShape(CheckContext& c, const std::string& file, int line, const std::string& n,
+                const ProbeCache::Video& v) {
+    if (v.width > 0 && v.height > 0 && (v.width != ShownWidth || v.height != ShownHeight)) {
+        std::string what;
+        if (v.width > ShownWidth || v.height > ShownHeight) {
+            what = "the cab shows only its top-left 480 x 240";
+        }
+        if (v.width < ShownWidth || v.height < ShownHeight) {
+            what += what.empty() ? "the cab shows black beside and below it"
+                                 : ", black beside or below it";
+        }
+        c.add("video-size", file, line,
+              n + " is " + std::to_string(v.width) + " x " + std::to_string(v.height) + ": " +
+                  what + " (evoruvozu --convert-video makes a 480 x 240 copy)");
+    }
+    const double rate = v.rate > 0 ? v.rate : FilmRate;
+    if (v.keyGap > 0 && v.keyGap > MaxKeySeconds * rate + 0.5) {
+        char gap[32];
+        std::snprintf(gap, sizeof gap, "%.3g", v.keyGap / rate);
+        c.add("video-keys", file, line,
+              n + " has key frames up to " + gap +
+                  " s apart: a jump to a station decodes up to that much video before the "
+                  "picture moves (evoruvozu --convert-video writes one a second)");
+    }
+}
+
 void routeVideo(CheckContext& c) {
     const std::string& file = c.route.name;
     const int line = keyLine(c.route.log, "[Path]");
@@ -278,6 +311,7 @@ void routeVideo(CheckContext& c) {
                   n + " runs at " + rate +
                       " frames a second; at the film speed the drive shows 30 a second");
         }
+        videoShape(c, file, line + 1, n, v);
     }
 }
 

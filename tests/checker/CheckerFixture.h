@@ -236,10 +236,20 @@ protected:
         ASSERT_TRUE(saveImageFile(path(name), Image(w, h, 0xFF336699u))) << name;
     }
 
+    // A route video as the cab shows it: 480 x 240, 300 frames, every one a key frame.
+    bool routeVideo(const std::string& name, int rate) const {
+        testavi::VideoSpec s;
+        s.width = 480;
+        s.height = 240;
+        s.frames = 300;
+        s.rateNum = rate;
+        s.mjpeg = true;
+        return testavi::writeNumberedVideo(path(name), s);
+    }
+
     void writeMedia() {
         fs::create_directories(dir / "move");
-        ASSERT_TRUE(
-            testavi::writeNumberedAvi(path("move/line.avi"), testavi::Codec::Mjpeg, 300, 1));
+        ASSERT_TRUE(routeVideo("move/line.avi", 30));
         ASSERT_TRUE(
             testavi::writeNumberedAvi(path("move/opening.avi"), testavi::Codec::Mjpeg, 5, 1));
         bmp("image/title/title.jpg", 64, 48);

@@ -79,8 +79,7 @@ TEST_F(CheckerFixture, EachPlantedFaultIsFoundOnceAtItsLine) {
     plant("t2_line.txt", r2, "[Path]", 1, "move\\slow.avi", "video-rate");
     plant("t2_line.txt", r2, "B", 5, "900200", "timetable");
     write("t2_line.txt", r2);
-    ASSERT_TRUE(
-        testavi::writeNumberedAvi(path("move/slow.avi"), testavi::Codec::Mjpeg, 300, 1, 25));
+    ASSERT_TRUE(routeVideo("move/slow.avi", 25));
     Lines t2 = cleanTrain();
     plant("t2_train.txt", t2, "[Brake]", 1, "2", "brake-steps");
     write("t2_train.txt", t2);
@@ -118,6 +117,21 @@ TEST_F(CheckerFixture, EachPlantedFaultIsFoundOnceAtItsLine) {
     expected.insert({"t4_train.txt", lineOf(t4, "[DriveSound]", 101), "wave-count"});
     write("t4_train.txt", t4);
 
+    // Train t5: a camera's video as it came, 640 x 360 with key frames 3 s apart.
+    Lines r5 = cleanRoute("move\\camera.mp4");
+    const int cameraLine = replaceAt(r5, "[Path]", 1, "move\\camera.mp4");
+    expected.insert({"t5_line.txt", cameraLine, "video-size"});
+    expected.insert({"t5_line.txt", cameraLine, "video-keys"});
+    write("t5_line.txt", r5);
+    testavi::VideoSpec camera;
+    camera.width = 640;
+    camera.height = 360;
+    camera.frames = 300;
+    camera.gop = 90;
+    camera.h264 = true;
+    ASSERT_TRUE(testavi::writeNumberedVideo(path("move/camera.mp4"), camera));
+    write("t5_train.txt", cleanTrain());
+
     // Train t9 has no route file.
     write("t9_train.txt", cleanTrain());
     expected.insert({"t9_line.txt", 0, "not-found"});
@@ -133,7 +147,7 @@ TEST_F(CheckerFixture, EachPlantedFaultIsFoundOnceAtItsLine) {
     expected.insert({"string.txt", lineOf(strings, "[Control]"), "value-lines"});
     write("string.txt", strings);
 
-    const std::vector<Finding> findings = check({"t1", "t2", "t3", "t4", "t9"});
+    const std::vector<Finding> findings = check({"t1", "t2", "t3", "t4", "t5", "t9"});
     std::set<Place> found;
     for (const Finding& f : findings) {
         EXPECT_TRUE(found.insert({f.file, f.line, f.id}).second)

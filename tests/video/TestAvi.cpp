@@ -40,8 +40,9 @@ bool writeNumberedVideo(const std::string& path, const VideoSpec& spec) {
     if (avformat_alloc_output_context2(&fmt, nullptr, nullptr, path.c_str()) < 0) {
         return false;
     }
-    const AVCodec* enc = spec.h264 ? avcodec_find_encoder_by_name("libx264")
-                                   : avcodec_find_encoder(AV_CODEC_ID_MPEG4);
+    const AVCodec* enc = spec.h264    ? avcodec_find_encoder_by_name("libx264")
+                         : spec.mjpeg ? avcodec_find_encoder(AV_CODEC_ID_MJPEG)
+                                      : avcodec_find_encoder(AV_CODEC_ID_MPEG4);
     if (enc == nullptr) {
         avformat_free_context(fmt);
         return false;
@@ -52,7 +53,7 @@ bool writeNumberedVideo(const std::string& path, const VideoSpec& spec) {
     cc->height = spec.height;
     cc->time_base = {spec.rateDen, spec.rateNum};
     cc->framerate = {spec.rateNum, spec.rateDen};
-    cc->pix_fmt = AV_PIX_FMT_YUV420P;
+    cc->pix_fmt = spec.mjpeg ? AV_PIX_FMT_YUVJ420P : AV_PIX_FMT_YUV420P;
     cc->gop_size = spec.gop;
     cc->max_b_frames = spec.bFrames;
     cc->bit_rate = 2000000;
@@ -66,7 +67,7 @@ bool writeNumberedVideo(const std::string& path, const VideoSpec& spec) {
                                    ":min-keyint=" + std::to_string(spec.gop) +
                                    ":scenecut=0:bframes=" + std::to_string(spec.bFrames);
         av_opt_set(cc->priv_data, "x264-params", params.c_str(), 0);
-    } else {
+    } else if (!spec.mjpeg) {
         av_opt_set_int(cc->priv_data, "sc_threshold", 1000000000, 0);
     }
     bool ok = avcodec_open2(cc, enc, nullptr) >= 0 &&

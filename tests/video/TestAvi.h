@@ -28,7 +28,8 @@ struct VideoSpec {
     int rateNum = 30; // frames per second as a fraction
     int rateDen = 1;
     int gop = 30;
-    bool h264 = false; // libx264 (the container from the file name: .mp4, .mkv, .avi)
+    bool h264 = false;  // libx264 (the container from the file name: .mp4, .mkv, .avi)
+    bool mjpeg = false; // every frame a key frame
     int bFrames = 0;
     int x = 0, y = 0, w = 0, h = 0;
 };
