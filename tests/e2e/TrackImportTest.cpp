@@ -259,5 +259,62 @@ TEST(TrackImport, TheDemoCamerasTrackGivesBackTheRoute) {
     fs::remove_all(work);
 }
 
+// Bad input is named with its file and line, status 2; an output that cannot be written is
+// status 3; neither changes a file of the user's.
+TEST(TrackImport, BadInputChangesNothing) {
+    const fs::path work = copyDemo("track-import-bad");
+    const fs::path route = work / "789_line.txt";
+    replaceFile(route, readBytes(Demo / "789_line.txt"));
+    const std::string before = readBytes(route);
+    const std::string gpx = (Demo / "track" / "789.gpx").string();
+    replaceFile(work / "untimed.gpx",
+                "<gpx version=\"1.1\"><trk><trkseg>\n<trkpt lat=\"1\" lon=\"2\"/>\n"
+                "</trkseg></trk></gpx>\n");
+    replaceFile(work / "short_line.txt", "[Path]\r\nvideo\\none.avi\r\n");
+    struct Case {
+        const char* what;
+        std::string args;
+        int status;
+        const char* message;
+    };
+    const std::string r = " --route '" + route.string() + "'";
+    const Case cases[] = {
+        {"no time stamps",
+         "--import-track '" + (work / "untimed.gpx").string() +
+             "' --sync 400=2026-05-01T10:00:00Z" + r,
+         2, "untimed.gpx:2: Point 1"},
+        {"sync outside the track",
+         "--import-track '" + gpx + "' --sync 400=2026-05-02T10:00:00Z" + r, 2,
+         "outside the track"},
+        {"sync outside the video",
+         "--import-track '" + gpx + "' --sync 99999=2026-05-01T10:00:00Z" + r, 2,
+         "outside the video"},
+        {"a video the track does not cover",
+         "--import-track '" + gpx + "' --sync 52000=2026-05-01T10:00:00Z" + r, 2, "does not cover"},
+        {"bad sync", "--import-track '" + gpx + "' --sync 400" + r, 2, "FRAME=TIME"},
+        {"no such track",
+         "--import-track '" + (work / "none.gpx").string() + "' --sync 400=2026-05-01T10:00:00Z" +
+             r,
+         2, "none.gpx"},
+        {"a video that does not read",
+         "--import-track '" + gpx + "' --sync 400=2026-05-01T10:00:00Z --route '" +
+             (work / "short_line.txt").string() + "'",
+         2, "cannot be read"},
+        {"an output that cannot be written",
+         "--import-track '" + gpx + "' --sync 400=2026-05-01T10:00:00Z" + r + " --out '" +
+             (work / "missing" / "out.txt").string() + "'",
+         3, "missing"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const ProgramRun result = run(c.args, work);
+        EXPECT_EQ(result.status, c.status) << result.err;
+        EXPECT_NE(result.err.find(c.message), std::string::npos) << result.err;
+        EXPECT_EQ(readBytes(route), before);
+        EXPECT_FALSE(fs::exists(route.string() + ".bak"));
+    }
+    fs::remove_all(work);
+}
+
 } // namespace
 } // namespace evo
