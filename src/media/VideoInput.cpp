@@ -88,6 +88,15 @@ long long VideoInput::expectedFrames() const {
     return 0;
 }
 
+std::string VideoInput::creationTime() const {
+    for (AVDictionary* tags : {format->metadata, format->streams[stream]->metadata}) {
+        if (const AVDictionaryEntry* e = av_dict_get(tags, "creation_time", nullptr, 0)) {
+            return e->value;
+        }
+    }
+    return {};
+}
+
 double VideoInput::secondsOf(const AVFrame* picture) const {
     const AVStream* st = format->streams[stream];
     const std::int64_t ts = picture->best_effort_timestamp;

@@ -35,6 +35,8 @@ struct VideoInput {
     long long expectedFrames() const;
     // Seconds of the stream, 0 when not known.
     double duration() const;
+    // The file's or the stream's "creation_time" tag ("" when it has none).
+    std::string creationTime() const;
     // Seconds from the stream's start of a decoded picture.
     double secondsOf(const AVFrame* picture) const;
 

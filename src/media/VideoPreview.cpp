@@ -53,6 +53,7 @@ VideoPreview readVideoPreview(const std::string& path, double seconds) {
     facts.duration = input.duration();
     facts.frameCount = input.expectedFrames();
     facts.codec = input.codec->codec != nullptr ? input.codec->codec->name : "";
+    facts.creationTime = input.creationTime();
 
     seconds = std::max(0.0, seconds);
     if (seconds > 0) {

@@ -14,6 +14,9 @@ struct VideoFacts {
     double duration = 0;      // seconds (0 when not known)
     long long frameCount = 0; // from the container, else duration x rate (0 when not known)
     std::string codec;        // the decoder's name ("h264", "mpeg4", ...)
+    // When the camera started filming, as the file states it (ISO 8601, such as
+    // "2024-05-01T08:30:12.000000Z"); empty when it does not.
+    std::string creationTime;
 };
 
 struct VideoPreview {

@@ -45,7 +45,8 @@ TEST(ConvertCommand, WritesTheRouteVideoWithProgressAndEndsWith0) {
     s.h = 200;
     ASSERT_TRUE(testavi::writeNumberedVideo(in, s));
     const std::string out = testavi::tempPath("cmd-route.avi");
-    const CommandRun run = convert("--convert-video '" + in + "' '" + out + "' --crop 0,50,400,200");
+    const CommandRun run =
+        convert("--convert-video '" + in + "' '" + out + "' --crop 0,50,400,200");
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_NE(run.err.find("converting: frame "), std::string::npos) << run.err;
     EXPECT_NE(run.err.find(out + ": 24 frames"), std::string::npos) << run.err;

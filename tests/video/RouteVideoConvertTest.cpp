@@ -241,6 +241,7 @@ TEST(VideoPreview, TheWholePictureAtItsOwnSizeAtTheTimeAsked) {
     s.frames = 70;
     s.y = 0;
     s.h = 0;
+    s.creationTime = "2024-05-01T08:30:12.000000Z";
     ASSERT_TRUE(testavi::writeNumberedVideo(in, s));
     struct Case {
         double seconds;
@@ -261,6 +262,7 @@ TEST(VideoPreview, TheWholePictureAtItsOwnSizeAtTheTimeAsked) {
     EXPECT_EQ(p.facts.frameCount, 70);
     EXPECT_NEAR(p.facts.duration, 70 / 30.0, 0.05);
     EXPECT_EQ(p.facts.codec, "h264");
+    EXPECT_EQ(p.facts.creationTime, "2024-05-01T08:30:12.000000Z");
 
     const VideoPreview missing = readVideoPreview("/nonexistent/cab.mp4");
     EXPECT_FALSE(missing.ok);

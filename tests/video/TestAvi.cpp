@@ -74,6 +74,9 @@ bool writeNumberedVideo(const std::string& path, const VideoSpec& spec) {
               avcodec_parameters_from_context(st->codecpar, cc) >= 0;
     st->time_base = cc->time_base;
     st->avg_frame_rate = cc->framerate;
+    if (!spec.creationTime.empty()) {
+        av_dict_set(&fmt->metadata, "creation_time", spec.creationTime.c_str(), 0);
+    }
     ok = ok && avio_open(&fmt->pb, path.c_str(), AVIO_FLAG_WRITE) >= 0;
     ok = ok && avformat_write_header(fmt, nullptr) >= 0;
     AVFrame* f = av_frame_alloc();

@@ -32,6 +32,7 @@ struct VideoSpec {
     bool mjpeg = false; // every frame a key frame
     int bFrames = 0;
     int x = 0, y = 0, w = 0, h = 0;
+    std::string creationTime; // the container's creation_time tag, when not empty
 };
 bool writeNumberedVideo(const std::string& path, const VideoSpec& spec);
 
