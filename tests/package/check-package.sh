@@ -19,7 +19,8 @@ app=org.evoruvozu.Evoruvozu
 for f in bin/evoruvozu share/applications/$app.desktop share/metainfo/$app.metainfo.xml \
   share/icons/hicolor/scalable/apps/evoruvozu.svg share/man/man6/evoruvozu.6.gz \
   share/doc/evoruvozu/copyright share/evoruvozu/controllers.txt share/evoruvozu/demo/mascon.txt \
-  share/evoruvozu/demo/789_train.txt share/evoruvozu/demo/701_line.txt; do
+  share/evoruvozu/demo/789_train.txt share/evoruvozu/demo/701_line.txt \
+  share/evoruvozu/remote/index.html share/evoruvozu/remote/panel.js; do
   [ -f "$root/$f" ] || fail "the install tree has no $f"
 done
 for size in 16 24 32 48 64 128 256; do
@@ -66,7 +67,8 @@ dpkg-deb -c "$deb" | awk '{print $6}' >"$work/contents.txt"
 for f in ./usr/bin/evoruvozu ./usr/share/applications/$app.desktop \
   ./usr/share/metainfo/$app.metainfo.xml ./usr/share/icons/hicolor/48x48/apps/evoruvozu.png \
   ./usr/share/man/man6/evoruvozu.6.gz ./usr/share/evoruvozu/demo/789_train.txt \
-  ./usr/share/doc/evoruvozu/copyright ./usr/share/evoruvozu/controllers.txt; do
+  ./usr/share/doc/evoruvozu/copyright ./usr/share/evoruvozu/controllers.txt \
+  ./usr/share/evoruvozu/remote/index.html; do
   grep -qx "$f" "$work/contents.txt" || fail "the package has no $f"
 done
 if command -v lintian >/dev/null; then
