@@ -68,6 +68,13 @@ int main(int argc, char** argv) {
 
     evo::GuiOptions options;
     options.verbose = line.has("--verbose");
+    options.remote = line.has("--remote");
+    if (const std::string port = line.value("--remote"); !port.empty()) {
+        options.remotePort = port.size() <= 5 ? std::stoi(port) : 65536;
+        if (options.remotePort < 1 || options.remotePort > 65535) {
+            return badCommandLine("--remote " + port + ": a port is 1 to 65535");
+        }
+    }
     if (line.has("--studio")) {
         if (line.operands.size() > 1) {
             return badCommandLine("give one scenario folder or video");

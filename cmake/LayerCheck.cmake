@@ -16,7 +16,8 @@ set(tk_sndfile "^sndfile")
 set(tk_sdl "^SDL2?[/_.]")
 set(tk_qtweb "^(QHttp|QWebSocket|QtHttpServer|QtWebSockets)")
 set(tk_geographiclib "^GeographicLib/")
-set(all_toolkits qt ffmpeg jpeg iconv openal sndfile sdl qtweb geographiclib)
+set(tk_qrencode "^qrencode\\.h")
+set(all_toolkits qt ffmpeg jpeg iconv openal sndfile sdl qtweb geographiclib qrencode)
 
 # Per folder: the toolkits it may include and the folders whose headers it may include.
 set(base common platform)
@@ -42,7 +43,7 @@ set(rule_media_tk ffmpeg jpeg iconv)
 set(rule_media_dirs ${base} ${core} shell media audio)
 set(rule_devices_tk qt sdl)
 set(rule_devices_dirs ${base} ${core} shell devices)
-set(rule_remote_tk qt qtweb)
+set(rule_remote_tk qt qtweb qrencode)
 set(rule_remote_dirs ${base} ${core} shell remote)
 # GPS tracks: GPX through Qt's XML reader, distances through GeographicLib.
 set(rule_track_tk qt geographiclib)

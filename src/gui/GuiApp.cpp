@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <iostream>
 #include <memory>
 #include <vector>
 
@@ -18,9 +19,12 @@
 #include "gui/SmokeScript.h"
 #include "gui/driving/DrivingWindow.h"
 #include "gui/driving/OtherWindows.h"
+#include "gui/driving/RemoteCabDialog.h"
 #include "gui/studio/StudioWindow.h"
 #include "gui/title/TitleWindow.h"
 #include "media/FFmpegVideoReader.h"
+#include "remote/RemoteServer.h"
+#include "remote/RemoteSettings.h"
 #include "shell/ScenarioFolder.h"
 
 namespace evo {
@@ -151,6 +155,9 @@ int runGui(const char* argv0, const GuiOptions& options) {
     {
         // Made before the windows whose drives it keeps, gone after them.
         DriveArchive archive(DriveArchive::defaultFolder(), settings.values().keepDrives);
+        // The remote cab listens only when asked: --remote, or its box in the View menu. Made
+        // before the driving windows that take its commands, gone after them.
+        RemoteServer remote(ps);
         TForm4Window form4(ps);
         TForm3Window form3(ps);
         keepWindowPlace(form3, "Form3", settings);
@@ -189,6 +196,17 @@ int runGui(const char* argv0, const GuiOptions& options) {
         });
         form5.setSideWindows(&form3, &form4);
         form5.setDriveArchive(&archive);
+        form5.setRemote(&remote);
+        if (options.remote) {
+            RemoteSettings saved = readRemoteSettings();
+            if (options.remotePort >= 0) {
+                saved.port = options.remotePort;
+            }
+            std::string error;
+            if (!startRemoteCab(remote, saved, error)) {
+                std::cerr << "evoruvozu: remote cab: " << error << "\n";
+            }
+        }
         form5.show();
         if (findTrains(ps.dataDir).empty()) {
             // Said once the window is up; the scenario button opens another folder.

@@ -41,6 +41,7 @@
 #include "record/DriveInput.h"
 #include "record/DriveRecordFile.h"
 #include "record/DriveRecorder.h"
+#include "remote/RemoteServer.h"
 #include "route/Stations.h"
 #include "shell/Form1.h"
 
@@ -257,7 +258,12 @@ DrivingWindow::DrivingWindow(ProgramState& ps, Host& host, TForm3Window* form3, 
     if (form4_) {
         form4_->keyTarget = this;
     }
-    timers_->afterSlowStep = [this] { refresh(); };
+    timers_->afterSlowStep = [this] {
+        refresh();
+        if (remote_) {
+            remote_->publish();
+        }
+    };
     // Only the steps and the handlers change the controls (each refreshes); a new video
     // picture repaints the video area alone.
     timers_->afterVideoFrame = [this] { canvas_->updateVideoIfChanged(); };
@@ -322,6 +328,7 @@ DrivingWindow::DrivingWindow(ProgramState& ps, Host& host, TForm3Window* form3, 
 }
 
 DrivingWindow::~DrivingWindow() {
+    setRemote(nullptr);
     // The steps must not outlive the window that paints their results.
     timers_->stopFast();
     timers_->stopSlow();

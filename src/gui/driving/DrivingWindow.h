@@ -31,6 +31,9 @@ class DriveArchive;
 class DriveRecording;
 class ReplayChannels;
 class ReplayPlayer;
+class RemoteServer;
+class RemoteCabDialog;
+struct ScriptCommand;
 struct RecordedDrive;
 
 // The client area of the driving window: paints the control models and reports clicks on
@@ -111,6 +114,13 @@ public:
     void setFullScreen(bool on);
     bool fullScreen() const { return fullScreen_; }
 
+    // The remote cab: its commands drive this window while it is open, as the keys, the
+    // wheel, the serial controller and the menus do, and it hears of every slow step.
+    void setRemote(RemoteServer* remote);
+    // Carries out one remote command; "" or why it was refused.
+    std::string remoteCommand(const ScriptCommand& cmd);
+    void showRemoteCab();
+
 Q_SIGNALS:
     void closed();
 
@@ -155,6 +165,8 @@ private:
     DesktopSettings* settings_;
     std::string zoom_ = "1";
     bool fullScreen_ = false;
+    RemoteServer* remote_ = nullptr;
+    RemoteCabDialog* remoteDialog_ = nullptr;     // a child of this window once made
     std::optional<QPoint> placeBeforeFullScreen_; // where the window stood before full screen
     std::optional<QPoint> placeAtOne_; // where it stood at 1x before a larger zoom moved it
     QString replayNote_;               // "Replay: train 789, ..." while a recorded drive plays

@@ -58,6 +58,10 @@ void DrivingWindow::buildViewMenus() {
     full->setCheckable(true);
     full->setShortcut(QKeySequence(Qt::ALT | Qt::Key_Return));
     connect(full, &QAction::triggered, this, [this](bool on) { setFullScreen(on); });
+    view->addSeparator();
+    QAction* remote = view->addAction(QStringLiteral("Remote cab…"));
+    remote->setObjectName(QStringLiteral("RemoteCabMenu"));
+    connect(remote, &QAction::triggered, this, &DrivingWindow::showRemoteCab);
     connect(view, &QMenu::aboutToShow, this, [this, view] {
         offerFittingZooms();
         for (QAction* a : view->actions()) {

@@ -293,6 +293,7 @@ void TitleWindow::chooseTrain(const std::string& prefix, const RecordedDrive* re
     drivingWindows_.push_back(
         std::make_unique<DrivingWindow>(ps_, host_, form3_, form4_, archive_, settings_, replay));
     DrivingWindow& form1 = *drivingWindows_.back();
+    form1.setRemote(remote_);
     // A window manager may place a window that is shown again anew: it comes back here.
     const QPoint place = pos();
     rememberPlace();

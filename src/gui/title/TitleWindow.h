@@ -25,6 +25,7 @@ class DesktopSettings;
 class QtHost;
 class PictureButton;
 class DrivingWindow;
+class RemoteServer;
 class TForm3Window;
 class TForm4Window;
 class DriveArchive;
@@ -91,6 +92,8 @@ public:
     // The value display and help windows, made after this one; driving windows show them.
     // Where the drives are recorded (none: drives are not recorded and get no report).
     void setDriveArchive(DriveArchive* archive) { archive_ = archive; }
+    // The remote cab the driving windows take their remote commands from (null: none).
+    void setRemote(RemoteServer* remote) { remote_ = remote; }
     // The report of the last recorded drive, shown when it ended (null before).
     ReportWindow* reportWindow() const { return report_.get(); }
 
@@ -177,6 +180,7 @@ private:
     void showDriveReport(DrivingWindow& form1);
 
     DriveArchive* archive_ = nullptr;
+    RemoteServer* remote_ = nullptr;
     std::unique_ptr<ReportWindow> report_;
     TForm3Window* form3_ = nullptr;
     TForm4Window* form4_ = nullptr;
