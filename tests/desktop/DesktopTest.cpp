@@ -448,6 +448,8 @@ TEST_F(DesktopTest, EveningAfterEvening) {
     ASSERT_TRUE(replay) << programLog();
     pause(700ms);
     shot("05-replay");
+    EXPECT_EQ(windowInfo(replay->id).name.rfind("Replay: train 789, ", 0), 0u)
+        << "the replay's caption does not say it is one: " << windowInfo(replay->id).name;
     sh("xdotool windowactivate --sync " + std::to_string(replay->id));
     key("alt+F4");
     ASSERT_TRUE(waitForWindow(QSize(640, 480), 5s)) << programLog();
@@ -468,6 +470,71 @@ TEST_F(DesktopTest, EveningAfterEvening) {
     ASSERT_NE(own, std::string::npos) << text;
     EXPECT_EQ(text.find("char 122", own), std::string::npos)
         << "the replayed drive's key reached the next drive";
+}
+
+// Small things of the title and the driving window: a key skips the movie, Esc closes the
+// read-me, a drive closed before Start leaves no record and no report, a port that failed is
+// not kept, and the zoom offers only what fits the screen and comes back at 1x in place.
+TEST_F(DesktopTest, SmallThingsOfTheWindows) {
+    const std::optional<XWindow> movie = waitForWindow(QSize(352, 240));
+    ASSERT_TRUE(movie) << programLog();
+    pause(300ms);
+    sh("xdotool windowactivate --sync " + std::to_string(movie->id));
+    key("space");
+    std::optional<XWindow> title = waitForWindow(QSize(640, 480), 1500ms);
+    ASSERT_TRUE(title) << "a key did not skip the movie";
+    pause(2500ms);
+    const QPoint home = title->rect.topLeft();
+
+    click(home + QPoint(540, 459));
+    const std::optional<XWindow> readme = waitForOther();
+    ASSERT_TRUE(readme) << "HELP showed nothing";
+    sh("xdotool windowactivate --sync " + std::to_string(readme->id));
+    key("Escape");
+    EXPECT_TRUE(waitFor([&] { return level(readme->id) < 0; }, 2s)) << "Esc left the read-me open";
+
+    click(home + QPoint(480, 372));
+    std::optional<XWindow> form1 = waitForWindow(QSize(640, 459));
+    ASSERT_TRUE(form1) << programLog();
+    pause(800ms);
+    const QPoint place = windowInfo(form1->id).rect.topLeft();
+
+    // COM2 does not open here: its box, and the port is not kept for the next drive.
+    sh("xdotool windowactivate --sync " + std::to_string(form1->id));
+    key("alt+c Up Up Up Return");
+    const std::optional<XWindow> box = waitForOther();
+    shot("01-com2-box");
+    EXPECT_TRUE(box) << "no box for a port that does not open";
+    closeBoxes();
+    std::ifstream conf(shots / "config" / "evoruvozu" / "evoruvozu.conf");
+    const std::string settings((std::istreambuf_iterator<char>(conf)),
+                               std::istreambuf_iterator<char>());
+    EXPECT_EQ(settings.find("COM2"), std::string::npos) << "the port that failed was saved";
+
+    // 2x and 3x do not fit 1280 x 1024 with the frame: not offered; fit, then 1x in place.
+    sh("xdotool windowactivate --sync " + std::to_string(form1->id));
+    key("ctrl+3");
+    pause(600ms);
+    shot("02-zoom-3x");
+    const QRect screen(0, 0, 1280, 1024);
+    EXPECT_TRUE(screen.contains(windowInfo(form1->id).rect)) << "3x put the window off the screen";
+    key("ctrl+0");
+    pause(800ms);
+    shot("03-zoom-fit");
+    EXPECT_TRUE(screen.contains(windowInfo(form1->id).rect)) << "fit is not inside the screen";
+    key("ctrl+1");
+    pause(800ms);
+    shot("04-zoom-1x");
+    EXPECT_EQ(windowInfo(form1->id).rect, QRect(place, QSize(640, 459)))
+        << "1x did not come back where the window stood";
+
+    // Closed before Start: no report and no record.
+    sh("wmctrl -i -c " + std::to_string(form1->id));
+    ASSERT_TRUE(waitForWindow(QSize(640, 480), 5s)) << programLog();
+    EXPECT_FALSE(
+        waitFor([&] { return sh("wmctrl -l").find("Drive report") != std::string::npos; }, 1500ms))
+        << "a drive that never started has a report";
+    EXPECT_TRUE(newestDrive().empty()) << "a drive that never started was recorded";
 }
 
 } // namespace evo::desktop

@@ -94,8 +94,10 @@ TEST_F(TitleWindowTest, MovieEndsAtItsEndOrOnAnyKey) {
 
     open();
     ASSERT_TRUE(title->Panel1()->isVisible());
+    // The keys go to the movie, not to a button under it.
+    ASSERT_EQ(title->focusWidget(), title->Panel1());
     QKeyEvent press(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
-    QApplication::sendEvent(title.get(), &press);
+    QApplication::sendEvent(title->focusWidget(), &press);
     EXPECT_TRUE(title->Panel1()->isHidden());
     EXPECT_FALSE(title->moviePlaying());
     EXPECT_LT(title->movieCounter(), TitleWindow::MovieTimeoutTicks);

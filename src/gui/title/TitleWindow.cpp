@@ -49,7 +49,16 @@ std::string openError(const std::string& path, const char* name) {
 
 } // namespace
 
-MoviePanel::MoviePanel(QWidget* parent) : QWidget(parent) {}
+// The panel takes the keys while the movie plays: a key skips it as a click does, and the
+// buttons under it get none.
+MoviePanel::MoviePanel(QWidget* parent) : QWidget(parent) {
+    setFocusPolicy(Qt::StrongFocus);
+}
+
+void MoviePanel::keyPressEvent(QKeyEvent* event) {
+    event->accept();
+    Q_EMIT clicked();
+}
 
 void MoviePanel::setFrame(const Image& frame) {
     frame_ = toQImage(frame);
@@ -113,6 +122,8 @@ TitleWindow::TitleWindow(ProgramState& ps, QtHost& host, DesktopSettings* settin
     buildScenarioControls();
     panel1_ = new MoviePanel(this);
     panel1_->setGeometry(0, 0, 352, 240);
+    setFocusProxy(panel1_);
+    panel1_->setFocus();
     setClientSize(640, 480);
 
     connect(train1_, &QAbstractButton::clicked, this, &TitleWindow::Train1Click);
@@ -183,16 +194,6 @@ void TitleWindow::showNextMovieFrame() {
     }
 }
 
-// Any key skips the movie, as a click does.
-void TitleWindow::keyPressEvent(QKeyEvent* event) {
-    if (!panel1_->isHidden()) {
-        Panel1Click();
-        event->accept();
-        return;
-    }
-    QWidget::keyPressEvent(event);
-}
-
 void TitleWindow::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     if (!shownOnce_) {
@@ -221,6 +222,7 @@ void TitleWindow::paintEvent(QPaintEvent*) {
 }
 
 void TitleWindow::Panel1Click() {
+    setFocusProxy(nullptr);
     panel1_->hide();
     movieClock_.stop();
     movie_.close();
