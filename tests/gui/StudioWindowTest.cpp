@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 
+#include <cstdio>
 #include <fstream>
 #include <sstream>
 
@@ -17,6 +18,7 @@
 #include "gui/studio/StudioLanes.h"
 #include "gui/studio/StudioScratch.h"
 #include "gui/studio/StudioTimeline.h"
+#include "gui/studio/StudioTrackMap.h"
 #include "gui/studio/StudioWindow.h"
 #include "studio/RouteDocument.h"
 #include "studio/RouteEdits.h"
@@ -148,6 +150,60 @@ TEST_F(StudioWindowTest, SavingKeepsTheOldFileAndAFindingGoesToItsEntry) {
     ASSERT_TRUE(w.save());
     EXPECT_EQ(readAll(dir / "789_line.txt.bak"), Route);
     EXPECT_EQ(RouteDocument::load(dir / "789_line.txt").count(RouteList::SpeedLimit), 1);
+    EXPECT_FALSE(w.editor()->isModified());
+}
+
+// A GPX track of the 10 s video: 1 Hz from 10 s before the first frame to 10 s after the last, northwards at 72 km/h
+// (20 m/s) and climbing, a degree of latitude being about 111 km.
+std::string straightTrack() {
+    std::string gpx = "<?xml version=\"1.0\"?>\n<gpx version=\"1.1\" "
+                      "xmlns=\"http://www.topografix.com/GPX/1/1\"><trk><trkseg>\n";
+    for (int s = -10; s <= 20; ++s) {
+        char line[200];
+        std::snprintf(line, sizeof line,
+                      "<trkpt lat=\"%.7f\" lon=\"136.9\"><ele>%.1f</ele>"
+                      "<time>2026-05-01T10:00:%02dZ</time></trkpt>\n",
+                      35.0 + s * 20.0 / 111000.0, 40.0 + s * 0.2, 10 + s);
+        gpx += line;
+    }
+    return gpx + "</trkseg></trk></gpx>\n";
+}
+
+TEST_F(StudioWindowTest, ATrackOnTheMapGivesFilmSpeedsInOneUndoableEdit) {
+    StudioWindow w(StudioServices{});
+    ASSERT_TRUE(w.openScenario(dir.string(), "789"));
+    std::ofstream(dir / "ride.gpx", std::ios::binary) << straightTrack();
+    ASSERT_TRUE(w.importTrack((dir / "ride.gpx").string()));
+    EXPECT_EQ(w.trackMap()->track().size(), 31u);
+    // Frame 0 is the point of 10:00:10: picked on the map at frame 0.
+    w.goToFrame(0);
+    Q_EMIT w.trackMap()->pointPicked(10);
+    EXPECT_EQ(w.sync().frame, 0);
+    w.goToFrame(150); // 5 s on: the point of 10:00:15
+    EXPECT_EQ(w.trackMap()->currentPoint(), 15);
+
+    ASSERT_TRUE(w.applyTrack());
+    const auto& units = w.editor()->document().entries(RouteList::SpeedUnit);
+    ASSERT_FALSE(units.empty());
+    for (const RouteEntry& e : units) {
+        EXPECT_NEAR(std::get<Speed_UnitData>(e).StartSpeed, 72, 3);
+    }
+    EXPECT_FALSE(w.editor()->document().entries(RouteList::Slope).empty());
+    w.undo();
+    EXPECT_TRUE(w.editor()->document().entries(RouteList::SpeedUnit).empty());
+    EXPECT_FALSE(w.editor()->isModified());
+}
+
+TEST_F(StudioWindowTest, ATrackThatDoesNotReadIsNamedWithItsLineAndChangesNothing) {
+    StudioWindow w(StudioServices{});
+    ASSERT_TRUE(w.openScenario(dir.string(), "789"));
+    std::string bad = straightTrack();
+    bad.replace(bad.find("10:00:04"), 8, "10:00:01"); // time goes back on line 7
+    std::ofstream(dir / "bad.gpx", std::ios::binary) << bad;
+    EXPECT_FALSE(w.importTrack((dir / "bad.gpx").string()));
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_NE(boxes.back().find("bad.gpx:7"), std::string::npos) << boxes.back();
+    EXPECT_FALSE(w.applyTrack());
     EXPECT_FALSE(w.editor()->isModified());
 }
 

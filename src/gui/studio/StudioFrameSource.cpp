@@ -46,13 +46,14 @@ void StudioFrameSource::close() {
     path_.clear();
 }
 
-void StudioFrameSource::request(int frame) {
+void StudioFrameSource::request(int frame, bool nearKeyFrame) {
     if (!isOpen()) {
         return;
     }
     {
         std::lock_guard<std::mutex> guard(lock_);
         wanted_ = std::clamp(frame, 0, frameCount_ - 1);
+        rough_ = nearKeyFrame;
     }
     wake_.notify_one();
 }
@@ -60,6 +61,7 @@ void StudioFrameSource::request(int frame) {
 void StudioFrameSource::run() {
     for (;;) {
         int frame = -1;
+        bool rough = false;
         {
             std::unique_lock<std::mutex> guard(lock_);
             wake_.wait(guard, [this] { return quit_ || wanted_ >= 0; });
@@ -67,9 +69,11 @@ void StudioFrameSource::run() {
                 return;
             }
             frame = wanted_;
+            rough = rough_;
             wanted_ = -1;
         }
-        std::shared_ptr<const Image> picture = reader_->frameHandle(frame);
+        std::shared_ptr<const Image> picture =
+            rough ? reader_->keyFrameHandle(frame, &frame) : reader_->frameHandle(frame);
         if (picture) {
             QMetaObject::invokeMethod(
                 this, [this, frame, picture] { Q_EMIT frameReady(frame, picture); },

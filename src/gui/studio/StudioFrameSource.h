@@ -32,8 +32,9 @@ public:
     double frameRate() const { return frameRate_; }
     const std::string& path() const { return path_; }
 
-    // Asks for frame n (clamped to the video).
-    void request(int frame);
+    // Asks for frame n (clamped to the video). `nearKeyFrame` (a slider being dragged) is
+    // answered with the key frame at or before n, at the cost of one key frame.
+    void request(int frame, bool nearKeyFrame = false);
 
 Q_SIGNALS:
     void frameReady(int frame, std::shared_ptr<const Image> picture);
@@ -49,6 +50,7 @@ private:
     std::condition_variable wake_;
     std::unique_ptr<VideoReader> reader_; // used by the thread only once it runs
     int wanted_ = -1;
+    bool rough_ = false;
     bool quit_ = false;
     std::thread thread_;
 };

@@ -7,6 +7,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QStatusBar>
 #include <QStyle>
 
@@ -67,10 +68,9 @@ void StudioWindow::buildDocks() {
             [this](QListWidgetItem* item) { findingClicked(findings_->row(item)); });
     connect(&checker_, &StudioChecker::checked, this, &StudioWindow::findingsArrived);
 
-    map_ = new StudioTrackMap(this);
     auto* mapDock = new QDockWidget(QStringLiteral("Track"), this);
     mapDock->setObjectName(QStringLiteral("TrackDock"));
-    mapDock->setWidget(map_);
+    mapDock->setWidget(buildTrackPanel());
     mapDock->setFeatures(QDockWidget::DockWidgetMovable | QDockWidget::DockWidgetFloatable);
     addDockWidget(Qt::RightDockWidgetArea, mapDock);
 
@@ -192,6 +192,15 @@ void StudioWindow::addEntry(RouteList list) {
     const int fps = std::max(static_cast<int>(std::lround(frameRate())), 1);
     RouteEntry entry = newEntryAt(list, std::max(frame_, 0), fps);
     const int index = orderedIndex(list, editor_->document().entries(list), entry);
+    if (list == RouteList::Station && index > 0) {
+        // Times that follow the station before: its departure plus the video's time between
+        // the two, then half a minute at the platform.
+        const auto& before = std::get<StationData>(editor_->document().entry(list, index - 1));
+        auto& station = std::get<StationData>(entry);
+        const double seconds = std::max(station.StartFrame - before.EndFrame, 0) / frameRate();
+        station.AnnounceTime = before.DepartTime + static_cast<int>(std::lround(seconds * 30)) + 30;
+        station.DepartTime = station.AnnounceTime + 30 * 30;
+    }
     if (edit(std::make_unique<InsertEntry>(list, index, std::move(entry)))) {
         select(list, index);
     }
@@ -246,6 +255,7 @@ void StudioWindow::routeChanged() {
     save_->setEnabled(true);
     drive_->setEnabled(static_cast<bool>(services_.drive));
     addMenu_->setEnabled(true);
+    applyTrack_->setEnabled(haveTrack_);
     updateTitle();
     checkNow();
 }

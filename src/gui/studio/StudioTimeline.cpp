@@ -311,7 +311,9 @@ void StudioTimeline::paintEvent(QPaintEvent* event) {
                 p.fillRect(QRect(xl, y + 7, x0 - xl, LaneHeight - 14), lead);
             }
             const bool selected = lane == selLane_ && i == selIndex_;
-            const QRect body(x0, y + 3, std::max(x1 - x0 + 1, 3), LaneHeight - 6);
+            // Entries that meet (film-speed stretches) keep a gap of a pixel between them.
+            const int w = x1 - x0 + 1;
+            const QRect body(x0, y + 3, w > 6 ? w - 1 : std::max(w, 3), LaneHeight - 6);
             p.fillRect(body, selected ? colour.lighter(140) : colour);
             if (selected) {
                 p.setPen(QPen(pal.color(QPalette::Highlight), 2));

@@ -47,6 +47,32 @@ constexpr StepKey StepKeys[] = {
     {Qt::Key_PageDown, Qt::NoModifier, 0, 60},   {Qt::Key_PageUp, Qt::NoModifier, 0, -60},
 };
 
+// The Add menu's item of a list, with its key letter.
+QString addLabel(RouteList list) {
+    switch (list) {
+    case RouteList::Station:
+        return QStringLiteral("&Station");
+    case RouteList::Signal:
+        return QStringLiteral("Si&gnal");
+    case RouteList::SpeedLimit:
+        return QStringLiteral("Speed &limit");
+    case RouteList::Slope:
+        return QStringLiteral("Sl&ope");
+    case RouteList::Tunnel:
+        return QStringLiteral("&Tunnel");
+    case RouteList::Sign:
+        return QStringLiteral("Sig&n");
+    case RouteList::Sound:
+        return QStringLiteral("Line-side so&und");
+    case RouteList::StopSound:
+        return QStringLiteral("Stop soun&d");
+    case RouteList::SpeedUnit:
+        return QStringLiteral("&Film speed");
+    default:
+        return QString::fromStdString(std::string(routeListName(list)));
+    }
+}
+
 } // namespace
 
 QString StudioWindow::positionText(int frame, double fps) {
@@ -113,11 +139,14 @@ QHBoxLayout* StudioWindow::buildTransport(QWidget* panel) {
     slider_->setObjectName(QStringLiteral("FrameSlider"));
     slider_->setFocusPolicy(Qt::NoFocus);
     slider_->setRange(0, 0);
+    // While the slider is held the picture is the nearest key frame (quick in a long camera
+    // video); letting go shows the exact frame.
     connect(slider_, &QSlider::valueChanged, this, [this](int value) {
         if (value != frame_) {
             goToFrame(value);
         }
     });
+    connect(slider_, &QSlider::sliderReleased, this, [this] { source_->request(frame_); });
     row->addWidget(slider_, 1);
 
     position_ = new QLabel(panel);
@@ -200,9 +229,7 @@ void StudioWindow::buildMenus() {
     addMenu_->setObjectName(QStringLiteral("AddMenu"));
     addMenu_->setEnabled(false);
     for (RouteList list : timelineLists()) {
-        QString name = QString::fromStdString(std::string(routeListName(list)));
-        name[0] = name[0].toUpper();
-        QAction* add = addMenu_->addAction(name);
+        QAction* add = addMenu_->addAction(addLabel(list));
         add->setObjectName(QStringLiteral("Add_%1").arg(static_cast<int>(list)));
         connect(add, &QAction::triggered, this, [this, list] { addEntry(list); });
     }
@@ -235,6 +262,22 @@ void StudioWindow::buildMenus() {
     check->setObjectName(QStringLiteral("Check"));
     check->setShortcut(Qt::Key_F7);
     connect(check, &QAction::triggered, this, &StudioWindow::checkNow);
+    QAction* track = routeMenu->addAction(QStringLiteral("&Import GPS track…"));
+    track->setObjectName(QStringLiteral("ImportTrack"));
+    track->setShortcut(Qt::CTRL | Qt::Key_I);
+    connect(track, &QAction::triggered, this, [this] {
+        const QString file = QFileDialog::getOpenFileName(
+            this, QStringLiteral("Import a GPS track"), QString::fromStdString(folder_.string()),
+            QStringLiteral("GPS tracks (*.gpx *.nmea *.nma *.txt *.log);;All files (*)"));
+        if (!file.isEmpty()) {
+            importTrack(file.toStdString());
+        }
+    });
+    QAction* apply = routeMenu->addAction(QStringLiteral("&Put the track into the route"));
+    apply->setObjectName(QStringLiteral("ApplyTrackAction"));
+    apply->setShortcut(Qt::CTRL | Qt::SHIFT | Qt::Key_I);
+    connect(apply, &QAction::triggered, this, [this] { applyTrack(); });
+    routeMenu->addSeparator();
     drive_ = routeMenu->addAction(QStringLiteral("&Drive from here"));
     drive_->setObjectName(QStringLiteral("DriveFromHere"));
     drive_->setShortcut(Qt::Key_F5);
@@ -283,13 +326,14 @@ void StudioWindow::goToFrame(int frame) {
         return;
     }
     frame_ = frame;
-    source_->request(frame);
+    source_->request(frame, slider_->isSliderDown());
     {
         const QSignalBlocker quiet(slider_);
         slider_->setValue(frame);
     }
     timeline_->setCurrentFrame(frame);
     showPosition();
+    showTrackPosition();
 }
 
 void StudioWindow::stepFrames(int frames) {

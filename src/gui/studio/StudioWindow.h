@@ -14,8 +14,11 @@
 #include "gui/studio/StudioTimeline.h"
 #include "platform/Image.h"
 #include "studio/RouteEntry.h"
+#include "studio/Track.h"
+#include "studio/TrackFit.h"
 
 class QHBoxLayout;
+class QPushButton;
 class QLabel;
 class QSlider;
 class QToolButton;
@@ -87,6 +90,14 @@ public:
     bool checking() const { return checker_.busy(); }
     void checkNow();
 
+    // The GPS track: read it (false with a message naming file and line), tie frame F to
+    // track time T, and put what the track gives into the route as one undoable edit.
+    bool importTrack(const std::string& file);
+    void setSync(const TrackSync& sync);
+    const TrackSync& sync() const { return sync_; }
+    bool applyTrack();
+    StudioTrackMap* trackMap() const { return map_; }
+
     // The frame shown (or being decoded), and going to another one (clamped to the video).
     int currentFrame() const { return frame_; }
     void goToFrame(int frame);
@@ -124,6 +135,11 @@ private:
     void timelineMoved(const TimelineMove& move);
     void findingsArrived(unsigned request, std::vector<StudioFinding> findings);
     void findingClicked(int row);
+    QWidget* buildTrackPanel();
+    void syncToPoint(int index);
+    void showSync();
+    void showTrackPosition();
+    void offerCandidates(const TrackFit& fit);
     QHBoxLayout* buildTransport(QWidget* panel);
     void showPosition();
     void frameArrived(int frame, std::shared_ptr<const Image> picture);
@@ -155,6 +171,12 @@ private:
     StudioChecker checker_;
     unsigned lastCheck_ = 0;
     StudioScratch driveCopy_;
+
+    Track track_;
+    bool haveTrack_ = false;
+    TrackSync sync_;
+    QLabel* syncLabel_ = nullptr;
+    QPushButton* applyTrack_ = nullptr;
 };
 
 } // namespace evo

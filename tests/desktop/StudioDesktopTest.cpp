@@ -1,0 +1,233 @@
+// The route studio as a person uses it: a new route from the demo's video, a station and a
+// speed limit added at frames found with the keys, the demo's GPS track imported and put into
+// the route, the checker, saving, and a drive from the current frame.
+#include <gtest/gtest.h>
+
+#include <QImage>
+
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <optional>
+#include <sstream>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "Desktop.h"
+
+namespace evo::desktop {
+
+namespace {
+
+using namespace std::chrono_literals;
+namespace fs = std::filesystem;
+
+bool waitFor(const std::function<bool()>& done, std::chrono::milliseconds limit) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < end) {
+        if (done()) {
+            return true;
+        }
+        std::this_thread::sleep_for(100ms);
+    }
+    return done();
+}
+
+void key(const std::string& keys) {
+    sh("xdotool key --delay 80 " + keys);
+}
+
+void type(const std::string& text) {
+    sh("xdotool type --delay 20 '" + text + "'");
+}
+
+std::string readAll(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
+
+// Lines of a route file after its key, up to the list's "#".
+int listLines(const std::string& route, const std::string& key) {
+    const auto at = route.find(key + "\r\n");
+    if (at == std::string::npos) {
+        return 0;
+    }
+    int lines = 0;
+    std::istringstream in(route.substr(at + key.size() + 2));
+    std::string line;
+    while (std::getline(in, line) && line.rfind('#', 0) != 0) {
+        ++lines;
+    }
+    return lines;
+}
+
+class StudioDesktopTest : public ::testing::Test {
+protected:
+    Desktop desktop;
+    fs::path shots;
+    fs::path home;
+    fs::path log;
+    int program = 0;
+
+    void SetUp() override {
+        if (!desktop.ready()) {
+            GTEST_SKIP() << desktop.error();
+        }
+        if (!fs::is_regular_file(fs::path(EVO_DEMO_DIR) / "track" / "789.gpx")) {
+            GTEST_SKIP() << "the demo has no GPS track";
+        }
+        shots = fs::path(EVO_SHOTS_DIR) /
+                ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        fs::remove_all(shots);
+        home = shots / "home";
+        fs::create_directories(home);
+        log = shots / "program.log";
+        program = fork();
+        if (program == 0) {
+            const int out = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            if (out < 0 || chdir(home.c_str()) != 0) {
+                _exit(127);
+            }
+            dup2(out, 1);
+            dup2(out, 2);
+            setenv("QT_QPA_PLATFORM", "xcb", 1);
+            setenv("HOME", home.c_str(), 1);
+            setenv("XDG_CONFIG_HOME", (shots / "config").c_str(), 1);
+            setenv("XDG_DATA_HOME", (shots / "data").c_str(), 1);
+            const std::string video = std::string(EVO_DEMO_DIR) + "/video/789.avi";
+            execl(EVO_PROGRAM, EVO_PROGRAM, "--studio", video.c_str(), static_cast<char*>(nullptr));
+            _exit(127);
+        }
+    }
+
+    void TearDown() override {
+        if (program > 0) {
+            kill(program, SIGTERM);
+            waitpid(program, nullptr, 0);
+        }
+        if (!HasFailure() && qgetenv("EVO_KEEP_SHOTS") != "1") {
+            fs::remove_all(shots);
+        }
+    }
+
+    QImage shot(const std::string& name) {
+        QImage image = desktop.screenshot();
+        image.save(QString::fromStdString((shots / (name + ".png")).string()));
+        return image;
+    }
+
+    std::optional<XWindow> window(const std::string& namePart) {
+        for (const XWindow& w : desktop.stacking()) {
+            if (w.name.find(namePart) != std::string::npos) {
+                return w;
+            }
+        }
+        return std::nullopt;
+    }
+
+    std::optional<XWindow> waitForWindow(const std::string& namePart,
+                                         std::chrono::milliseconds limit = 15s) {
+        std::optional<XWindow> w;
+        waitFor([&] { return (w = window(namePart)).has_value(); }, limit);
+        return w;
+    }
+
+    // Activates the studio so that keys go to it.
+    void focus(const XWindow& w) { sh("xdotool windowactivate --sync " + std::to_string(w.id)); }
+
+    std::string programLog() { return readAll(log); }
+};
+
+} // namespace
+
+TEST_F(StudioDesktopTest, NewRouteFromTheDemoVideoWithTrackCheckedSavedAndDriven) {
+    std::optional<XWindow> studio = waitForWindow("Route studio");
+    ASSERT_TRUE(studio) << programLog();
+    focus(*studio);
+    std::this_thread::sleep_for(500ms);
+    shot("01-video");
+
+    // New route from the video on screen: the dialog comes with it and a folder in the home.
+    key("ctrl+n");
+    std::optional<XWindow> dialog = waitForWindow("New route from a video");
+    ASSERT_TRUE(dialog) << programLog();
+    std::this_thread::sleep_for(300ms);
+    shot("02-new-route");
+    key("Return");
+    const fs::path folder = home / "Evoruvozu routes" / "789";
+    ASSERT_TRUE(waitFor([&] { return window("789_line.txt — ").has_value(); }, 20s))
+        << programLog();
+    EXPECT_TRUE(fs::is_regular_file(folder / "video" / "route.avi"));
+    EXPECT_FALSE(fs::is_symlink(folder / "video" / "route.avi"));
+    studio = window("789_line.txt");
+    focus(*studio);
+
+    // A station a minute and a half in, a speed limit two minutes in.
+    key("ctrl+g");
+    ASSERT_TRUE(waitForWindow("Go to frame", 5s));
+    type("2700");
+    key("Return");
+    std::this_thread::sleep_for(300ms);
+    key("alt+e a s");
+    key("ctrl+g");
+    ASSERT_TRUE(waitForWindow("Go to frame", 5s));
+    type("3600");
+    key("Return");
+    std::this_thread::sleep_for(300ms);
+    key("alt+e a l");
+    std::this_thread::sleep_for(500ms);
+    shot("03-added");
+
+    // The track: chosen in the file dialog by its path, then put into the route; the places
+    // where the train stood are taken as stations.
+    key("ctrl+i");
+    ASSERT_TRUE(waitForWindow("Import a GPS track", 5s));
+    std::this_thread::sleep_for(300ms);
+    type(std::string(EVO_DEMO_DIR) + "/track/789.gpx");
+    key("Return");
+    std::this_thread::sleep_for(800ms);
+    key("ctrl+shift+i");
+    if (waitForWindow("Stops on the track", 5s)) {
+        shot("04-stops-offered");
+        key("Return"); // Yes: add them
+    }
+    std::this_thread::sleep_for(500ms);
+    key("F7");
+    std::this_thread::sleep_for(2000ms);
+    QImage screen = shot("05-track-checked");
+    // The map beside the timeline shows the track: more than a flat panel.
+    const QRect right(studio->rect.right() - 280, studio->rect.bottom() - 330, 270, 200);
+    EXPECT_GT(look(screen, right).colours, 20) << "no track on the map";
+
+    key("ctrl+s");
+    ASSERT_TRUE(waitFor([&] { return fs::exists(folder / "789_line.txt.bak"); }, 5s))
+        << programLog();
+    const std::string route = readAll(folder / "789_line.txt");
+    EXPECT_GE(listLines(route, "[Station]"), 3 * 8) << "the added station is missing";
+    EXPECT_EQ(listLines(route, "[SpeedLimit]"), 4);
+    EXPECT_GT(listLines(route, "[SpeedUnit]"), 4) << "the track gave no film speeds";
+    EXPECT_GT(listLines(route, "[Slope]"), 3) << "the track gave no slopes";
+
+    // Drive from the current frame: a driving window on a copy of the route.
+    key("F5");
+    std::optional<XWindow> drive = waitForWindow("Viziz Evoruvozu", 20s);
+    ASSERT_TRUE(drive) << programLog();
+    std::this_thread::sleep_for(1500ms);
+    screen = shot("06-driving");
+    EXPECT_TRUE(
+        readable(look(screen, QRect(drive->rect.topLeft() + QPoint(0, 20), QSize(480, 240)))))
+        << "the driving window shows no video";
+    key("alt+F4");
+    std::this_thread::sleep_for(800ms);
+    shot("07-back");
+    EXPECT_EQ(readAll(folder / "789_line.txt"), route) << "driving changed the saved route";
+}
+
+} // namespace evo::desktop
