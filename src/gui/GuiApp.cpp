@@ -169,6 +169,7 @@ int runGui(const char* argv0, const GuiOptions& options) {
             if (!studio) {
                 studio = std::make_unique<StudioWindow>(
                     studioServices(ps, host, form3, form4, settings, studioDrives));
+                keepWindowPlace(*studio, "Studio", settings);
             }
             return studio.get();
         };

@@ -19,6 +19,7 @@
 #include "media/TextCodec.h"
 #include "studio/NewRoute.h"
 #include "studio/RouteDocument.h"
+#include "track/TrackFile.h"
 
 namespace evo {
 
@@ -154,6 +155,10 @@ void StudioWindow::newRouteFromVideo(const QString& video) {
         return;
     }
     if (openScenario(request.folder.string(), request.prefix)) {
+        // The converted copy keeps no recording time; the camera's file told it.
+        if (const auto recorded = parseIsoTime(dialog.facts().creationTime)) {
+            videoRecorded_ = *recorded;
+        }
         statusBar()->showMessage(QStringLiteral("Made %1: a first and a last station, ready to "
                                                 "drive. Add stations, signals and limits, or "
                                                 "import the GPS track.")

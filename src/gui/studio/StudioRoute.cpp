@@ -21,11 +21,13 @@
 #include "gui/studio/StudioTrackMap.h"
 #include "gui/studio/StudioVideoView.h"
 #include "gui/studio/StudioWindow.h"
+#include "media/VideoPreview.h"
 #include "platform/FilePaths.h"
 #include "shell/ScenarioFolder.h"
 #include "studio/EntryFields.h"
 #include "studio/RouteDocument.h"
 #include "studio/RouteEdits.h"
+#include "track/TrackFile.h"
 
 namespace evo {
 
@@ -146,6 +148,8 @@ bool StudioWindow::openScenario(const std::string& folder, std::string prefix) {
         video = source_->open(videoFile);
         if (video) {
             videoOpened();
+            videoRecorded_ =
+                parseIsoTime(readVideoPreview(videoFile).facts.creationTime).value_or(0);
         }
     }
     if (!video) {

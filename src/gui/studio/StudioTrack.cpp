@@ -83,8 +83,11 @@ bool StudioWindow::importTrack(const std::string& file) {
         points.push_back({p.latitude, p.longitude});
     }
     map_->setTrack(std::move(points));
-    // Until the user picks a point: the video's first frame is the track's first point.
-    sync_ = TrackSync{0, track_.points.front().time};
+    // Until the user picks a point: the video's first frame was filmed when the video says it
+    // was recorded, or else at the track's first point.
+    const bool recorded =
+        videoRecorded_ >= track_.points.front().time && videoRecorded_ <= track_.points.back().time;
+    sync_ = TrackSync{0, recorded ? videoRecorded_ : track_.points.front().time};
     haveTrack_ = true;
     showSync();
     statusBar()->showMessage(QStringLiteral("%1: %2 points from %3 to %4%5")

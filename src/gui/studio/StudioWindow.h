@@ -174,6 +174,9 @@ private:
 
     Track track_;
     bool haveTrack_ = false;
+    // When the route's video was recorded (seconds since 1970 UTC, 0: not known): the first
+    // guess of the sync pair.
+    double videoRecorded_ = 0;
     TrackSync sync_;
     QLabel* syncLabel_ = nullptr;
     QPushButton* applyTrack_ = nullptr;
