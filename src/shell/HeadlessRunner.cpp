@@ -247,6 +247,11 @@ bool HeadlessRunner::execute(const ScriptCommand& cmd) {
         if (needsWindow()) {
             std::lock_guard<std::mutex> guard(ps_.lock);
             keydowns(ps_, cmd.code, cmd.shift);
+            // The drive log leaves the frame and speed test keys out of the figures.
+            DriveInput input{DriveInput::Kind::VKey};
+            input.code = cmd.code;
+            input.shift = cmd.shift;
+            recordInput(ps_, input);
         }
         break;
     case Kind::Wheel:

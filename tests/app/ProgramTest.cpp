@@ -153,6 +153,21 @@ TEST(Program, WithoutARuntimeFolderOnlyVerboseRunsPrintQtsNotes) {
     EXPECT_TRUE(std::filesystem::exists(dir.path() / "report.png"));
 }
 
+// The headless report counts driving only: frame keys move the train by 1000 frames without
+// adding distance.
+TEST(Program, HeadlessReportLeavesFrameKeysOutOfTheDistance) {
+    testing::TempDir dir;
+    testing::Scenario().write(dir.path());
+    const std::string data = dir.path().string();
+    const ProgramRun run =
+        runProgram("--headless --data '" + data + "' --train 789 --report '" + data + "/r.png'", "",
+                   "start\nrun 1s\nvkey F8\nrun 1s\nvkey F8\nrun 1s\nvkey F7\nrun 1s\n");
+    ASSERT_EQ(run.status, 0) << run.err;
+    std::ifstream csv(dir.path() / "r.csv");
+    const std::string text((std::istreambuf_iterator<char>(csv)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("\ndrive_distance,,789,,0.0,,0.0,m\n"), std::string::npos) << text;
+}
+
 } // namespace
 } // namespace evo
 
