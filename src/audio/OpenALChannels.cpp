@@ -1,4 +1,5 @@
 #include "audio/OpenALChannels.h"
+#include "platform/RegularFile.h"
 
 #include <algorithm>
 #include <array>
@@ -113,7 +114,10 @@ struct Wave {
 // Reads a wave file as 16-bit samples into a new buffer; null when it cannot be read.
 std::shared_ptr<Wave> readWave(const std::string& path) {
     SF_INFO info{};
-    SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
+    // Only a regular file, opened without waiting (a FIFO would block the drive).
+    std::string why;
+    const int fd = openRegularFile(path, why);
+    SNDFILE* file = fd < 0 ? nullptr : sf_open_fd(fd, SFM_READ, &info, SF_TRUE);
     if (file == nullptr) {
         return nullptr;
     }

@@ -1,4 +1,5 @@
 #include "audio/SimulatedChannels.h"
+#include "platform/RegularFile.h"
 
 #include <cmath>
 
@@ -31,7 +32,10 @@ bool SimulatedChannels::load(int channel, const std::string& path) {
     }
     *c = Channel{};
     SF_INFO info{};
-    SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
+    // Only a regular file, opened without waiting (a FIFO would block the drive).
+    std::string why;
+    const int fd = openRegularFile(path, why);
+    SNDFILE* file = fd < 0 ? nullptr : sf_open_fd(fd, SFM_READ, &info, SF_TRUE);
     if (!file) {
         return false;
     }

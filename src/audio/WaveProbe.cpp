@@ -1,4 +1,5 @@
 #include "audio/WaveProbe.h"
+#include "platform/RegularFile.h"
 
 #include <sndfile.h>
 
@@ -8,7 +9,10 @@ namespace evo {
 
 bool probeWaveFile(const std::string& path, WaveFormat& out) {
     SF_INFO info{};
-    SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
+    // Only a regular file, opened without waiting (a FIFO would block the drive).
+    std::string why;
+    const int fd = openRegularFile(path, why);
+    SNDFILE* file = fd < 0 ? nullptr : sf_open_fd(fd, SFM_READ, &info, SF_TRUE);
     if (file == nullptr) {
         return false;
     }

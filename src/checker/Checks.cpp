@@ -21,6 +21,8 @@ constexpr std::array Table{
     // Files named by the data files, and the program's fixed files.
     CheckInfo{"file-missing", E, "a named file does not exist"},
     CheckInfo{"file-outside", E, "a file name leads outside the scenario folder"},
+    CheckInfo{"file-unreadable", E,
+              "a named file is no regular file (a FIFO, a device, a folder) or cannot be read"},
     CheckInfo{"picture", E, "a picture cannot be read"},
     CheckInfo{"picture-size", W, "a bitmap does not fit the cell of its image list"},
     CheckInfo{"picture-count", W,

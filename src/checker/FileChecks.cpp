@@ -1,8 +1,10 @@
 // Every file the data files name, and the program's fixed files: inside the folder, present,
 // readable, and of a format the program can use.
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -13,6 +15,7 @@
 #include "common/Quoted.h"
 #include "platform/FilePaths.h"
 #include "platform/Host.h"
+#include "platform/RegularFile.h"
 #include "platform/SoundChannels.h"
 #include "platform/VideoReader.h"
 
@@ -48,9 +51,14 @@ std::string namedFile(CheckContext& c, const std::string& file, int line, const 
         return {};
     }
     const std::string& path = *found;
-    std::error_code ec;
-    if (!fs::is_regular_file(path, ec)) {
+    // The drive opens only regular files it may read; the system's reason otherwise.
+    const std::string why = regularFileProblem(path);
+    if (why == std::strerror(ENOENT)) {
         c.add("file-missing", file, line, inQuotes(c.shown(name)) + ": no such file");
+        return {};
+    }
+    if (!why.empty()) {
+        c.add("file-unreadable", file, line, inQuotes(c.shown(name)) + ": " + why);
         return {};
     }
     return path;

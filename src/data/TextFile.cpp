@@ -1,5 +1,8 @@
 #include "data/TextFile.h"
 
+#include <unistd.h>
+
+#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -14,6 +17,7 @@
 #include "common/ProgramState.h"
 #include "platform/FilePaths.h"
 #include "platform/Host.h"
+#include "platform/RegularFile.h"
 
 namespace evo {
 
@@ -119,17 +123,47 @@ std::string TextReader::display(const std::string& bytes) const {
 }
 
 TextReader openTextFile(const std::string& dataDir, const std::string& name) {
-    std::string path = resolveDataPath(dataDir, name);
-    std::error_code ec;
-    std::ifstream in;
-    // A folder of that name is no file either.
-    if (std::filesystem::is_regular_file(path, ec)) {
-        in.open(path, std::ios::binary);
-    }
-    if (!in.is_open()) {
+    const std::string path = resolveDataPath(dataDir, name);
+    // Only a regular file (a folder of that name is no file either, and a FIFO would block).
+    std::string why;
+    const int fd = openRegularFile(path, why);
+    if (fd < 0) {
         throw DataError("ファイルが見つかりません", name, 0);
     }
-    std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    // Read in blocks, and only as far as the reader will go: to a Ctrl-Z, or through the first
+    // line that is too long (it raises the range error at its line). A file larger than any
+    // data file is refused with its name.
+    std::string bytes;
+    std::size_t lineLength = 0;
+    bool done = false;
+    char block[65536];
+    while (!done) {
+        const ssize_t n = ::read(fd, block, sizeof block);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            break;
+        }
+        std::size_t keep = static_cast<std::size_t>(n);
+        for (std::size_t i = 0; i < keep; ++i) {
+            const char c = block[i];
+            if (c == CtrlZ || ++lineLength > TextReader::MaxLineBytes) {
+                keep = i + 1;
+                done = true;
+            } else if (c == '\r' || c == '\n') {
+                lineLength = 0;
+            }
+        }
+        if (bytes.size() + keep > TextReader::MaxFileBytes) {
+            ::close(fd);
+            throw DataError("the file is larger than " +
+                                std::to_string(TextReader::MaxFileBytes >> 20) + " MiB",
+                            name, 0);
+        }
+        bytes.append(block, keep);
+    }
+    ::close(fd);
     return TextReader(std::move(bytes), name);
 }
 

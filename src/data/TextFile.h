@@ -18,6 +18,8 @@ struct ReadLog;
 class TextReader {
 public:
     static constexpr std::size_t MaxLineBytes = 64 * 1024;
+    // The largest data file read; a larger one is refused with its name.
+    static constexpr std::size_t MaxFileBytes = 64u << 20;
 
     TextReader(std::string bytes, std::string fileName);
 
@@ -50,7 +52,9 @@ private:
 };
 
 // Opens a data file from dataDir (name mapped as every data-file name is); a file that cannot
-// be found raises "ファイルが見つかりません".
+// be found, or is no regular file, raises "ファイルが見つかりません", one larger than
+// MaxFileBytes an error that says so. The file is read only up to a Ctrl-Z or through its first
+// over-long line.
 TextReader openTextFile(const std::string& dataDir, const std::string& name);
 
 // The same from ps.dataDir; conversion errors show the line converted by ps.host for display.

@@ -1,15 +1,31 @@
 #include "gui/ImageFile.h"
 
+#include <QBuffer>
+#include <QByteArray>
 #include <QImage>
 #include <QImageReader>
 #include <QString>
 
 #include <cstring>
+#include <fstream>
+
+#include "platform/RegularFile.h"
 
 namespace evo {
 
 bool loadImageFile(const std::string& path, Image& out) {
-    QImageReader reader(QString::fromStdString(path));
+    // The bytes of exactly this regular file, opened by its own bytes: Qt's reader, given a
+    // name, would try other names with suffixes appended, open a FIFO and wait, and take the
+    // name for UTF-8. The format comes from the content.
+    std::string bytes;
+    std::string why;
+    if (!readRegularFile(path, MaxImageFileBytes, bytes, why)) {
+        return false;
+    }
+    QByteArray data = QByteArray::fromRawData(bytes.data(), static_cast<qsizetype>(bytes.size()));
+    QBuffer buffer(&data);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
     reader.setDecideFormatFromContent(true);
     QImage img = reader.read();
     if (img.isNull()) {
@@ -32,7 +48,21 @@ bool saveImageFile(const std::string& path, const Image& image) {
     }
     QImage img(reinterpret_cast<const uchar*>(image.pixels.data()), image.width, image.height,
                image.width * 4, QImage::Format_ARGB32);
-    return img.save(QString::fromStdString(path));
+    // Encoded in memory and written by the path's own bytes, which Qt's file names (UTF-8)
+    // cannot always hold; the format comes from the name's ending, PNG when it has none.
+    QByteArray encoded;
+    QBuffer buffer(&encoded);
+    buffer.open(QIODevice::WriteOnly);
+    const std::size_t dot = path.find_last_of("./");
+    const std::string suffix =
+        dot != std::string::npos && path[dot] == '.' ? path.substr(dot + 1) : std::string("png");
+    if (!img.save(&buffer, suffix.c_str())) {
+        return false;
+    }
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(encoded.constData(), encoded.size());
+    out.close();
+    return static_cast<bool>(out);
 }
 
 } // namespace evo

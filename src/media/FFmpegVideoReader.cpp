@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "media/FFmpegFormats.h"
+#include "platform/RegularFile.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -281,7 +282,10 @@ bool FFmpegVideoReader::open(const std::string& path) {
     close();
     av_log_set_level(AV_LOG_FATAL); // the program keeps no log; a damaged frame is not news
     auto m = std::make_unique<Impl>();
-    if (avformat_open_input(&m->format, path.c_str(), nullptr, nullptr) < 0 ||
+    // Only a regular file (a FIFO would block the drive), read through the file protocol
+    // whatever the name looks like.
+    if (!regularFileProblem(path).empty() ||
+        avformat_open_input(&m->format, ("file:" + path).c_str(), nullptr, nullptr) < 0 ||
         avformat_find_stream_info(m->format, nullptr) < 0) {
         return false;
     }

@@ -1,8 +1,11 @@
 #include "media/JpegFile.h"
+#include "platform/RegularFile.h"
 
 #include <csetjmp>
 #include <cstdio>
 #include <memory>
+
+#include <unistd.h>
 
 #include <jpeglib.h>
 
@@ -60,7 +63,12 @@ bool decode(std::FILE* file, Image& image, std::string& error) {
 } // namespace
 
 bool loadJpegFile(const std::string& path, Image& out, std::string& error) {
-    std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
+    std::string why;
+    const int fd = openRegularFile(path, why);
+    std::unique_ptr<std::FILE, FileCloser> file(fd < 0 ? nullptr : ::fdopen(fd, "rb"));
+    if (fd >= 0 && !file) {
+        ::close(fd);
+    }
     if (!file) {
         error = "Cannot open file " + path;
         return false;

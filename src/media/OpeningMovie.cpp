@@ -6,6 +6,7 @@
 
 #include "audio/MovieSound.h"
 #include "media/FFmpegFormats.h"
+#include "platform/RegularFile.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -239,7 +240,11 @@ bool OpeningMovie::open(const std::string& path, std::string& error,
                         std::function<void()> soundRefresh) {
     close();
     auto impl = std::make_unique<Impl>();
-    if (avformat_open_input(&impl->format, path.c_str(), nullptr, nullptr) < 0) {
+    if (const std::string why = regularFileProblem(path); !why.empty()) {
+        error = why;
+        return false;
+    }
+    if (avformat_open_input(&impl->format, ("file:" + path).c_str(), nullptr, nullptr) < 0) {
         error = "cannot open";
         return false;
     }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <algorithm>
@@ -285,6 +286,47 @@ TEST(Program, AnOutputThatWouldDestroyAnInputIsRefused) {
     EXPECT_EQ(ok.status, 0) << ok.err;
     EXPECT_TRUE(std::filesystem::exists(data + "/new.csv"));
     EXPECT_TRUE(std::filesystem::exists(data + "/state.txt"));
+}
+
+} // namespace
+} // namespace evo
+
+namespace evo {
+namespace {
+
+// A FIFO named as a wave, the video or a cab picture is no file to read: the drive goes on
+// without it instead of waiting for a writer, and the checker names each with its line.
+TEST(Program, FifosNamedInDataFilesNeitherBlockTheDriveNorPassTheChecker) {
+    testing::TempDir dir;
+    testing::Scenario().write(dir.path());
+    const std::filesystem::path d = dir.path();
+    std::ofstream(d / "789_line.txt", std::ios::app) << "[Path]\r\nmove\\route.avi\r\n";
+    std::ofstream(d / "789_train.txt", std::ios::app)
+        << "[Others]\r\nimage\\cab.bmp\r\n5\r\n5\r\n#\r\n";
+    std::filesystem::create_directories(d / "move");
+    std::filesystem::create_directories(d / "image");
+    std::filesystem::remove(d / "sound" / "bell.wav");
+    for (const auto& fifo : {d / "move" / "route.avi", d / "image" / "cab.bmp",
+                             d / "sound" / "bell.wav", d / "sound" / "ann0.wav"}) {
+        std::filesystem::remove(fifo);
+        ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0) << fifo;
+    }
+    const ProgramRun run = runProgram("--headless --data '" + d.string() + "' --train 789",
+                                      "timeout 20", "start\nrun 1s\nstate\n");
+    EXPECT_NE(run.status, 124) << "the drive waited on a FIFO";
+    EXPECT_NE(run.out.find("\"ClockTicks\""), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("cab.bmp"), std::string::npos) << run.err;
+
+    const ProgramRun check = runProgram("--check '" + d.string() + "'", "timeout 20");
+    EXPECT_EQ(check.status, 1) << check.err;
+    for (const char* name : {"route.avi", "cab.bmp", "bell.wav", "ann0.wav"}) {
+        const auto at = check.out.find(name);
+        ASSERT_NE(at, std::string::npos) << name << "\n" << check.out;
+        const std::string line =
+            check.out.substr(check.out.rfind('\n', at) + 1,
+                             check.out.find('\n', at) - check.out.rfind('\n', at) - 1);
+        EXPECT_NE(line.find("not a regular file"), std::string::npos) << line;
+    }
 }
 
 } // namespace

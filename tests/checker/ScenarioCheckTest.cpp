@@ -1,3 +1,5 @@
+#include <sys/stat.h>
+
 #include <fstream>
 #include <iterator>
 #include <set>
@@ -88,6 +90,9 @@ TEST_F(CheckerFixture, EachPlantedFaultIsFoundOnceAtItsLine) {
     Lines r3 = cleanRoute();
     plant("t3_line.txt", r3, "[Path]", 1, "move\\text.avi", "video");
     plant("t3_line.txt", r3, "[StartTime]", 1, "900400", "start-time");
+    // A FIFO would block the drive that opens it: it is no regular file.
+    plant("t3_line.txt", r3, "[AnnounceSound]", 2, "sound\\fifo.wav", "file-unreadable");
+    ASSERT_EQ(::mkfifo(path("sound/fifo.wav").c_str(), 0600), 0);
     write("t3_line.txt", r3);
     writeBytes("move/text.avi", "not a video");
     Lines t3 = cleanTrain();

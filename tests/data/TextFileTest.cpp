@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <climits>
 #include <filesystem>
 #include <fstream>
@@ -231,7 +233,8 @@ TEST_F(TextFileOnDisk, OpensByMappedNameAndReadsLines) {
 }
 
 TEST_F(TextFileOnDisk, MissingFileOrFolderIsNotFound) {
-    for (const char* name : {"nothing.txt", "sub"}) {
+    ASSERT_EQ(::mkfifo((dir / "fifo.txt").c_str(), 0600), 0); // never waited on
+    for (const char* name : {"nothing.txt", "sub", "fifo.txt"}) {
         try {
             openTextFile(dir.string(), name);
             ADD_FAILURE() << name;
@@ -239,6 +242,40 @@ TEST_F(TextFileOnDisk, MissingFileOrFolderIsNotFound) {
             EXPECT_EQ(e.text(), "ファイルが見つかりません");
             EXPECT_EQ(e.file(), name);
         }
+    }
+}
+
+// A huge file is not read whole: the reading stops at the first over-long line, which raises
+// the range error at its line, and a file larger than any data file is refused by its name.
+TEST_F(TextFileOnDisk, HugeFilesStopAtTheFirstLongLineOrAreRefused) {
+    {
+        std::ofstream out(dir / "route.txt", std::ios::binary);
+        out << "[LineName]\r\nA\r\n" << std::string(TextReader::MaxLineBytes + 10, 'x');
+    }
+    std::filesystem::resize_file(dir / "route.txt", std::uintmax_t{1} << 32); // 4 GiB, sparse
+    TextReader r = openTextFile(dir.string(), "route.txt");
+    EXPECT_EQ(r.readLine(), "[LineName]");
+    EXPECT_EQ(r.readLine(), "A");
+    try {
+        r.readLine();
+        ADD_FAILURE() << "no range error";
+    } catch (const DataError& e) {
+        EXPECT_EQ(e.line(), 3);
+    }
+
+    {
+        std::ofstream out(dir / "big.txt", std::ios::binary);
+        const std::string lines(1 << 20, '\n');
+        for (std::size_t i = 0; i <= TextReader::MaxFileBytes >> 20; ++i) {
+            out << lines;
+        }
+    }
+    try {
+        openTextFile(dir.string(), "big.txt");
+        ADD_FAILURE() << "read";
+    } catch (const DataError& e) {
+        EXPECT_EQ(e.file(), "big.txt");
+        EXPECT_EQ(e.text(), "the file is larger than 64 MiB");
     }
 }
 

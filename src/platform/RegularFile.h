@@ -1,0 +1,24 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+namespace evo {
+
+// Media and data files are opened only when they are regular files: a FIFO, a device or a
+// folder named in a data file would block the reader or make no sense to it. The path is
+// the bytes the system gave, whatever their encoding.
+
+// The system's reason why `path` cannot be opened as a regular file ("not a regular file",
+// "No such file or directory", ...), or "" when it can.
+std::string regularFileProblem(const std::string& path);
+
+// Opens a regular file for reading without ever blocking on the opening (a FIFO is refused,
+// not waited on); -1 and the reason otherwise. The caller closes the descriptor.
+int openRegularFile(const std::string& path, std::string& why);
+
+// Reads a whole regular file of at most `maxBytes`; false and the reason otherwise.
+bool readRegularFile(const std::string& path, std::size_t maxBytes, std::string& bytes,
+                     std::string& why);
+
+} // namespace evo
