@@ -125,6 +125,11 @@ int runCheck(const CommandLine& line) {
         std::cout << findingsText(findings) << summary;
     }
     std::cout.flush();
+    if (!std::cout) {
+        // A list that did not reach its reader (a full disk, a closed pipe) is no answer.
+        std::cerr << "evoruvozu: cannot write the findings\n";
+        return 3;
+    }
     return findings.empty() ? 0 : 1;
 }
 

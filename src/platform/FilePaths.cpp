@@ -18,6 +18,9 @@ bool equalsIgnoreCase(const std::string& a, const std::string& b) {
            });
 }
 
+// The longest name searched for; the system opens no longer path (PATH_MAX).
+constexpr std::size_t MaxNameBytes = 4096;
+
 // The data-file name with '/' for '\'.
 std::string mapped(const std::string& name) {
     std::string rel = name;
@@ -70,7 +73,9 @@ bool liesUnder(const fs::path& base, const fs::path& path) {
     }
     fs::path real = fs::weakly_canonical(path, ec);
     if (ec) {
-        return false;
+        // A folder on the way that may not be searched: nothing beyond it opens either, and
+        // the opening names the system's reason. Any other failure counts as outside.
+        return ec == std::errc::permission_denied;
     }
     auto [r, p] = std::mismatch(root.begin(), root.end(), real.begin(), real.end());
     // A trailing empty part of the folder ("dir/") matches anything.
@@ -85,6 +90,11 @@ std::optional<std::string> findDataPath(const std::string& dataDir, const std::s
         return std::nullopt;
     }
     fs::path base = dataDir.empty() ? fs::path(".") : fs::path(dataDir);
+    if (rel.size() > MaxNameBytes) {
+        // Longer than any path the system opens: no search along its parts (each would cost
+        // the whole name again), and opening it fails as for a missing file.
+        return (base / rel).string();
+    }
     fs::path found = findPath(base, rel);
     if (!liesUnder(base, found)) {
         return std::nullopt;

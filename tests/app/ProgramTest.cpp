@@ -331,3 +331,22 @@ TEST(Program, FifosNamedInDataFilesNeitherBlockTheDriveNorPassTheChecker) {
 
 } // namespace
 } // namespace evo
+
+namespace evo {
+namespace {
+
+// Findings that cannot be written (a full disk) are no answer: status 3, not 0.
+TEST(Program, CheckFindingsThatCannotBeWrittenEndWith3) {
+    testing::TempDir dir;
+    testing::Scenario().write(dir.path());
+    for (const char* json : {"", " --json"}) {
+        const std::string command = "'" EVO_BINARY_DIR "/app/evoruvozu' --check '" +
+                                    dir.path().string() + "'" + json + " >/dev/full 2>/dev/null";
+        const int raw = std::system(command.c_str());
+        ASSERT_TRUE(WIFEXITED(raw)) << json;
+        EXPECT_EQ(WEXITSTATUS(raw), 3) << json;
+    }
+}
+
+} // namespace
+} // namespace evo

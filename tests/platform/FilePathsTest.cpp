@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 
@@ -90,6 +93,42 @@ TEST_F(FilePaths, NamesOutsideTheFolderGiveNothing) {
     EXPECT_TRUE(fs::exists(resolveDataPath((outside / "data").string(), "image\\TITLE.jpg")));
     EXPECT_TRUE(isOutsideDataDir((outside / "data").string(), "Out\\key.wav"));
     fs::remove_all(outside);
+}
+
+// A folder that may not be searched is inside the data folder all the same: its files are
+// refused by the opening with the system's reason, not called outside. (Run as a user without
+// rights to it: a child process drops root's.)
+TEST_F(FilePaths, AFolderThatMayNotBeSearchedIsNotOutside) {
+    fs::create_directories(dir / "locked");
+    touch("locked/x.wav");
+    fs::permissions(dir / "locked", fs::perms::owner_all);
+    fs::permissions(dir, fs::perms::all);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) {
+            ::_exit(3);
+        }
+        const auto found = findDataPath(dir.string(), "locked\\x.wav");
+        ::_exit(!found ? 1 : *found == (dir / "locked" / "x.wav").string() ? 0 : 2);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: called outside, 2: another path, 3: no user";
+}
+
+// A name of many parts costs no search per part: it is longer than any path that opens.
+TEST_F(FilePaths, AVeryLongNameGivesAPathThatDoesNotExist) {
+    std::string name;
+    for (int i = 0; i < 30000; ++i) {
+        name += "image\\";
+    }
+    name += "title.jpg";
+    const auto found = findDataPath(dir.string(), name);
+    ASSERT_TRUE(found.has_value());
+    std::error_code ec;
+    EXPECT_FALSE(fs::exists(*found, ec));
 }
 
 TEST(FilePathsDefaults, EmptyFolderIsTheCurrentDirectory) {
