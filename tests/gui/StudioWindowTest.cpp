@@ -153,8 +153,8 @@ TEST_F(StudioWindowTest, SavingKeepsTheOldFileAndAFindingGoesToItsEntry) {
     EXPECT_FALSE(w.editor()->isModified());
 }
 
-// A GPX track of the 10 s video: 1 Hz from 10 s before the first frame to 10 s after the last, northwards at 72 km/h
-// (20 m/s) and climbing, a degree of latitude being about 111 km.
+// A GPX track of the 10 s video: 1 Hz from 10 s before the first frame to 10 s after the last,
+// northwards at 72 km/h (20 m/s) and climbing, a degree of latitude being about 111 km.
 std::string straightTrack() {
     std::string gpx = "<?xml version=\"1.0\"?>\n<gpx version=\"1.1\" "
                       "xmlns=\"http://www.topografix.com/GPX/1/1\"><trk><trkseg>\n";
@@ -205,6 +205,46 @@ TEST_F(StudioWindowTest, ATrackThatDoesNotReadIsNamedWithItsLineAndChangesNothin
     EXPECT_NE(boxes.back().find("bad.gpx:7"), std::string::npos) << boxes.back();
     EXPECT_FALSE(w.applyTrack());
     EXPECT_FALSE(w.editor()->isModified());
+}
+
+TEST_F(StudioWindowTest, StopsOnTheTrackBecomeStationsWithTheFilmingTrainsTimes) {
+    StudioWindow w(StudioServices{});
+    ASSERT_TRUE(w.openScenario(dir.string(), "789"));
+    // Alpha ends at 40, Beta starts at 250: two stops between them, in either order.
+    std::vector<CandidateStation> stops{{180, 170, 200, 15}, {90, 80, 120, 12}};
+    ASSERT_TRUE(w.edit(w.stationsFromStops(stops)));
+    const auto& stations = w.editor()->document().entries(RouteList::Station);
+    ASSERT_EQ(stations.size(), 4u);
+    const auto& alpha = std::get<StationData>(stations[0]);
+    const auto& first = std::get<StationData>(stations[1]);
+    const auto& second = std::get<StationData>(stations[2]);
+    EXPECT_EQ(first.StartFrame, 80);
+    EXPECT_EQ(second.StartFrame, 170);
+    // 50 frames (5/3 s) after Alpha's departure, then 20 s at the platform at least.
+    EXPECT_EQ(first.AnnounceTime, alpha.DepartTime + 50);
+    EXPECT_EQ(first.DepartTime, first.AnnounceTime + 20 * 30);
+    EXPECT_EQ(second.AnnounceTime, first.DepartTime + 60);
+    EXPECT_EQ(second.DepartTime, second.AnnounceTime + 20 * 30);
+    w.undo(); // one step
+    EXPECT_EQ(w.editor()->document().count(RouteList::Station), 2);
+}
+
+TEST_F(StudioWindowTest, ClosingWithUnsavedChangesAsksAndKeepsThemWhenNotAnswered) {
+    StudioWindow w(StudioServices{});
+    ASSERT_TRUE(w.openScenario(dir.string(), "789"));
+    w.show();
+    w.addEntry(RouteList::Tunnel);
+    boxes.clear();
+    // The fixture closes the question without an answer: nothing is lost, nothing written.
+    EXPECT_FALSE(w.close());
+    EXPECT_TRUE(w.isVisible());
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes.front().find("not saved"), std::string::npos);
+    EXPECT_TRUE(w.editor()->isModified());
+    EXPECT_EQ(readAll(dir / "789_line.txt"), Route);
+    w.undo(); // back to the file as read: closing asks nothing
+    EXPECT_TRUE(w.close());
+    EXPECT_EQ(boxes.size(), 1u);
 }
 
 TEST_F(StudioWindowTest, TheScratchCopyNeverWritesThroughToTheUsersFiles) {

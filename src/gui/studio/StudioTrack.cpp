@@ -216,8 +216,18 @@ void StudioWindow::offerCandidates(const TrackFit& fit) {
     if (answer != QMessageBox::Yes) {
         return;
     }
+    edit(stationsFromStops(fresh));
+}
+
+std::unique_ptr<RouteEdit>
+StudioWindow::stationsFromStops(const std::vector<CandidateStation>& stops) const {
+    // In frame order, so that each one's times follow those of the stop before.
+    std::vector<CandidateStation> fresh = stops;
+    std::sort(fresh.begin(), fresh.end(), [](const CandidateStation& a, const CandidateStation& b) {
+        return a.stopFrame < b.stopFrame;
+    });
     auto group = std::make_unique<EditGroup>("Add the track's stops as stations");
-    // Inserted from the last so that each goes to its place in frame order.
+    // Each goes to its place in frame order among the stations already there.
     std::vector<RouteEntry> stations = editor_->document().entries(RouteList::Station);
     int n = 0;
     for (const CandidateStation& c : fresh) {
@@ -228,10 +238,23 @@ void StudioWindow::offerCandidates(const TrackFit& fit) {
         s.StartFrame = c.startFrame;
         s.EndFrame = c.endFrame;
         const int index = orderedIndex(RouteList::Station, stations, s);
+        // The timetable of the filming train: the video's time from the station before, then
+        // as long at the platform as the camera stood there.
+        if (index > 0) {
+            const auto& before =
+                std::get<StationData>(stations[static_cast<std::size_t>(index - 1)]);
+            const double seconds = std::max(c.stopFrame - before.EndFrame, 0) / frameRate();
+            s.AnnounceTime = before.DepartTime + static_cast<int>(std::lround(seconds * 30));
+        } else {
+            s.AnnounceTime = editor_->document().settingInt(RouteSetting::StartTime).value_or(0) +
+                             static_cast<int>(std::lround(c.stopFrame / frameRate() * 30));
+        }
+        s.DepartTime =
+            s.AnnounceTime + static_cast<int>(std::lround(std::max(c.seconds, 20.0) * 30));
         stations.insert(stations.begin() + index, s);
         group->add(std::make_unique<InsertEntry>(RouteList::Station, index, s));
     }
-    edit(std::move(group));
+    return group;
 }
 
 } // namespace evo

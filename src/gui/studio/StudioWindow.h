@@ -97,6 +97,9 @@ public:
     const TrackSync& sync() const { return sync_; }
     bool applyTrack();
     StudioTrackMap* trackMap() const { return map_; }
+    // The edit that adds stations where the filming train stood, in frame order, with the
+    // filming train's own times (the video's time from the station before, then its stand).
+    std::unique_ptr<RouteEdit> stationsFromStops(const std::vector<CandidateStation>& stops) const;
 
     // The frame shown (or being decoded), and going to another one (clamped to the video).
     int currentFrame() const { return frame_; }
