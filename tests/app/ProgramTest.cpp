@@ -93,6 +93,25 @@ TEST(Program, AMissingScenarioFolderIsNamed) {
                          "/app: no train (no PREFIX_train.txt with its PREFIX_line.txt)\n");
 }
 
+// The studio names what it cannot open before any window, and needs a display like the
+// window program.
+TEST(Program, TheStudioNamesAMissingPathAndNeedsADisplay) {
+    const ProgramRun missing = runProgram("--studio /no/such/evo/cab.mp4");
+    EXPECT_EQ(missing.status, 2);
+    EXPECT_EQ(missing.err, "evoruvozu: /no/such/evo/cab.mp4: no such file or folder\n");
+    const ProgramRun two = runProgram("--studio a b");
+    EXPECT_EQ(two.status, 2);
+    EXPECT_NE(two.err.find("give one scenario folder or video"), std::string::npos) << two.err;
+    testing::TempDir dir;
+    testing::Scenario().write(dir.path());
+    const ProgramRun headless = runProgram("--studio '" + dir.path().string() + "'",
+                                           "env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "
+                                           "XDG_CONFIG_HOME=/nonexistent-evo-config");
+    EXPECT_EQ(headless.status, 1);
+    EXPECT_EQ(headless.err.rfind("evoruvozu: cannot open a window: no display", 0), 0u)
+        << headless.err;
+}
+
 // Without any display the window program says so in one line instead of Qt's abort.
 TEST(Program, NoDisplayIsOneLine) {
     testing::TempDir dir;

@@ -1,5 +1,6 @@
 #include <QListWidget>
 #include <QMenu>
+#include <QPushButton>
 #include <QToolButton>
 
 #include <filesystem>
@@ -89,6 +90,22 @@ TEST_F(TitleScenarioTest, AFolderWithOtherTrainsOffersThemInAList) {
     EXPECT_EQ(prefix, "123");
     EXPECT_EQ(title->drivingWindowCount(), 1);
     EXPECT_TRUE(title->isVisible());
+}
+
+// "Route studio…" stands beside the scenario button, inside the window and clear of it, and
+// asks for the studio.
+TEST_F(TitleScenarioTest, TheRouteStudioButtonAsksForTheStudio) {
+    open();
+    QToolButton* studio = title->studioButton();
+    ASSERT_NE(studio, nullptr);
+    EXPECT_TRUE(studio->isVisible());
+    EXPECT_TRUE(QRect(0, 0, 640, 480).contains(studio->geometry()));
+    EXPECT_FALSE(studio->geometry().intersects(title->scenarioButton()->geometry()));
+    EXPECT_FALSE(studio->geometry().intersects(title->Replay()->geometry()));
+    int asked = 0;
+    QObject::connect(title.get(), &TitleWindow::studioRequested, [&] { ++asked; });
+    studio->click();
+    EXPECT_EQ(asked, 1);
 }
 
 TEST_F(TitleScenarioTest, AFolderWithoutATrainIsRefusedWithAMessage) {
