@@ -508,6 +508,7 @@ void DrivingWindow::showModal() {
         QTimer::singleShot(150, this, [this] {
             if (!fullScreen_ && isVisible()) {
                 keepOnScreen();
+                offerFittingZooms(); // the frame's size decides what fits
             }
         });
     }
