@@ -7,6 +7,7 @@
 
 #include "CommandLine.h"
 #include "ProgramOptions.h"
+#include "TerminalText.h"
 #include "audio/WaveProbe.h"
 #include "checker/Report.h"
 #include "checker/ScenarioCheck.h"
@@ -81,6 +82,10 @@ int badFolder(const std::string& error) {
 } // namespace
 
 int runCheck(const CommandLine& line) {
+    // Findings quote file names and lines of the data files: control bytes are shown escaped
+    // (the JSON form escapes them itself).
+    EscapeControls shownErrors(std::cerr);
+    EscapeControls shownFindings(std::cout);
     const std::string dir = line.value("--check");
     std::error_code ec;
     if (dir.empty()) {

@@ -4,6 +4,7 @@
 #include "OutputFiles.h"
 #include "ProgramOptions.h"
 #include "RemoteDrive.h"
+#include "TerminalText.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -92,6 +93,8 @@ int writeReport(const ProgramState& ps, const DriveLog& log, const std::string& 
 } // namespace
 
 int runHeadless(const CommandLine& line) {
+    // Messages quote scripts, records and data files: their control bytes are shown escaped.
+    EscapeControls shownErrors(std::cerr);
     showOffscreenNotes(line.has("--verbose"));
     HeadlessOptions options;
     options.dataDir = line.value("--data", options.dataDir);

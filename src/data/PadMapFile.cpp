@@ -1,5 +1,8 @@
 #include "data/PadMapFile.h"
 
+#include "data/ReadLog.h"
+#include "platform/RegularFile.h"
+
 #include <charconv>
 #include <filesystem>
 #include <fstream>
@@ -259,18 +262,39 @@ void loadPadMappings(ProgramState& ps, const std::vector<std::string>& paths) {
     };
     for (const std::string& path : paths) {
         std::error_code ec;
-        if (!std::filesystem::is_regular_file(path, ec)) {
+        if (!std::filesystem::exists(path, ec)) {
             continue;
         }
-        std::ifstream in(path, std::ios::binary);
-        std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-        TextReader text(std::move(bytes), path);
+        std::string bytes;
+        std::string why;
+        if (!readRegularFile(path, TextReader::MaxFileBytes, bytes, why)) {
+            if (ps.host) {
+                ps.host->errorBox(path + ": " + why);
+            }
+            continue;
+        }
         std::vector<PadMapping> file;
         try {
+            TextReader text(bytes, path);
             readPadMap(file, text);
-        } catch (const DataError& e) {
+        } catch (const DataError&) {
+            // The entries before the first error stay; the box lists every error of the file,
+            // as the checker does.
+            ReadLog log;
+            TextReader again(bytes, path);
+            again.collectInto(&log);
+            std::vector<PadMapping> ignored;
+            try {
+                readPadMap(ignored, again);
+            } catch (const DataError& e) {
+                log.errors.push_back(e);
+            }
+            std::string report;
+            for (const DataError& e : log.errors) {
+                report += (report.empty() ? "" : "\n\n") + e.report();
+            }
             if (ps.host) {
-                ps.host->errorBox(e.report());
+                ps.host->errorBox(report);
             }
         }
         add(file);

@@ -369,3 +369,30 @@ TEST(Program, CheckFindingsThatCannotBeWrittenEndWith3) {
 
 } // namespace
 } // namespace evo
+
+namespace evo {
+namespace {
+
+// Control bytes quoted from a script or a data file reach the terminal escaped, never as an
+// escape sequence.
+TEST(Program, ControlBytesInMessagesAreShownEscaped) {
+    testing::TempDir dir;
+    testing::Scenario().write(dir.path());
+    const std::string data = dir.path().string();
+    const ProgramRun script =
+        runProgram("--headless --data '" + data + "' --train 789", "", "start\n\x1b[2Jbogus\r\n");
+    EXPECT_EQ(script.status, 2);
+    EXPECT_EQ(script.err.find('\x1b'), std::string::npos) << script.err;
+    EXPECT_NE(script.err.find("'\\x1b[2Jbogus'"), std::string::npos) << script.err;
+
+    std::ofstream(dir.path() / "789_line.txt", std::ios::app)
+        << "[Path]\r\nmove\\\x1b]0;title\x07.avi\r\n";
+    const ProgramRun check = runProgram("--check '" + data + "'");
+    EXPECT_EQ(check.status, 1);
+    EXPECT_EQ(check.out.find('\x1b'), std::string::npos) << check.out;
+    EXPECT_EQ(check.out.find('\x07'), std::string::npos) << check.out;
+    EXPECT_NE(check.out.find("\\x1b]0;title\\x07.avi"), std::string::npos) << check.out;
+}
+
+} // namespace
+} // namespace evo

@@ -134,15 +134,19 @@ TEST(PadMapFile, EarlierFilesWinAndErrorsAreReported) {
     const std::string user = write("user.txt", "[Controller]\n0F0D:00C1\n[Name]\nUser\n");
     const std::string scenario =
         write("scenario.txt", "[Controller]\n0F0D:00C1\n[Name]\nScenario\n"
-                              "[Controller]\n1111:2222\n[Name]\nOwn\n[Button]\nx\n");
+                              "[Controller]\n1111:2222\n[Name]\nOwn\n[Button]\nx\nchar z\n#\n"
+                              "[Controller]\n3333:4444\n[Hat]\n0\nsideways\nchar z\n#\n");
     ProgramState ps;
     TestHost host;
     ps.host = &host;
     loadPadMappings(ps, {user, (dir / "missing.txt").string(), scenario});
     std::filesystem::remove_all(dir);
 
+    // One box for the file, with every error in it.
     ASSERT_EQ(host.errors.size(), 1u);
-    EXPECT_EQ(host.errors[0], "'x' は整数ではありません\n" + scenario + ":10");
+    EXPECT_EQ(host.errors[0], "'x' は整数ではありません\n" + scenario +
+                                  ":10\n\n'sideways' はハットの向きではありません\n" + scenario +
+                                  ":17");
     const PadInfo handle{.vendor = 0x0F0D, .product = 0x00C1};
     const int m = findPadMapping(ps.pads.mappings, handle);
     ASSERT_GE(m, 0);
