@@ -15,7 +15,6 @@ namespace evo {
 
 namespace {
 
-constexpr int IntMin = std::numeric_limits<int>::min();
 constexpr int IntMax = std::numeric_limits<int>::max();
 
 constexpr EntryField file{"File", FieldUnit::FileName, "", 0, 0};
