@@ -47,7 +47,9 @@ public:
     }
 };
 
-// The folder of this process: every named media file that the seeds use exists (empty).
+// The folder of this process: every named media file that the seeds use exists (empty). It is
+// removed at exit: the handler is registered once the path is made, so it runs before the
+// path itself is destroyed.
 const fs::path& folder() {
     static const fs::path dir = [] {
         fs::path d = fs::temp_directory_path() / ("evo_fuzz_check_" + std::to_string(::getpid()));
@@ -57,12 +59,13 @@ const fs::path& folder() {
         for (const char* f : {"move/line.avi", "move/opening.avi", "sound/s.wav", "image/p.bmp"}) {
             std::ofstream(d / f);
         }
-        std::atexit([] {
-            std::error_code ec;
-            fs::remove_all(folder(), ec);
-        });
         return d;
     }();
+    static const int removal = std::atexit([] {
+        std::error_code ec;
+        fs::remove_all(folder(), ec);
+    });
+    (void)removal;
     return dir;
 }
 

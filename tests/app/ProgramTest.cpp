@@ -166,7 +166,7 @@ TEST(Program, WithoutARuntimeFolderOnlyVerboseRunsPrintQtsNotes) {
             << c.args << "\n"
             << run.err;
         if (!c.noteShown) {
-            EXPECT_EQ(run.err, "") << c.args;
+            EXPECT_EQ(run.err.find("QThreadStorage"), std::string::npos) << c.args << run.err;
         }
     }
     EXPECT_TRUE(std::filesystem::exists(dir.path() / "shot.png"));

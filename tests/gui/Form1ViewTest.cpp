@@ -1,5 +1,7 @@
 #include <QPainter>
 
+#include <cstdio>
+
 #include "gui/GuiFixture.h"
 #include "gui/driving/Form1View.h"
 
@@ -143,6 +145,7 @@ TEST_F(Form1ViewTest, PngHasTheClientSize) {
     const std::string path = ::testing::TempDir() + "form1.png";
     ASSERT_TRUE(paintForm1ToPng(ps, path));
     EXPECT_EQ(QImage(QString::fromStdString(path)).size(), QSize(640, 440));
+    std::remove(path.c_str());
     EXPECT_FALSE(paintForm1ToPng(ps, "/nonexistent-folder/x.png"));
 }
 

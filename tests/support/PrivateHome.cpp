@@ -1,7 +1,9 @@
 // Linked into every test program: the process gets a settings folder and a data folder of its
 // own before any test runs, so that no test reads the user's settings (the last folder, the
-// window places) or leaves drive records in the user's home. A test may still point either
-// variable elsewhere; programs it starts inherit them.
+// window places) or leaves drive records in the user's home. A process without a runtime
+// folder (a root shell, CI) gets a private one too, so that Qt and libpulse leave no folders of
+// their own in /tmp. A test may still point any of them elsewhere; programs it starts inherit
+// them.
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -27,6 +29,15 @@ public:
         owner_ = ::getpid();
         ::setenv("XDG_CONFIG_HOME", (root_ / "config").c_str(), 1);
         ::setenv("XDG_DATA_HOME", (root_ / "data").c_str(), 1);
+        const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+        if (runtime == nullptr || *runtime == '\0') {
+            const std::filesystem::path dir = root_ / "runtime";
+            std::filesystem::create_directory(dir, ec);
+            std::filesystem::permissions(dir, std::filesystem::perms::owner_all, ec);
+            if (!ec) {
+                ::setenv("XDG_RUNTIME_DIR", dir.c_str(), 1);
+            }
+        }
     }
     ~PrivateHome() {
         // A forked child that exits normally must not take the folder from its parent.

@@ -1,7 +1,9 @@
 #include "video/TestAvi.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <system_error>
 
 #include <unistd.h>
 
@@ -231,11 +233,22 @@ bool isRed(std::uint32_t pixel) {
     return r > 180 && g < 80 && b < 80;
 }
 
-std::string tempPath(const std::string& name) {
-    const auto dir =
+// The files of this process, in one folder that is removed at exit (the handler is registered
+// once the path is made, so it runs before the path itself is destroyed).
+const std::filesystem::path& tempFolder() {
+    static const std::filesystem::path dir =
         std::filesystem::temp_directory_path() / ("evo_test_video_" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir);
-    return (dir / name).string();
+    static const int removal = std::atexit([] {
+        std::error_code ec;
+        std::filesystem::remove_all(tempFolder(), ec);
+    });
+    (void)removal;
+    return dir;
+}
+
+std::string tempPath(const std::string& name) {
+    std::filesystem::create_directories(tempFolder());
+    return (tempFolder() / name).string();
 }
 
 bool hasBFrames(const std::string& path) {
