@@ -16,6 +16,7 @@
 #include "gui/GuiFixture.h"
 #include "gui/studio/StudioInspector.h"
 #include "gui/studio/StudioLanes.h"
+#include "gui/studio/StudioRoutePanel.h"
 #include "gui/studio/StudioScratch.h"
 #include "gui/studio/StudioTimeline.h"
 #include "gui/studio/StudioTrackMap.h"
@@ -227,6 +228,42 @@ TEST_F(StudioWindowTest, StopsOnTheTrackBecomeStationsWithTheFilmingTrainsTimes)
     EXPECT_EQ(second.DepartTime, second.AnnounceTime + 20 * 30);
     w.undo(); // one step
     EXPECT_EQ(w.editor()->document().count(RouteList::Station), 2);
+}
+
+TEST_F(StudioWindowTest, TheRoutesSettingsAndFileListsAreEditedToo) {
+    StudioWindow w(StudioServices{});
+    ASSERT_TRUE(w.openScenario(dir.string(), "789"));
+    StudioRoutePanel* panel = w.routePanel();
+    QLineEdit* start = panel->settingEditor(RouteSetting::StartTime);
+    EXPECT_EQ(start->text(), QStringLiteral("36000"));
+    start->setText(QStringLiteral("ten"));
+    start->setModified(true);
+    Q_EMIT start->textEdited(start->text());
+    EXPECT_FALSE(panel->problem()->text().isEmpty());
+    Q_EMIT start->editingFinished();
+    EXPECT_FALSE(w.editor()->isModified());
+    start->setText(QStringLiteral("1080000"));
+    start->setModified(true);
+    Q_EMIT start->editingFinished();
+    EXPECT_EQ(w.editor()->document().settingInt(RouteSetting::StartTime).value_or(0), 1080000);
+
+    // A route sound added from the file lists, then named in the inspector.
+    Q_EMIT panel->addRequested(RouteList::AnnounceSound);
+    ASSERT_EQ(w.editor()->document().count(RouteList::AnnounceSound), 1);
+    auto* inspector = w.findChild<StudioInspector*>();
+    ASSERT_TRUE(inspector->showing());
+    EXPECT_EQ(inspector->list(), RouteList::AnnounceSound);
+    QLineEdit* file = inspector->editors().front();
+    file->setText(QStringLiteral("sound\\line\\ann.wav"));
+    file->setModified(true);
+    Q_EMIT file->editingFinished();
+    EXPECT_EQ(std::get<std::string>(w.editor()->document().entry(RouteList::AnnounceSound, 0)),
+              "sound\\line\\ann.wav");
+    w.undo();
+    w.undo();
+    w.undo();
+    EXPECT_FALSE(w.editor()->isModified());
+    EXPECT_EQ(w.editor()->document().toBytes(), Route);
 }
 
 TEST_F(StudioWindowTest, ClosingWithUnsavedChangesAsksAndKeepsThemWhenNotAnswered) {

@@ -18,6 +18,7 @@
 #include "gui/studio/StudioFrameSource.h"
 #include "gui/studio/StudioInspector.h"
 #include "gui/studio/StudioLanes.h"
+#include "gui/studio/StudioRoutePanel.h"
 #include "gui/studio/StudioTrackMap.h"
 #include "gui/studio/StudioVideoView.h"
 #include "gui/studio/StudioWindow.h"
@@ -57,6 +58,26 @@ void StudioWindow::buildDocks() {
                 edit(std::make_unique<ChangeEntry>(list, index, entry));
             });
 
+    routePanel_ = new StudioRoutePanel(this);
+    auto* routeDock = new QDockWidget(QStringLiteral("Route"), this);
+    routeDock->setObjectName(QStringLiteral("RouteDock"));
+    routeDock->setWidget(routePanel_);
+    routeDock->setFeatures(QDockWidget::DockWidgetMovable | QDockWidget::DockWidgetFloatable);
+    addDockWidget(Qt::RightDockWidgetArea, routeDock);
+    tabifyDockWidget(inspectorDock, routeDock);
+    inspectorDock->raise();
+    connect(routePanel_, &StudioRoutePanel::settingEdited, this,
+            [this](RouteSetting setting, const std::string& value) {
+                edit(std::make_unique<ChangeSetting>(setting, value));
+            });
+    connect(routePanel_, &StudioRoutePanel::entrySelected, this, &StudioWindow::select);
+    connect(routePanel_, &StudioRoutePanel::addRequested, this, &StudioWindow::addEntry);
+    connect(routePanel_, &StudioRoutePanel::deleteRequested, this, [this](RouteList list, int i) {
+        if (edit(std::make_unique<RemoveEntry>(list, i))) {
+            inspector_->showNothing();
+        }
+    });
+
     findings_ = new QListWidget(this);
     findings_->setObjectName(QStringLiteral("Findings"));
     findings_->setWordWrap(true);
@@ -75,6 +96,8 @@ void StudioWindow::buildDocks() {
     mapDock->setWidget(buildTrackPanel());
     mapDock->setFeatures(QDockWidget::DockWidgetMovable | QDockWidget::DockWidgetFloatable);
     addDockWidget(Qt::RightDockWidgetArea, mapDock);
+
+    resizeDocks({inspectorDock}, {320}, Qt::Horizontal);
 
     connect(timeline_, &StudioTimeline::entryClicked, this, [this](int lane, int index) {
         select(timelineLists()[static_cast<std::size_t>(lane)], index);
@@ -207,6 +230,9 @@ void StudioWindow::addEntry(RouteList list) {
     }
     if (edit(std::make_unique<InsertEntry>(list, index, std::move(entry)))) {
         select(list, index);
+        if (laneOfList(list) < 0) {
+            routePanel_->selectEntry(index);
+        }
     }
 }
 
@@ -239,6 +265,7 @@ void StudioWindow::routeChanged() {
         return;
     }
     timeline_->setLanes(routeLanes(editor_->document()));
+    routePanel_->showRoute(editor_->document());
     if (inspector_->showing()) {
         const RouteList list = inspector_->list();
         const int index = inspector_->index();

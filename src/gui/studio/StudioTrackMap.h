@@ -33,7 +33,7 @@ public:
     int nearestPoint(QPointF at) const;
 
     QSize sizeHint() const override { return {260, 220}; }
-    QSize minimumSizeHint() const override { return {120, 100}; }
+    QSize minimumSizeHint() const override { return {160, 200}; }
 
 Q_SIGNALS:
     void pointPicked(int index);

@@ -33,6 +33,7 @@ class RouteEdit;
 class RouteEditor;
 class StudioFrameSource;
 class StudioInspector;
+class StudioRoutePanel;
 class StudioTrackMap;
 class StudioVideoView;
 
@@ -87,6 +88,7 @@ public:
     void driveFromHere();
     // The checker's findings of the edited route as they stand (the last finished check).
     QListWidget* findingsList() const { return findings_; }
+    StudioRoutePanel* routePanel() const { return routePanel_; }
     bool checking() const { return checker_.busy(); }
     void checkNow();
 
@@ -158,6 +160,7 @@ private:
     int frame_ = 0;
 
     StudioInspector* inspector_ = nullptr;
+    StudioRoutePanel* routePanel_ = nullptr;
     QListWidget* findings_ = nullptr;
     StudioTrackMap* map_ = nullptr;
     QAction* undo_ = nullptr;
