@@ -489,6 +489,9 @@ void RemoteServer::sendNow() {
 void RemoteServer::send(Client* client, const QJsonObject& message) {
     QWebSocket* socket = client->socket;
     socket->sendTextMessage(QString::fromUtf8(compact(message)));
+    // Written now, while the loop is here anyway, rather than in a later round of it when
+    // the socket reports it can take data: one wake-up a message fewer.
+    socket->flush();
     // A client that stops reading is dropped, never waited on.
     if (socket->bytesToWrite() > MaxUnsentBytes) {
         drop(socket);
