@@ -535,84 +535,85 @@ TEST_F(DesktopTest, SmallThingsOfTheWindows) {
         waitFor([&] { return sh("wmctrl -l").find("Drive report") != std::string::npos; }, 1500ms))
         << "a drive that never started has a report";
     EXPECT_TRUE(newestDrive().empty()) << "a drive that never started was recorded";
+}
 
-    // A home cab's builder turns the remote cab on from the View menu: nothing listens before,
-    // the box stands above the driving window, and once ticked the panel's address answers with
-    // its token and refuses a request without it; with other devices allowed the box shows the
-    // QR code of the address.
-    TEST_F(DesktopTest, RemoteCabFromTheViewMenu) {
-        const std::optional<XWindow> movie = waitForWindow(QSize(352, 240));
-        ASSERT_TRUE(movie) << programLog();
-        click(movie->rect.center());
-        std::optional<XWindow> title = waitForWindow(QSize(640, 480));
-        ASSERT_TRUE(title) << programLog();
-        pause(2500ms);
-        click(title->rect.topLeft() + QPoint(480, 372));
-        std::optional<XWindow> form1 = waitForWindow(QSize(640, 459));
-        ASSERT_TRUE(form1) << programLog();
-        pause(800ms);
+// A home cab's builder turns the remote cab on from the View menu: nothing listens before,
+// the box stands above the driving window, and once ticked the panel's address answers with
+// its token and refuses a request without it; with other devices allowed the box shows the
+// QR code of the address.
+TEST_F(DesktopTest, RemoteCabFromTheViewMenu) {
+    const std::optional<XWindow> movie = waitForWindow(QSize(352, 240));
+    ASSERT_TRUE(movie) << programLog();
+    click(movie->rect.center());
+    std::optional<XWindow> title = waitForWindow(QSize(640, 480));
+    ASSERT_TRUE(title) << programLog();
+    pause(2500ms);
+    click(title->rect.topLeft() + QPoint(480, 372));
+    std::optional<XWindow> form1 = waitForWindow(QSize(640, 459));
+    ASSERT_TRUE(form1) << programLog();
+    pause(800ms);
 
-        // A port of this run's own, in its settings before the box reads them.
-        const std::string port = sh("/usr/bin/python3 -c \"import socket; s = socket.socket(); "
-                                    "s.bind(('127.0.0.1', 0)); print(s.getsockname()[1])\"")
-                                     .substr(0, 5);
-        const int portNumber = std::stoi(port);
-        std::ofstream(shots / "config" / "evoruvozu" / "evoruvozu.conf", std::ios::app)
-            << "\n[remote]\nport=" << portNumber << "\n";
-        const auto status = [&](const std::string& query) {
-            return sh("/usr/bin/python3 -c \"import urllib.request, urllib.error\ntry:\n print("
-                      "urllib.request.urlopen('http://127.0.0.1:" +
-                      std::to_string(portNumber) + "/api/state" + query +
-                      "').status)\nexcept urllib.error.HTTPError as e:\n print(e.code)\nexcept "
-                      "Exception:\n print('none')\"");
-        };
-        EXPECT_EQ(status(""), "none\n") << "something listens before the user asked";
+    // A port of this run's own, in its settings before the box reads them.
+    const std::string port = sh("/usr/bin/python3 -c \"import socket; s = socket.socket(); "
+                                "s.bind(('127.0.0.1', 0)); print(s.getsockname()[1])\"")
+                                 .substr(0, 5);
+    const int portNumber = std::stoi(port);
+    std::ofstream(shots / "config" / "evoruvozu" / "evoruvozu.conf", std::ios::app)
+        << "\n[remote]\nport=" << portNumber << "\n";
+    const auto status = [&](const std::string& query) {
+        return sh("/usr/bin/python3 -c \"import urllib.request, urllib.error\ntry:\n print("
+                  "urllib.request.urlopen('http://127.0.0.1:" +
+                  std::to_string(portNumber) + "/api/state" + query +
+                  "').status)\nexcept urllib.error.HTTPError as e:\n print(e.code)\nexcept "
+                  "Exception:\n print('none')\"");
+    };
+    EXPECT_EQ(status(""), "none\n") << "something listens before the user asked";
 
-        // View is the menu right of Controller (its first entry opens a list, the second does
-        // not); the remote cab is View's last entry.
-        key("alt+c");
-        pause(300ms);
-        key("Down Right");
-        pause(300ms);
-        shot("00c");
-        key("Up Return");
-        const std::optional<XWindow> box = waitForOther();
-        ASSERT_TRUE(box) << programLog();
-        pause(500ms);
-        EXPECT_GT(level(box->id), level(form1->id)) << "the box is under the driving window";
-        QImage screen = shot("01-remote-box");
-        EXPECT_TRUE(readable(look(screen, windowInfo(box->id).rect))) << "the box cannot be read";
+    // View is the menu right of Controller (its first entry opens a list, the second does
+    // not); the remote cab is View's last entry.
+    key("alt+c");
+    pause(300ms);
+    key("Down Right");
+    pause(300ms);
+    shot("00c");
+    key("Up Return");
+    const std::optional<XWindow> box = waitForOther();
+    ASSERT_TRUE(box) << programLog();
+    pause(500ms);
+    EXPECT_GT(level(box->id), level(form1->id)) << "the box is under the driving window";
+    QImage screen = shot("01-remote-box");
+    EXPECT_TRUE(readable(look(screen, windowInfo(box->id).rect))) << "the box cannot be read";
 
-        key("space"); // the first control: turn it on
-        std::string token;
-        waitFor(
-            [&] {
-                const std::string text = programLog();
-                const std::string lead = "remote cab: http://127.0.0.1:" + port + "/?token=";
-                const auto at = text.find(lead);
-                if (at != std::string::npos) {
-                    token = text.substr(at + lead.size(), 32);
-                }
-                return token.size() == 32;
-            },
-            3s);
-        ASSERT_EQ(token.size(), 32u) << programLog();
-        EXPECT_EQ(status("?token=" + token), "200\n");
-        EXPECT_EQ(status("?token=0123456789abcdef0123456789abcdef"), "401\n");
+    key("space"); // the first control: turn it on
+    std::string token;
+    waitFor(
+        [&] {
+            const std::string text = programLog();
+            const std::string lead = "remote cab: http://127.0.0.1:" + port + "/?token=";
+            const auto at = text.find(lead);
+            if (at != std::string::npos) {
+                token = text.substr(at + lead.size(), 32);
+            }
+            return token.size() == 32;
+        },
+        3s);
+    ASSERT_EQ(token.size(), 32u) << programLog();
+    EXPECT_EQ(status("?token=" + token), "200\n");
+    EXPECT_EQ(status("?token=0123456789abcdef0123456789abcdef"), "401\n");
 
-        key("Tab Tab space"); // allow other devices
-        pause(800ms);
-        const XWindow grown = windowInfo(box->id);
-        EXPECT_GT(grown.rect.height(), box->rect.height() + 150) << "no QR code came up";
-        screen = shot("02-remote-box-qr");
-        // The code: black modules on white, in the box's lower half.
-        const QRect lower(grown.rect.left(), grown.rect.center().y() - 60, grown.rect.width(), 120);
-        const Look code = look(screen, lower);
-        EXPECT_LT(code.darkest, 40);
-        EXPECT_GT(code.brightest, 215);
+    key("Tab Tab space"); // allow other devices
+    pause(800ms);
+    const XWindow grown = windowInfo(box->id);
+    EXPECT_GT(grown.rect.height(), box->rect.height() + 150) << "no QR code came up";
+    screen = shot("02-remote-box-qr");
+    // The code: black modules on white, in the box's lower half.
+    const QRect lower(grown.rect.left(), grown.rect.center().y() - 60, grown.rect.width(), 120);
+    const Look code = look(screen, lower);
+    EXPECT_LT(code.darkest, 40);
+    EXPECT_GT(code.brightest, 215);
 
-        key("Escape");
-        EXPECT_TRUE(waitFor([&] { return level(box->id) < 0; }, 3s)) << "Esc left the box up";
-    }
+    key("Escape");
+    EXPECT_TRUE(waitFor([&] { return level(box->id) < 0; }, 3s)) << "Esc left the box up";
+}
 
 } // namespace evo::desktop
