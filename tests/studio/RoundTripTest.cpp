@@ -91,12 +91,18 @@ TEST(RouteRoundTrip, ShippedFilesSaveByteForByte) {
         }
         demoFiles += isDemo(file) ? 1 : 0;
     }
-    // The demo is built with the program; without it this test would prove little.
+    // The demo is built with the program; without it this test would prove little. Sanitizer
+    // builds generate none: there the seeds alone are read.
+#ifndef EVO_NO_DEMO
     EXPECT_GE(demoFiles, 2);
+#endif
     EXPECT_GT(read, 10);
 }
 
 TEST(RouteRoundTrip, DemoListsReadAsTheProgramReadsThem) {
+#ifdef EVO_NO_DEMO
+    GTEST_SKIP() << "sanitizer builds generate no demo";
+#endif
     fs::path file = fs::path(EVO_BINARY_DIR) / "demo" / "789_line.txt";
     ASSERT_TRUE(fs::exists(file));
     RouteDocument doc = RouteDocument::load(file);
