@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <fstream>
 #include <iterator>
+#include <limits>
 #include <map>
 
 #include "common/DataError.h"
@@ -101,13 +102,15 @@ private:
             int at = static_cast<int>(doc_.sections_.size());
             begin(false, static_cast<int>(setting), r.text());
             std::string value = r.readText();
+            RouteDocument::Section& s = doc_.sections_[static_cast<std::size_t>(at)];
+            s.endLine = std::max(s.firstValueLine, here(r.text()));
+            s.missingLines = std::max(0, s.firstValueLine + 1 - lineCount());
+            doc_.settings_[static_cast<std::size_t>(setting)] = value;
+            doc_.settingSection_[static_cast<std::size_t>(setting)] = at;
+            // Checked after it is noted: a value missing at the end of the file is tolerated.
             if (isIntegerSetting(setting)) {
                 toInteger(value, r.text());
             }
-            RouteDocument::Section& s = doc_.sections_[static_cast<std::size_t>(at)];
-            s.endLine = std::max(s.firstValueLine, here(r.text()));
-            doc_.settings_[static_cast<std::size_t>(setting)] = value;
-            doc_.settingSection_[static_cast<std::size_t>(setting)] = at;
         };
         return key;
     }
@@ -124,12 +127,15 @@ private:
             begin(true, static_cast<int>(list), r.text());
             std::vector<RouteEntry> entries;
             std::vector<int> firstLines;
-            readEntries(list, r, entries, firstLines);
+            readEntries(list, r, entries, firstLines, lineCount());
             RouteDocument::Section& s = doc_.sections_[static_cast<std::size_t>(at)];
             const int last = here(r.text());
             s.hasTerminator = list != RouteList::KankoSound1 &&
                               r.text().lineNumber() <= lineCount() && startsWithHash(r.current());
             s.endLine = std::max(s.firstValueLine, last);
+            if (list == RouteList::KankoSound1) {
+                s.missingLines = std::max(0, s.firstValueLine + 6 - lineCount());
+            }
             const int per = routeListLinesPerEntry(list);
             for (int first : firstLines) {
                 std::vector<std::string> raw;
@@ -148,8 +154,9 @@ private:
     }
 
     // Reads the values of a list as the program does; each entry's first line number is noted.
+    // Entries that would begin past the end of the file are not there: the list ends with it.
     static void readEntries(RouteList list, SectionReader& r, std::vector<RouteEntry>& entries,
-                            std::vector<int>& firstLines) {
+                            std::vector<int>& firstLines, int lines) {
         switch (list) {
         case RouteList::KankoSound1:
             for (int i = 0; i < 6; ++i) {
@@ -164,7 +171,7 @@ private:
             // Bitmap names until a line beginning with "#"; the end of the file ends them too.
             while (true) {
                 std::string name = r.next();
-                if (startsWithHash(name) || (r.text().eof() && name.empty())) {
+                if (startsWithHash(name) || r.text().lineNumber() > lines) {
                     return;
                 }
                 firstLines.push_back(r.text().lineNumber());
@@ -179,6 +186,9 @@ private:
             routeListLinesPerEntry(list),
             [&](int, const std::string& first) {
                 int firstLine = r.text().lineNumber();
+                if (firstLine > lines) {
+                    return;
+                }
                 RouteEntry e = readEntry(list, r, first);
                 entries.push_back(std::move(e));
                 firstLines.push_back(firstLine);
@@ -337,8 +347,10 @@ std::optional<int> RouteDocument::settingInt(RouteSetting s) const {
 
 bool RouteDocument::insertEntry(RouteList list, int index, RouteEntry entry) {
     auto& v = lists_[static_cast<std::size_t>(list)];
+    // The six aspect voices are read line by line: that list is only ever replaced.
     if (index < 0 || index > static_cast<int>(v.size()) || !fitsList(list, entry) ||
-        static_cast<int>(v.size()) >= routeListCapacity(list) || entryProblem(list, entry)) {
+        static_cast<int>(v.size()) >= routeListCapacity(list) || entryProblem(list, entry) ||
+        list == RouteList::KankoSound1) {
         return false;
     }
     v.insert(v.begin() + index, std::move(entry));
@@ -359,7 +371,8 @@ bool RouteDocument::removeEntry(RouteList list, int index) {
 bool RouteDocument::replaceEntry(RouteList list, int index, RouteEntry entry) {
     auto& v = lists_[static_cast<std::size_t>(list)];
     if (index < 0 || index >= static_cast<int>(v.size()) || !fitsList(list, entry) ||
-        entryProblem(list, entry)) {
+        entryProblem(list, entry) ||
+        sharesItsLastLine(listSection_[static_cast<std::size_t>(list)])) {
         return false;
     }
     v[static_cast<std::size_t>(index)] = std::move(entry);
@@ -369,7 +382,8 @@ bool RouteDocument::replaceEntry(RouteList list, int index, RouteEntry entry) {
 
 bool RouteDocument::replaceList(RouteList list, std::vector<RouteEntry> entries) {
     if (static_cast<int>(entries.size()) > routeListCapacity(list) ||
-        (list == RouteList::KankoSound1 && !entries.empty() && entries.size() != 6)) {
+        sharesItsLastLine(listSection_[static_cast<std::size_t>(list)]) ||
+        (list == RouteList::KankoSound1 && entries.size() != 6)) {
         return false;
     }
     for (const RouteEntry& e : entries) {
@@ -382,8 +396,23 @@ bool RouteDocument::replaceList(RouteList list, std::vector<RouteEntry> entries)
     return true;
 }
 
+bool RouteDocument::sharesItsLastLine(int section) const {
+    if (section < 0) {
+        return false;
+    }
+    const Section& sec = sections_[static_cast<std::size_t>(section)];
+    for (const Section& other : sections_) {
+        if (other.keyLine >= sec.firstValueLine && other.keyLine < sec.endLine) {
+            return true;
+        }
+    }
+    return false;
+}
+
 bool RouteDocument::setSetting(RouteSetting s, std::string value) {
-    if (settingProblem(s, value)) {
+    // A value line that the file also uses as the next key's line cannot change alone.
+    if (settingProblem(s, value) ||
+        sharesItsLastLine(settingSection_[static_cast<std::size_t>(s)])) {
         return false;
     }
     settings_[static_cast<std::size_t>(s)] = std::move(value);
@@ -426,25 +455,43 @@ std::string RouteDocument::toBytes() const {
     auto orderOf = [](bool isList, int index) {
         return isList ? RouteSettingCount + index : index;
     };
+    // A line may go in before line p only where it breaks into no key's values: not between a
+    // key and the end of its values, and never after a key whose values run into the end of
+    // the file (the reader would take the new lines for them).
+    auto safe = [&](int p) {
+        for (const Section& sec : sections_) {
+            const bool open =
+                sec.missingLines > 0 || (sec.isList && !sec.hasTerminator &&
+                                         sec.index != static_cast<int>(RouteList::KankoSound1));
+            const int end = open ? std::numeric_limits<int>::max() : std::min(sec.endLine, n);
+            if (p > sec.keyLine && p < end) {
+                return false;
+            }
+        }
+        return true;
+    };
     auto placeFor = [&](int order) {
         int bestBefore = -1;
         int bestBeforeOrder = -1;
         int bestAfter = -1;
-        int bestAfterOrder = 1 << 30;
-        for (const Section& s : sections_) {
-            int o = orderOf(s.isList, s.index);
+        int bestAfterOrder = std::numeric_limits<int>::max();
+        for (const Section& sec : sections_) {
+            const int o = orderOf(sec.isList, sec.index);
             if (o < order && o >= bestBeforeOrder) {
+                const int end = std::min(sec.endLine, n);
+                bestBefore = o > bestBeforeOrder ? end : std::max(bestBefore, end);
                 bestBeforeOrder = o;
-                bestBefore = std::max(bestBefore, std::min(s.endLine, n));
             } else if (o > order && o < bestAfterOrder) {
                 bestAfterOrder = o;
-                bestAfter = s.keyLine;
+                bestAfter = sec.keyLine;
             }
         }
-        if (bestBefore >= 0) {
-            return bestBefore;
+        int p = bestBefore >= 0 ? bestBefore : (bestAfter >= 0 ? bestAfter : n);
+        // The nearest place before it that is safe; line 0 always is.
+        while (p > 0 && !safe(p)) {
+            --p;
         }
-        return bestAfter >= 0 ? bestAfter : n;
+        return p;
     };
 
     for (int si = 0; si < RouteSettingCount; ++si) {
@@ -511,10 +558,14 @@ std::string RouteDocument::toBytes() const {
     auto emit = [&](const std::string& text, const std::string& end) {
         if (lastEnd.empty()) {
             bytes += lineEnd_;
+            lastEnd = lineEnd_;
         }
+        // After a bare CR an empty line ending in LF would make one CR LF: it ends in CR too.
+        const bool joins = lastEnd == "\r" && text.empty() && !end.empty() && end[0] == '\n';
+        const std::string& ending = joins ? lastEnd : end;
         bytes += text;
-        bytes += end;
-        lastEnd = end;
+        bytes += ending;
+        lastEnd = ending;
     };
     auto emitBlock = [&](const std::vector<std::string>& block, const std::string& lastLineEnd) {
         for (std::size_t k = 0; k < block.size(); ++k) {
@@ -523,23 +574,22 @@ std::string RouteDocument::toBytes() const {
     };
     const bool lastLineOpen = n > 0 && lines_.back().end.empty();
     for (int i = 0;;) {
+        auto rep = replace.find(i);
+        const bool emptyRange = rep != replace.end() && std::min(rep->second.end, n) <= i;
+        // The values of a key that stands last in the file without them go right after it.
+        if (emptyRange) {
+            emitBlock(rep->second.lines,
+                      i == n && lastLineOpen && insert.count(i) == 0 ? std::string() : lineEnd_);
+        }
         if (auto ins = insert.find(i); ins != insert.end()) {
             // A block added at the very end keeps the file's last line without a line end.
             emitBlock(ins->second, i == n && lastLineOpen ? std::string() : lineEnd_);
         }
-        if (auto rep = replace.find(i); rep != replace.end()) {
-            int end = std::min(rep->second.end, n);
-            std::string lastLineEnd = lineEnd_;
-            if (end > i) {
-                lastLineEnd = lines_[static_cast<std::size_t>(end - 1)].end;
-            } else if (i == n && lastLineOpen) {
-                lastLineEnd.clear();
-            }
-            emitBlock(rep->second.lines, lastLineEnd);
-            if (end > i) {
-                i = end;
-                continue;
-            }
+        if (rep != replace.end() && !emptyRange) {
+            const int end = std::min(rep->second.end, n);
+            emitBlock(rep->second.lines, lines_[static_cast<std::size_t>(end - 1)].end);
+            i = end;
+            continue;
         }
         if (i >= n) {
             break;

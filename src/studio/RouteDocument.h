@@ -55,8 +55,9 @@ public:
     // The setting as the program converts it, or nothing when absent or not a number.
     std::optional<int> settingInt(RouteSetting s) const;
 
-    // Changes. False, and nothing changed, for an index out of range, a full list, or an entry
-    // that entryProblem() refuses. Edits go through RouteEditor so that they can be undone.
+    // Changes. False, and nothing changed, for an index out of range, a full list, an entry
+    // that entryProblem() refuses, or a list or setting whose last value line the file also
+    // uses as the next key's line. Edits go through RouteEditor so that they can be undone.
     bool insertEntry(RouteList list, int index, RouteEntry entry);
     bool removeEntry(RouteList list, int index);
     bool replaceEntry(RouteList list, int index, RouteEntry entry);
@@ -88,10 +89,15 @@ public:
         int firstValueLine = 0; // the first line after the key
         int endLine = 0;        // one past the last value line (the list's "#" line included)
         bool hasTerminator = false;
+        int missingLines = 0; // value lines the file ended before (read as empty lines)
         std::vector<std::vector<std::string>> entryLines; // lists: each entry's lines as read
     };
 
 private:
+    // True when the section's last value line is also a key line of the file (a value
+    // missing before the next key): it cannot change without changing that key.
+    bool sharesItsLastLine(int section) const;
+
     std::string fileName_;
     std::vector<Line> lines_;
     std::string tail_; // from Ctrl-Z on

@@ -215,3 +215,45 @@ TEST_F(SaveTest, AFailedSaveChangesNothingAndSaysWhat) {
 
 } // namespace
 } // namespace evo
+
+namespace evo {
+namespace {
+
+// Files whose last key runs into the end of the file, bare carriage returns, a value line that
+// is also the next key: what is written after an edit reads back as the edited document.
+TEST(RouteEdit, WhatIsWrittenReadsBackAsEdited) {
+    const char* files[] = {
+        "",
+        "[FrameRate]\r\n",                   // its value is missing
+        "[Tunnel]\r\n1\r\n2\r\n",            // no "#": the list runs to the end
+        "[OtherImageList]\r\ra.bmp\r\r",     // bare CRs, an empty entry
+        "[LineName]\r\n[StartPos]\r\n5\r\n", // LineName's value is StartPos's key line
+        "[KankoSound1]\r\na\r\nb\r\n",       // three of its six lines
+    };
+    for (const char* bytes : files) {
+        SCOPED_TRACE(bytes);
+        RouteDocument doc = RouteDocument::fromBytes(bytes, "t_line.txt");
+        EXPECT_EQ(doc.toBytes(), bytes);
+        EXPECT_FALSE(doc.insertEntry(RouteList::KankoSound1, 0, std::string("k.wav")));
+        for (RouteList list : {RouteList::OtherImageList, RouteList::Tunnel, RouteList::Sign}) {
+            doc.insertEntry(list, doc.count(list), emptyEntry(list));
+        }
+        doc.setSetting(RouteSetting::FrameRate, "30");
+        doc.setSetting(RouteSetting::LineName, "Edited");
+        const RouteDocument back = RouteDocument::fromBytes(doc.toBytes(), "t_line.txt");
+        for (int l = 0; l < RouteListCount; ++l) {
+            const auto list = static_cast<RouteList>(l);
+            ASSERT_EQ(back.count(list), doc.count(list)) << routeListKey(list);
+            for (int i = 0; i < doc.count(list); ++i) {
+                EXPECT_TRUE(sameEntry(back.entry(list, i), doc.entry(list, i)));
+            }
+        }
+        for (int s = 0; s < RouteSettingCount; ++s) {
+            const auto setting = static_cast<RouteSetting>(s);
+            EXPECT_EQ(back.setting(setting), doc.setting(setting)) << routeSettingKey(setting);
+        }
+    }
+}
+
+} // namespace
+} // namespace evo
