@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QEvent>
 #include <QTimer>
 
 #include <cstdio>
@@ -105,6 +106,25 @@ StudioServices studioServices(ProgramState& ps, QtHost& host, TForm3Window& form
     return services;
 }
 
+// Closing the title window ends the program: the studio's unsaved changes are asked about
+// first, and the title window stays when the user cancels.
+class StudioCloseGuard : public QObject {
+public:
+    explicit StudioCloseGuard(std::unique_ptr<StudioWindow>& studio) : studio_(studio) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Close && studio_ && !studio_->settleChanges()) {
+            event->ignore();
+            return true;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::unique_ptr<StudioWindow>& studio_;
+};
+
 // Opens what the command line named: a scenario folder or a video.
 void openInStudio(StudioWindow& studio, const GuiOptions& options) {
     std::error_code ec;
@@ -189,6 +209,8 @@ int runGui(const char* argv0, const GuiOptions& options) {
             return result;
         }
         TitleWindow form5(ps, host, &settings);
+        StudioCloseGuard guard(studio);
+        form5.installEventFilter(&guard);
         QObject::connect(&form5, &TitleWindow::studioRequested, &form5, [&] {
             StudioWindow* window = makeStudio();
             window->show();
