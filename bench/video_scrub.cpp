@@ -1,10 +1,11 @@
-// Dragging the studio's frame slider through a camera's 1080p H.264 (keyframes every 2 s; see
-// support/CameraClip.h, 60 s generated once into the benchmark's build folder; a jump costs
-// the same in a two-hour file, whose index only is longer). Targets: a picture within 100 ms
-// while dragging (the key frame at or before the slider's frame), and the exact frame within
-// 300 ms of letting go. Each jump goes to the frame just before a key frame, the farthest
-// from the key frame that serves it; `worst_ms` is the slowest of them. Measured on two
-// processors (the least busy two of a shared machine).
+// Dragging the studio's frame slider through a camera's 1080p H.264 with key frames every 2 s
+// (see support/CameraClip.h: 60 s at 16 Mbit/s and at 8 Mbit/s, the argument, generated once
+// into the benchmark's build folder; a jump costs the same in a two-hour file, whose index
+// only is longer). Targets: a picture within 100 ms while dragging (the key frame at or
+// before the slider's frame), and the exact frame within 300 ms of letting go. Each jump goes
+// to the frame just before a key frame, the farthest from the key frame that serves it;
+// `worst_ms` is the slowest of them. Measured on two processors (the least busy two of a
+// shared machine).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -38,9 +39,10 @@ std::vector<int> jumps(int frames) {
     return to;
 }
 
+// The clip at state.range(0) Mbit/s.
 bool openClip(evo::FFmpegVideoReader& reader, benchmark::State& state) {
-    const std::string clip =
-        evo::bench::cameraClip(std::string(EVO_BINARY_DIR) + "/bench/clips", ClipSeconds);
+    const std::string clip = evo::bench::cameraClip(std::string(EVO_BINARY_DIR) + "/bench/clips",
+                                                    ClipSeconds, static_cast<int>(state.range(0)));
     if (clip.empty() || !reader.open(clip)) {
         state.SkipWithError("cannot encode or open the camera clip (libx264 missing?)");
         return false;
@@ -65,7 +67,7 @@ void BM_DragShowsTheKeyFrame(benchmark::State& state) {
     }
     state.counters["worst_ms"] = worst;
 }
-BENCHMARK(BM_DragShowsTheKeyFrame)->Unit(benchmark::kMillisecond)->Iterations(48);
+BENCHMARK(BM_DragShowsTheKeyFrame)->Unit(benchmark::kMillisecond)->Iterations(48)->Arg(16)->Arg(8);
 
 // Letting go: the exact frame, decoded on from the key frame shown while dragging.
 void BM_ReleaseShowsTheExactFrame(benchmark::State& state) {
@@ -88,7 +90,11 @@ void BM_ReleaseShowsTheExactFrame(benchmark::State& state) {
     }
     state.counters["worst_ms"] = worst;
 }
-BENCHMARK(BM_ReleaseShowsTheExactFrame)->Unit(benchmark::kMillisecond)->Iterations(48);
+BENCHMARK(BM_ReleaseShowsTheExactFrame)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(48)
+    ->Arg(16)
+    ->Arg(8);
 
 // A jump straight to the exact frame, as a station jump in the driving window asks it.
 void BM_JumpToTheExactFrame(benchmark::State& state) {
@@ -107,7 +113,7 @@ void BM_JumpToTheExactFrame(benchmark::State& state) {
     }
     state.counters["worst_ms"] = worst;
 }
-BENCHMARK(BM_JumpToTheExactFrame)->Unit(benchmark::kMillisecond)->Iterations(48);
+BENCHMARK(BM_JumpToTheExactFrame)->Unit(benchmark::kMillisecond)->Iterations(48)->Arg(16)->Arg(8);
 
 // The same jumps in the route video converted from the clip (480 x 240 MPEG-4, a key frame
 // every second; converted once into the benchmark's build folder): what the studio and the

@@ -75,7 +75,7 @@ std::vector<std::uint8_t> noiseTexture() {
 
 // One frame of the view ahead: ground below the horizon in perspective, tree lines on both
 // sides and sky above, moving `frame` x 0.55 m forward, with a little shake and grain.
-void drawFrame(const std::vector<std::uint8_t>& tex, int frame, AVFrame* f) {
+void drawFrame(const std::vector<std::uint8_t>& tex, int frame, int grainLevels, AVFrame* f) {
     const int w = CameraWidth;
     const int h = CameraHeight;
     const float t = static_cast<float>(frame);
@@ -114,7 +114,8 @@ void drawFrame(const std::vector<std::uint8_t>& tex, int frame, AVFrame* f) {
             grain ^= grain << 13;
             grain ^= grain >> 17;
             grain ^= grain << 5;
-            value += static_cast<int>(grain & 7) - 4;
+            value +=
+                static_cast<int>(grain % static_cast<std::uint32_t>(grainLevels)) - grainLevels / 2;
             row[x] = static_cast<std::uint8_t>(std::clamp(value, 16, 235));
         }
     }
@@ -127,7 +128,7 @@ void drawFrame(const std::vector<std::uint8_t>& tex, int frame, AVFrame* f) {
     }
 }
 
-bool encode(const std::string& path, int seconds) {
+bool encode(const std::string& path, int seconds, int megabits) {
     AVFormatContext* fmt = nullptr;
     if (avformat_alloc_output_context2(&fmt, nullptr, "mp4", path.c_str()) < 0) {
         return false;
@@ -144,7 +145,7 @@ bool encode(const std::string& path, int seconds) {
     cc->pix_fmt = AV_PIX_FMT_YUV420P;
     cc->time_base = {1, CameraRate};
     cc->framerate = {CameraRate, 1};
-    cc->bit_rate = 16'000'000;
+    cc->bit_rate = static_cast<std::int64_t>(megabits) * 1'000'000;
     cc->gop_size = CameraKeyInterval;
     cc->max_b_frames = 2;
     cc->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
@@ -168,7 +169,7 @@ bool encode(const std::string& path, int seconds) {
         AVFrame* in = nullptr;
         if (i < frames) {
             av_frame_make_writable(f);
-            drawFrame(tex, i, f);
+            drawFrame(tex, i, megabits >= 12 ? 8 : 2, f);
             f->pts = i;
             in = f;
         }
@@ -192,19 +193,20 @@ bool encode(const std::string& path, int seconds) {
 
 } // namespace
 
-std::string cameraClip(const std::string& folder, int seconds) {
+std::string cameraClip(const std::string& folder, int seconds, int megabits) {
     namespace fs = std::filesystem;
     std::error_code ec;
     fs::create_directories(folder, ec);
-    const fs::path path = fs::path(folder) / ("camera-1080p-" + std::to_string(seconds) + "s-v" +
-                                              std::to_string(ClipVersion) + ".mp4");
+    const fs::path path = fs::path(folder) /
+                          ("camera-1080p-" + std::to_string(seconds) + "s-" +
+                           std::to_string(megabits) + "M-v" + std::to_string(ClipVersion) + ".mp4");
     if (fs::exists(path, ec)) {
         return path.string();
     }
     av_log_set_level(AV_LOG_ERROR);
     fs::path part = path;
     part += ".part" + std::to_string(::getpid());
-    if (!encode(part.string(), seconds)) {
+    if (!encode(part.string(), seconds, megabits)) {
         fs::remove(part, ec);
         return {};
     }

@@ -22,7 +22,7 @@ namespace {
 constexpr int ShownWidth = 480;
 constexpr int ShownHeight = 240;
 
-// Frames larger than this (in pixels) decode on up to LargeFrameThreads frame threads.
+// Frames larger than this (in pixels) decode on LargeFrameThreads frame threads.
 constexpr int LargeFrameArea = 640 * 480;
 constexpr int LargeFrameThreads = 4;
 
@@ -315,7 +315,8 @@ bool FFmpegVideoReader::open(const std::string& path) {
     // One thread decodes a route-sized frame fastest after a seek; a camera's large frames
     // take so long that a jump decodes a second of them several times faster on frame threads.
     const bool large = par->width * par->height > LargeFrameArea;
-    m->codec->thread_count = large ? std::clamp(av_cpu_count(), 1, LargeFrameThreads) : 1;
+    // Four threads keep two cores busy while each frame waits on its reference frame's rows.
+    m->codec->thread_count = large && av_cpu_count() >= 2 ? LargeFrameThreads : 1;
     m->codec->thread_type = FF_THREAD_FRAME;
     if (avcodec_open2(m->codec, decoder, nullptr) < 0) {
         return false;

@@ -15,6 +15,7 @@
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
+#include <libavutil/cpu.h>
 #include <libavutil/opt.h>
 #include <libswscale/swscale.h>
 }
@@ -197,7 +198,9 @@ VideoConvertResult convertRouteVideo(const VideoConvertOptions& options,
     const std::string& out = options.output;
 
     VideoInput input;
-    if (std::string why = input.open(in, 0); !why.empty()) {
+    // Frame threads beyond the cores keep them busy while frames wait on their references.
+    const int threads = std::clamp(av_cpu_count() + 2, 4, 16);
+    if (std::string why = input.open(in, threads); !why.empty()) {
         return fail(Status::BadInput, in + ": " + why);
     }
     const int width = input.codec->width;
