@@ -43,6 +43,7 @@ public:
     void errorBox(const std::string& text) override { std::cerr << text << "\n"; }
     void messageBox(const std::string& text) override { std::cerr << text << "\n"; }
     void status(const std::string&) override {}
+    void notice(const std::string& text) override { std::cerr << text << "\n"; }
     void terminate() override { ended = true; }
     bool loadImage(const std::string& path, Image& out) override {
         return loadImageFile(path, out);

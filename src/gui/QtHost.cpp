@@ -37,6 +37,12 @@ void QtHost::status(const std::string& text) {
     }
 }
 
+void QtHost::notice(const std::string& text) {
+    if (noticeLine) {
+        noticeLine(text);
+    }
+}
+
 QtHost::QtHost() = default;
 
 QtHost::~QtHost() = default;

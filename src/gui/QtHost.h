@@ -20,12 +20,15 @@ public:
 
     // The status line is the title window's label1; it is set once that window exists.
     std::function<void(const std::string&)> statusLine;
+    // Where notes go (the driving window being prepared or shown); unset, they are dropped.
+    std::function<void(const std::string&)> noticeLine;
     // The window that owns the boxes (may be null).
     QWidget* owner = nullptr;
 
     void errorBox(const std::string& text) override;
     void messageBox(const std::string& text) override;
     void status(const std::string& text) override;
+    void notice(const std::string& text) override;
     void openDocument(const std::string& path) override;
     void terminate() override;
     bool loadImage(const std::string& path, Image& out) override;

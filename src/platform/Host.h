@@ -20,6 +20,9 @@ public:
     virtual void messageBox(const std::string& text) = 0;
     // The title window's status line `label1`, repainted at once.
     virtual void status(const std::string& text) = 0;
+    // A note the user is told once, without a box: the driving window's status area in the
+    // window program, a line on stderr in the headless runner.
+    virtual void notice(const std::string& text) {}
     // Opens a document with the desktop's handler; the result is ignored.
     virtual void openDocument(const std::string& path) {}
     // Ends the program at once (after the brake step message).

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <exception>
+#include <filesystem>
 #include <memory>
 #include <mutex>
 
@@ -97,8 +98,23 @@ void TForm1::prepare() {
     buildCab(ps);
 
     if (ps.video) {
-        // The result is ignored: without a video the area shows the empty FrameBitmap.
-        ps.video->open(resolveDataPath(ps.dataDir, ps.route.VideoPath));
+        // Without a video the area shows the empty FrameBitmap, not the picture an earlier
+        // drive left on the surface; the user is told once which file it was.
+        const std::string path = resolveDataPath(ps.dataDir, ps.route.VideoPath);
+        if (!ps.video->open(path)) {
+            {
+                std::lock_guard<std::mutex> guard(ps.lock);
+                ps.presentation.FrameSurface = FrameBitmap;
+                ++ps.presentation.FrameGeneration;
+            }
+            if (ps.host && !ps.route.VideoPath.empty()) {
+                std::error_code ec;
+                const bool exists = std::filesystem::exists(path, ec);
+                ps.host->notice("The route video " + display(ps, ps.route.VideoPath) +
+                                (exists ? " cannot be played (in " : " is not found (in ") +
+                                ps.dataDir + ")");
+            }
+        }
     }
 
     t.ClockTicks = ps.route.StartTime;

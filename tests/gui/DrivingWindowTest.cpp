@@ -2,7 +2,11 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
+#include <QStatusBar>
 #include <QWheelEvent>
+
+#include <filesystem>
+#include <fstream>
 
 #include "controls/Keyboard.h"
 #include "devices/QtSerialPort.h"
@@ -10,6 +14,7 @@
 #include "gui/GuiFixture.h"
 #include "gui/driving/OtherWindows.h"
 #include "gui/driving/QtStepTimers.h"
+#include "media/FFmpegVideoReader.h"
 #include "platform/SerialPort.h"
 #include "shell/Form1.h"
 #include "support/PtyPair.h"
@@ -307,6 +312,44 @@ TEST_F(DrivingWindowTest, SideWindowsHaveTheirCaptions) {
     EXPECT_EQ(form4->windowTitle(), "Help");
     EXPECT_FALSE(form3->isVisible());
     EXPECT_FALSE(form4->isVisible());
+}
+
+// A route video gone since the last drive: the video area shows the empty picture, not the
+// last drive's, and the status area names the file once, without a box.
+TEST_F(DrivingWindowTest, AMissingRouteVideoShowsNothingAndSaysWhich) {
+    FFmpegVideoReader video;
+    ps->video = &video;
+    const std::filesystem::path movie = dir / "video" / "route.avi";
+    std::filesystem::create_directories(movie.parent_path());
+    ASSERT_TRUE(writeMovie(movie.string(), 10, 480, 240, 30));
+    std::ofstream(dir / "789_line.txt", std::ios::binary | std::ios::app)
+        << "[Path]\r\nvideo\\route.avi\r\n";
+    const auto surfaceGrey = [&] {
+        std::lock_guard<std::mutex> guard(ps->lock);
+        const auto& surface = ps->presentation.FrameSurface;
+        return surface && !surface->empty() ? qGray(surface->pixels[120 * 480 + 240]) : -1;
+    };
+    ps->train.DisplayFrame = 5; // a grey frame
+    open();
+    for (int i = 0; i < 100 && surfaceGrey() <= 50; ++i) {
+        pump(10);
+    }
+    EXPECT_GT(surfaceGrey(), 50) << "the video showed no frame";
+    EXPECT_TRUE(window->notice().isEmpty());
+    window->close();
+
+    std::filesystem::remove(movie);
+    open();
+    pump(100);
+    EXPECT_EQ(surfaceGrey(), 0) << "the last drive's picture stayed";
+    EXPECT_TRUE(window->notice().contains(QStringLiteral("video\\route.avi")))
+        << window->notice().toStdString();
+    EXPECT_TRUE(window->notice().contains(QStringLiteral("not found")));
+    ASSERT_NE(window->statusBar(), nullptr);
+    EXPECT_EQ(window->statusBar()->currentMessage(), window->notice());
+    EXPECT_TRUE(boxes.empty()) << boxes.front();
+    window->close();
+    ps->video = nullptr;
 }
 
 } // namespace

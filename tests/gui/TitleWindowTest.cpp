@@ -2,10 +2,16 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QScreen>
+#include <QTemporaryDir>
 
+#include <filesystem>
+#include <fstream>
+
+#include "gui/DriveArchive.h"
 #include "gui/GuiFixture.h"
 #include "gui/PictureButton.h"
 #include "gui/driving/DrivingWindow.h"
+#include "gui/driving/QtStepTimers.h"
 #include "gui/title/TitleWindow.h"
 #include "shell/Form1.h"
 
@@ -201,6 +207,46 @@ TEST_F(TitleWindowTest, TrainClickDuringSlideDrivesAndComesBack) {
     EXPECT_TRUE(title->isVisible());
     EXPECT_EQ(title->size(), QSize(640, 480));
     EXPECT_TRUE(boxes.empty()) << boxes.front();
+}
+
+// A data file that does not read gives its error box and the title window again: no driving
+// window to drive on the last train's values, and no drive recorded.
+TEST_F(TitleWindowTest, APreparationErrorReturnsToTheTitle) {
+    QTemporaryDir drives;
+    DriveArchive archive(drives.path(), 20);
+    open();
+    title->setDriveArchive(&archive);
+    title->Panel1Click();
+    whenDriving([](DrivingWindow& form1) { form1.close(); });
+    title->Train1Click(); // a good drive first: its values stay in the program state
+    std::ifstream in(dir / "701_train.txt");
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    text.replace(text.find("[Power]\r\n4"), 10, "[Power]\r\n4x");
+    in.close();
+    std::ofstream(dir / "701_train.txt", std::ios::binary) << text;
+    const auto files = [&] {
+        return std::distance(std::filesystem::directory_iterator(drives.path().toStdString()),
+                             std::filesystem::directory_iterator());
+    };
+    const auto before = files();
+    boxes.clear();
+    bool shown = false;
+    whenDriving([&](DrivingWindow& form1) {
+        shown = true;
+        form1.close();
+    });
+    title->Train2Click();
+    pump(100);
+    EXPECT_FALSE(shown) << "a driving window whose preparation failed was shown";
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes.front().find("'4x'"), std::string::npos) << boxes.front();
+    EXPECT_NE(boxes.front().find("701_train.txt:8"), std::string::npos) << boxes.front();
+    EXPECT_TRUE(title->isVisible());
+    EXPECT_EQ(title->size(), QSize(640, 480));
+    EXPECT_TRUE(title->drivingWindow()->form().closed());
+    EXPECT_FALSE(title->drivingWindow()->timers().fastRunning());
+    EXPECT_EQ(files(), before);
+    EXPECT_EQ(title->reportWindow(), nullptr);
 }
 
 TEST_F(TitleWindowTest, StatusLineShowsThePreparationTexts) {

@@ -14,6 +14,7 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScreen>
+#include <QStatusBar>
 #include <QTimer>
 #include <QWheelEvent>
 #include <QWindow>
@@ -30,6 +31,7 @@
 #include "devices/QtSerialPort.h"
 #include "gui/DesktopSettings.h"
 #include "gui/DriveArchive.h"
+#include "gui/QtHost.h"
 #include "gui/driving/Form1View.h"
 #include "gui/driving/GamePadPoller.h"
 #include "gui/driving/KeyMap.h"
@@ -273,7 +275,17 @@ DrivingWindow::DrivingWindow(ProgramState& ps, Host& host, TForm3Window* form3, 
     connect(canvas_, &Form1Canvas::backClicked, this, &DrivingWindow::BackClick);
     setFocusPolicy(Qt::StrongFocus);
 
+    // Notes of the preparation go to this window's status area.
+    QtHost* qtHost = dynamic_cast<QtHost*>(&host);
+    std::function<void(const std::string&)> otherNotices;
+    if (qtHost) {
+        otherNotices = std::move(qtHost->noticeLine);
+        qtHost->noticeLine = [this](const std::string& text) { showNotice(text); };
+    }
     form_->FormCreate();
+    if (qtHost) {
+        qtHost->noticeLine = std::move(otherNotices);
+    }
     if (replay) {
         replayNote_ = replayNote(*replay);
         auto* note = new QLabel(replayNote_, this);
@@ -345,6 +357,12 @@ DrivingWindow::~DrivingWindow() {
     if (replayChannels_ && ps_.channels == replayChannels_.get()) {
         ps_.channels = realChannels_;
     }
+}
+
+void DrivingWindow::showNotice(const std::string& text) {
+    notice_ = QString::fromStdString(text);
+    statusBar()->setSizeGripEnabled(false);
+    statusBar()->showMessage(notice_);
 }
 
 void DrivingWindow::apply(const DriveInput& input) {
@@ -474,6 +492,12 @@ void DrivingWindow::controllerCommand(const std::string& name) {
 
 void DrivingWindow::showModal() {
     shownClosed_ = false;
+    if (!form_->prepared()) {
+        // A window with no cab and no video, driven on the values of the last train, would
+        // only mislead: the error box has said what is wrong.
+        close();
+        return;
+    }
     setWindowModality(Qt::ApplicationModal);
     if (fullScreen_) {
         showFullScreen();

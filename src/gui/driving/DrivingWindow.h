@@ -89,7 +89,8 @@ public:
                   DesktopSettings* settings = nullptr, const RecordedDrive* replay = nullptr);
     ~DrivingWindow() override;
 
-    // Shows the window and returns when it has closed.
+    // Shows the window and returns when it has closed. A window whose preparation failed
+    // (its error box has been shown) is not shown: it closes at once, recording no drive.
     void showModal();
 
     // Menu and window commands.
@@ -105,6 +106,10 @@ public:
     // The player of a recorded drive (null in a drive of the driver's own).
     ReplayPlayer* player() const { return player_.get(); }
     ProgramState& state() const { return ps_; }
+    // A note of the preparation shown in the status area below the cab (the status area
+    // shows only when there is one).
+    void showNotice(const std::string& text);
+    const QString& notice() const { return notice_; }
     // Repaints the client area and shows or hides the value and help windows to match.
     void refresh();
 
@@ -161,7 +166,8 @@ private:
     std::unique_ptr<QtSerialPort> serial_; // ComPort1, the master controller's port
     std::unique_ptr<GamePadPoller> pads_;  // USB game controllers, while the window is open
     bool shownClosed_ = false;             // the window has closed since it was last shown
-    int wheelRest_ = 0;                    // wheel angle not yet turned into whole steps
+    QString notice_;
+    int wheelRest_ = 0; // wheel angle not yet turned into whole steps
     DesktopSettings* settings_;
     std::string zoom_ = "1";
     bool fullScreen_ = false;
