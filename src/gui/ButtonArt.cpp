@@ -1,5 +1,6 @@
 #include "gui/ButtonArt.h"
 
+#include <QFontMetrics>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
@@ -21,9 +22,9 @@ struct ButtonLook {
 ButtonLook look(TitleButton which) {
     switch (which) {
     case TitleButton::Train1:
-        return {"789  Limited Express", QColor(40, 110, 200), QColor(10, 40, 110)};
+        return {"Train 789", QColor(40, 110, 200), QColor(10, 40, 110)};
     case TitleButton::Train2:
-        return {"701  Local Train", QColor(60, 160, 90), QColor(15, 70, 35)};
+        return {"Train 701", QColor(60, 160, 90), QColor(15, 70, 35)};
     case TitleButton::Quit:
         return {"Quit", QColor(190, 60, 50), QColor(90, 20, 15)};
     case TitleButton::Help:
@@ -34,7 +35,7 @@ ButtonLook look(TitleButton which) {
 
 } // namespace
 
-QImage titleButtonPicture(TitleButton which, int width, int height) {
+QImage titleButtonPicture(TitleButton which, int width, int height, const QString& text) {
     const ButtonLook l = look(which);
     QImage image(width, height, QImage::Format_ARGB32);
     image.fill(QColor(255, 0, 255)); // the key colour, hidden by the transparent button
@@ -48,8 +49,14 @@ QImage titleButtonPicture(TitleButton which, int width, int height) {
     p.fillPath(face, fill);
     p.setPen(QPen(Qt::white, 1));
     p.drawPath(face);
-    p.setFont(cabFont(height > 30 ? 20 : 14));
-    p.drawText(QRect(0, 0, width, height), Qt::AlignCenter, QString::fromUtf8(l.text));
+    const QString caption = text.isEmpty() ? QString::fromUtf8(l.text) : text;
+    QFont font = cabFont(height > 30 ? 20 : 14);
+    // A long name is set smaller until it fits the face.
+    while (font.pixelSize() > 10 && QFontMetrics(font).horizontalAdvance(caption) > width - 16) {
+        font.setPixelSize(font.pixelSize() - 1);
+    }
+    p.setFont(font);
+    p.drawText(QRect(0, 0, width, height), Qt::AlignCenter, caption);
     return image;
 }
 

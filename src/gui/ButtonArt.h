@@ -8,7 +8,8 @@ namespace evo {
 // the colour of the bottom-left pixel, so a transparent button shows only its face.
 enum class TitleButton { Train1, Train2, Quit, Help };
 
-QImage titleButtonPicture(TitleButton which, int width, int height);
+// `text` replaces the button's own caption when given (a train's name from its data).
+QImage titleButtonPicture(TitleButton which, int width, int height, const QString& text = {});
 
 // The driving window's close button as the program draws it: opaque, a cross on a grey key.
 QImage backButtonPicture(int width, int height);

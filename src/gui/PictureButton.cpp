@@ -5,8 +5,14 @@
 namespace evo {
 
 PictureButton::PictureButton(QWidget* parent, const QImage& picture, bool transparent)
-    : QAbstractButton(parent), picture_(picture.convertToFormat(QImage::Format_ARGB32)) {
-    if (transparent && !picture_.isNull()) {
+    : QAbstractButton(parent), transparent_(transparent) {
+    setPicture(picture);
+    setFocusPolicy(Qt::NoFocus);
+}
+
+void PictureButton::setPicture(const QImage& picture) {
+    picture_ = picture.convertToFormat(QImage::Format_ARGB32);
+    if (transparent_ && !picture_.isNull()) {
         const QRgb key = picture_.pixel(0, picture_.height() - 1);
         for (int y = 0; y < picture_.height(); ++y) {
             auto* row = reinterpret_cast<QRgb*>(picture_.scanLine(y));
@@ -17,7 +23,7 @@ PictureButton::PictureButton(QWidget* parent, const QImage& picture, bool transp
             }
         }
     }
-    setFocusPolicy(Qt::NoFocus);
+    update();
 }
 
 void PictureButton::paintEvent(QPaintEvent*) {

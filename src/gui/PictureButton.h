@@ -11,11 +11,13 @@ class PictureButton : public QAbstractButton {
     Q_OBJECT
 public:
     PictureButton(QWidget* parent, const QImage& picture, bool transparent);
+    void setPicture(const QImage& picture);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    bool transparent_;
     QImage picture_;
 };
 

@@ -5,6 +5,9 @@
 #include <filesystem>
 #include <system_error>
 
+#include "data/SectionFile.h"
+#include "data/TextFile.h"
+
 namespace evo {
 
 namespace fs = std::filesystem;
@@ -115,6 +118,20 @@ void addRecentFolder(std::vector<std::string>& recent, const std::string& folder
     if (recent.size() > limit) {
         recent.resize(limit);
     }
+}
+
+std::string trainLineName(const std::string& folder, const std::string& prefix) {
+    std::string name;
+    try {
+        TextReader text = openTextFile(folder, prefix + std::string(LineSuffix));
+        const SectionKey keys[] = {
+            {"[LineName]", [&name](SectionReader& r) { name = r.readText(); }}};
+        readSectionFile(text, keys);
+    } catch (...) {
+        // A file that does not read gives no name; the preparation reports it when chosen.
+        return "";
+    }
+    return name;
 }
 
 } // namespace evo

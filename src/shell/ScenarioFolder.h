@@ -14,6 +14,10 @@ std::vector<std::string> findTrains(const std::string& folder);
 // True when the folder holds the train's two files.
 bool hasTrain(const std::string& folder, const std::string& prefix);
 
+// The `[LineName]` of the train's route file (Shift-JIS bytes), "" when the file or the key
+// cannot be read.
+std::string trainLineName(const std::string& folder, const std::string& prefix);
+
 // The folder the window program starts on, made absolute: the first candidate that holds a
 // train, else the first that is an existing folder; "" when none is. Candidates in order: the last
 // folder used, the installed demo, the working folder (an empty candidate is skipped).

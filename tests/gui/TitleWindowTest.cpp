@@ -249,6 +249,22 @@ TEST_F(TitleWindowTest, APreparationErrorReturnsToTheTitle) {
     EXPECT_EQ(title->reportWindow(), nullptr);
 }
 
+// The train buttons are named as the trains' route files name them; a train whose name cannot
+// be read is named by its prefix.
+TEST_F(TitleWindowTest, TrainButtonsCarryTheirTrainsNames) {
+    // "みどり台線 普通" in Shift-JIS.
+    std::ofstream(dir / "789_line.txt", std::ios::binary)
+        << "[LineName]\r\n\x82\xdd\x82\xc7\x82\xe8\x91\xe4\x90\xfc \x95\x81\x92\xca\r\n";
+    std::filesystem::remove(dir / "701_line.txt");
+    open();
+    title->Panel1Click();
+    EXPECT_EQ(title->Train1()->accessibleName(), QStringLiteral("みどり台線 普通"));
+    EXPECT_EQ(title->Train2()->accessibleName(), QStringLiteral("Train 701"));
+    const QImage named = title->Train1()->grab().toImage();
+    const QImage plain = title->Train2()->grab().toImage();
+    EXPECT_NE(named, plain);
+}
+
 TEST_F(TitleWindowTest, StatusLineShowsThePreparationTexts) {
     open();
     title->Panel1Click();

@@ -155,6 +155,7 @@ private:
     void buildScenarioControls();
     void refreshScenarioMenu();
     void refreshTrains();
+    void refreshTrainButtons(const std::string& folder);
     void rememberPlace();
     void setClientSize(int width, int height);
 

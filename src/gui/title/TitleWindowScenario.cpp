@@ -11,9 +11,12 @@
 #include <algorithm>
 #include <filesystem>
 #include <system_error>
+#include <tuple>
 
 #include "common/ProgramState.h"
+#include "gui/ButtonArt.h"
 #include "gui/DesktopSettings.h"
+#include "gui/PictureButton.h"
 #include "gui/QtHost.h"
 #include "gui/driving/OtherWindows.h"
 #include "gui/title/TitleWindow.h"
@@ -115,6 +118,20 @@ void TitleWindow::refreshScenarioMenu() {
     }
 }
 
+// The two train buttons carry their trains' names as the route files give them.
+void TitleWindow::refreshTrainButtons(const std::string& folder) {
+    for (auto [button, which, prefix] : {std::tuple{train1_, TitleButton::Train1, "789"},
+                                         std::tuple{train2_, TitleButton::Train2, "701"}}) {
+        const std::string name = trainLineName(folder, prefix);
+        const QString text =
+            name.empty() ? QString() : QString::fromStdString(host_.toDisplay(name));
+        button->setPicture(titleButtonPicture(which, button->width(), button->height(), text));
+        button->setAccessibleName(
+            text.isEmpty() ? QStringLiteral("Train %1").arg(QLatin1String(prefix)) : text);
+        button->setToolTip(button->accessibleName());
+    }
+}
+
 // The list shows the trains that have no button of their own.
 void TitleWindow::refreshTrains() {
     std::string folder;
@@ -122,6 +139,7 @@ void TitleWindow::refreshTrains() {
         std::lock_guard<std::mutex> guard(ps_.lock);
         folder = ps_.dataDir;
     }
+    refreshTrainButtons(folder);
     otherTrains_->clear();
     for (const std::string& prefix : findTrains(folder)) {
         if (!isStandard(prefix)) {
