@@ -111,7 +111,8 @@ struct Output {
         stream->time_base = encoder->time_base;
         stream->avg_frame_rate = rate;
         stream->r_frame_rate = rate;
-        if (avio_open(&format->pb, path.c_str(), AVIO_FLAG_WRITE) < 0) {
+        // "file:": the name is a local file, never an address or a protocol.
+        if (avio_open(&format->pb, ("file:" + path).c_str(), AVIO_FLAG_WRITE) < 0) {
             return "cannot create the file";
         }
         if (avformat_write_header(format, nullptr) < 0) {

@@ -13,7 +13,15 @@ VideoInput::~VideoInput() {
 
 std::string VideoInput::open(const std::string& path, int threads) {
     av_log_set_level(AV_LOG_FATAL);
-    if (avformat_open_input(&format, path.c_str(), nullptr, nullptr) < 0) {
+    // A local file only: "file:" keeps a name such as "http://..." or "concat:..." from
+    // being read as a network address or a protocol, and files that name others (playlists)
+    // may name local files only.
+    AVDictionary* options = nullptr;
+    av_dict_set(&options, "protocol_whitelist", "file", 0);
+    const std::string url = "file:" + path;
+    const int opened = avformat_open_input(&format, url.c_str(), nullptr, &options);
+    av_dict_free(&options);
+    if (opened < 0) {
         return "does not open as a video";
     }
     if (avformat_find_stream_info(format, nullptr) < 0) {

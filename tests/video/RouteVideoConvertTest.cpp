@@ -210,6 +210,9 @@ TEST_F(ConvertFailure, BadInputNamesTheFileAndWritesNothing) {
     };
     const std::vector<Case> cases = {
         {"/nonexistent/cab.mp4", std::nullopt, "/nonexistent/cab.mp4: "},
+        // Names are files: no protocol or address is followed.
+        {"concat:" + in + "|" + in, std::nullopt, "does not open"},
+        {"http://127.0.0.1:9/cab.mp4", std::nullopt, "does not open"},
         {text, std::nullopt, text + ": "},
         {in, CropRect{100, 0, 100, 50}, "does not lie inside"},
     };
@@ -233,6 +236,16 @@ TEST_F(ConvertFailure, ASuccessReplacesTheOldFile) {
     const VideoConvertResult r = convert(in, out);
     ASSERT_EQ(r.status, VideoConvertStatus::Done) << r.message;
     expectEveryFrameInOrder(out, 12);
+}
+
+// A colon in a file's name is part of the name.
+TEST_F(ConvertFailure, NamesWithAColonAreFiles) {
+    const std::string colonIn = testavi::tempPath("cab:front.avi");
+    const std::string colonOut = testavi::tempPath("route:1.avi");
+    fs::copy_file(in, colonIn, fs::copy_options::overwrite_existing);
+    const VideoConvertResult r = convert(colonIn, colonOut);
+    ASSERT_EQ(r.status, VideoConvertStatus::Done) << r.message;
+    expectEveryFrameInOrder(colonOut, 12);
 }
 
 TEST(VideoPreview, TheWholePictureAtItsOwnSizeAtTheTimeAsked) {
