@@ -12,7 +12,9 @@ namespace evo {
 // The lists of a route file, in the order in which the program tests their keys.
 enum class RouteList {
     AnnounceSound,   // route sound files: std::string
-    KankoSound1,     // the six aspect voices, always six entries when present: std::string
+    KankoSound1,     // the six aspect voices: std::string; six entries or none, so entries are
+                     // changed one by one (ChangeEntry) and the list replaced whole with six
+                     // (ReplaceList), never added or deleted one at a time
     KankoSound2,     // signal names with their calling voice: Kanko
     Sound,           // line-side sounds: SoundData
     Tunnel,          // TunnelData
