@@ -110,9 +110,9 @@ void TForm1::prepare() {
             if (ps.host && !ps.route.VideoPath.empty()) {
                 std::error_code ec;
                 const bool exists = std::filesystem::exists(path, ec);
-                ps.host->notice("The route video " + display(ps, ps.route.VideoPath) +
-                                (exists ? " cannot be played (in " : " is not found (in ") +
-                                ps.dataDir + ")");
+                ps.host->notice(std::string(exists ? "The route video cannot be played: "
+                                                   : "The route video is not found: ") +
+                                display(ps, ps.route.VideoPath) + " (in " + ps.dataDir + ")");
             }
         }
     }

@@ -66,10 +66,11 @@ protected:
         std::filesystem::remove_all(shots);
         std::filesystem::create_directories(shots);
         log = shots / "program.log";
+        const std::string folder = scenarioFolder().string();
         program = fork();
         if (program == 0) {
             const int out = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            if (out < 0 || chdir(EVO_DEMO_DIR) != 0) {
+            if (out < 0 || chdir(folder.c_str()) != 0) {
                 _exit(127);
             }
             dup2(out, 1);
@@ -78,10 +79,13 @@ protected:
             // Settings and recorded drives of the run stay with the run, not in the user's own.
             setenv("XDG_CONFIG_HOME", (shots / "config").c_str(), 1);
             setenv("XDG_DATA_HOME", (shots / "data").c_str(), 1);
-            execl(EVO_PROGRAM, EVO_PROGRAM, EVO_DEMO_DIR, static_cast<char*>(nullptr));
+            execl(EVO_PROGRAM, EVO_PROGRAM, folder.c_str(), static_cast<char*>(nullptr));
             _exit(127);
         }
     }
+
+    // The scenario folder the program opens.
+    virtual std::filesystem::path scenarioFolder() { return EVO_DEMO_DIR; }
 
     void TearDown() override {
         if (program > 0) {
@@ -182,6 +186,20 @@ protected:
     std::string programLog() {
         std::ifstream in(log);
         return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    }
+};
+
+// The demo copied into the run's folder (its videos linked), for the test to change.
+class ChangedScenarioTest : public DesktopTest {
+protected:
+    std::filesystem::path copy;
+
+    std::filesystem::path scenarioFolder() override {
+        copy = shots / "scenario";
+        std::filesystem::copy(EVO_DEMO_DIR, copy,
+                              std::filesystem::copy_options::recursive |
+                                  std::filesystem::copy_options::create_hard_links);
+        return copy;
     }
 };
 
@@ -614,6 +632,72 @@ TEST_F(DesktopTest, RemoteCabFromTheViewMenu) {
 
     key("Escape");
     EXPECT_TRUE(waitFor([&] { return level(box->id) < 0; }, 3s)) << "Esc left the box up";
+}
+
+// Data files changed between drives: a route video gone shows no picture (not the last drive's)
+// and is named below the cab; a train file that does not read gives its box and the title
+// again, never a driving window.
+TEST_F(ChangedScenarioTest, AMissingVideoAndABrokenTrainFile) {
+    const std::optional<XWindow> movie = waitForWindow(QSize(352, 240));
+    ASSERT_TRUE(movie) << programLog();
+    click(movie->rect.center());
+    const std::optional<XWindow> title = waitForWindow(QSize(640, 480));
+    ASSERT_TRUE(title) << programLog();
+    pause(2500ms);
+    const QPoint home = title->rect.topLeft();
+
+    click(home + QPoint(480, 372));
+    std::optional<XWindow> form1 = waitForWindow(QSize(640, 459));
+    ASSERT_TRUE(form1) << programLog();
+    pause(1000ms);
+    sh("wmctrl -i -c " + std::to_string(form1->id));
+    ASSERT_TRUE(waitForWindow(QSize(640, 480), 5s)) << programLog();
+
+    std::filesystem::remove(copy / "video" / "789.avi");
+    click(home + QPoint(480, 372));
+    // The status area below the cab makes the window taller.
+    std::optional<XWindow> shown;
+    waitFor(
+        [&] {
+            for (const XWindow& w : desktop.stacking()) {
+                if (w.rect.width() == 640 && w.rect.height() > 459 && w.rect.height() < 498) {
+                    shown = w;
+                }
+            }
+            return shown.has_value();
+        },
+        10s);
+    ASSERT_TRUE(shown) << "no driving window with a status area" << programLog();
+    pause(1000ms);
+    const QImage screen = shot("01-no-video");
+    const QRect video(shown->rect.topLeft() + QPoint(0, MenuBarHeight), QSize(480, 240));
+    EXPECT_LT(look(screen, video).brightest, 16) << "the video area shows a picture";
+    const QRect status(shown->rect.left(), shown->rect.top() + MenuBarHeight + 440, 640,
+                       shown->rect.height() - MenuBarHeight - 440);
+    EXPECT_TRUE(readable(look(screen, status))) << "the status area says nothing";
+    sh("wmctrl -i -c " + std::to_string(shown->id));
+    ASSERT_TRUE(waitForWindow(QSize(640, 480), 5s)) << programLog();
+
+    {
+        std::ifstream in(copy / "701_train.txt", std::ios::binary);
+        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        in.close();
+        const std::size_t at = text.find("[Power]\r\n4\r\n");
+        ASSERT_NE(at, std::string::npos);
+        text.replace(at, 11, "[Power]\r\n4x");
+        std::ofstream(copy / "701_train.txt", std::ios::binary) << text;
+    }
+    click(home + QPoint(480, 420));
+    const std::optional<XWindow> box = waitForOther();
+    shot("02-error-box");
+    ASSERT_TRUE(box) << "no error box";
+    closeBoxes();
+    pause(800ms);
+    shot("03-title-again");
+    EXPECT_FALSE(find(QSize(640, 459))) << "a driving window came after the error box";
+    const std::optional<XWindow> back = waitForWindow(QSize(640, 480), 3s);
+    ASSERT_TRUE(back) << programLog();
+    EXPECT_EQ(windowInfo(back->id).rect.topLeft(), home);
 }
 
 } // namespace evo::desktop
