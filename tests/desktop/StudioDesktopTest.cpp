@@ -194,7 +194,7 @@ TEST_F(StudioDesktopTest, NewRouteFromTheDemoVideoWithTrackCheckedSavedAndDriven
     key("Return");
     std::this_thread::sleep_for(800ms);
     key("ctrl+shift+i");
-    if (waitForWindow("Stops on the track", 5s)) {
+    if (waitForWindow("Stops on the track", 2s)) {
         shot("04-stops-offered");
         key("Return"); // Yes: add them
     }
