@@ -75,7 +75,7 @@ struct Program {
             QStringLiteral(EVO_BINARY_DIR "/app/evoruvozu"),
             {"--headless", "--data", EVO_BINARY_DIR "/demo", "--train", "789", "--remote", "0"});
         static const QRegularExpression line(
-            QStringLiteral("remote cab: http://([0-9.:]+)/\\?token=([0-9a-f]+)"));
+            QStringLiteral("remote cab: http://([0-9.:]+)/\\?token=([0-9a-f]+)\n"));
         QString err;
         waitFor(
             [&] {

@@ -10,13 +10,13 @@
 #include <QNetworkInterface>
 #include <QRandomGenerator>
 #include <QRegularExpression>
-#include <QSet>
 #include <QTcpServer>
 #include <QUrlQuery>
 #include <QWebSocket>
 
 #include <algorithm>
 #include <mutex>
+#include <set>
 
 #include "common/ProgramState.h"
 #include "shell/HeadlessSnapshot.h"
@@ -116,7 +116,7 @@ void reply(QHttpServerResponder& responder, Status status, const QByteArray& mim
 
 struct RemoteServer::Client {
     QWebSocket* socket = nullptr;
-    QSet<QString> fields; // empty: every field
+    std::set<std::string, std::less<>> fields; // empty: every field
     RateLimit rate;
 };
 
@@ -189,7 +189,8 @@ void RemoteServer::stop() {
         client->socket->deleteLater();
     }
     const bool had = !clients.empty();
-    last_ = {};
+    lastLine_.clear();
+    lastFields_.clear();
     if (server_) {
         // The listening socket goes with the server object.
         delete server_;
@@ -225,13 +226,16 @@ bool RemoteServer::tokenMatches(const QString& given) const {
     return sameSecret(given.toUtf8(), QByteArray::fromStdString(options_.token));
 }
 
-QJsonObject RemoteServer::snapshot() const {
-    std::string line;
-    {
-        std::lock_guard<std::mutex> guard(ps_.lock);
-        line = stateSnapshotJson(ps_);
+std::string RemoteServer::snapshot() const {
+    std::lock_guard<std::mutex> guard(ps_.lock);
+    return stateSnapshotJson(ps_);
+}
+
+void RemoteServer::keep(std::string line) {
+    lastLine_ = std::move(line);
+    if (!splitJsonFields(lastLine_, lastFields_)) {
+        lastFields_.clear();
     }
-    return QJsonDocument::fromJson(QByteArray::fromStdString(line)).object();
 }
 
 void RemoteServer::handle(const QHttpServerRequest& request, QHttpServerResponder& responder) {
@@ -332,14 +336,13 @@ void RemoteServer::acceptStream() {
         if (!clients_.empty()) {
             sendNow();
         } else {
-            last_ = snapshot();
+            keep(snapshot());
             sinceSent_.restart();
         }
         clients_.push_back(std::move(client));
-        send(raw, QJsonObject{{"type", "hello"},
-                              {"version", RemoteProtocolVersion},
-                              {"readOnly", options_.readOnly},
-                              {"state", last_}});
+        sendText(raw, "{\"type\":\"hello\",\"version\":" + std::to_string(RemoteProtocolVersion) +
+                          ",\"readOnly\":" + (options_.readOnly ? "true" : "false") +
+                          ",\"state\":" + lastLine_ + "}");
         Q_EMIT clientsChanged(streamCount());
     }
 }
@@ -358,7 +361,7 @@ void RemoteServer::onMessage(Client* client, const QString& text) {
         }
         client->fields.clear();
         for (const QJsonValue& v : wanted.toArray()) {
-            client->fields.insert(v.toString());
+            client->fields.insert(v.toString().toStdString());
         }
         send(client, QJsonObject{{"ok", true}});
         return;
@@ -446,49 +449,78 @@ void RemoteServer::publish() {
     sendNow();
 }
 
+// The changed fields are found and written as text, field by field against the last state
+// line, without building JSON values: this runs after every slow step while a client streams.
 void RemoteServer::sendNow() {
     later_.stop();
     if (clients_.empty()) {
         return;
     }
-    const QJsonObject now = snapshot();
-    QJsonObject changed;
-    for (auto it = now.begin(); it != now.end(); ++it) {
-        if (last_.value(it.key()) != it.value()) {
-            changed.insert(it.key(), it.value());
-        }
-    }
-    last_ = now;
-    sinceSent_.restart();
-    if (changed.isEmpty()) {
+    const std::string line = snapshot();
+    std::vector<JsonField> fields;
+    if (!splitJsonFields(line, fields)) {
         return;
     }
-    const QJsonObject all{{"type", "state"}, {"changed", changed}};
-    // Sending may drop a client: walk a copy.
-    std::vector<Client*> targets;
-    for (auto& c : clients_) {
-        targets.push_back(c.get());
-    }
-    for (Client* c : targets) {
-        if (c->fields.isEmpty()) {
-            send(c, all);
-            continue;
-        }
-        QJsonObject mine;
-        for (const QString& f : c->fields) {
-            if (changed.contains(f)) {
-                mine.insert(f, changed.value(f));
+    const bool aligned = fields.size() == lastFields_.size();
+    std::vector<std::size_t> changed;
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        const JsonField& f = fields[i];
+        const JsonField* was =
+            aligned && lastFields_[i].first == f.first ? &lastFields_[i] : nullptr;
+        if (!was) {
+            for (const JsonField& old : lastFields_) {
+                if (old.first == f.first) {
+                    was = &old;
+                    break;
+                }
             }
         }
-        if (!mine.isEmpty()) {
-            send(c, QJsonObject{{"type", "state"}, {"changed", mine}});
+        if (!was || was->second != f.second) {
+            changed.push_back(i);
         }
     }
+    sinceSent_.restart();
+    if (!changed.empty()) {
+        auto message = [&](const Client* c) {
+            std::string text = "{\"type\":\"state\",\"changed\":{";
+            bool any = false;
+            for (std::size_t i : changed) {
+                const JsonField& f = fields[i];
+                if (c && !c->fields.empty() && c->fields.find(f.first) == c->fields.end()) {
+                    continue;
+                }
+                text += any ? ",\"" : "\"";
+                text.append(f.first);
+                text += "\":";
+                text.append(f.second);
+                any = true;
+            }
+            return any ? text + "}}" : std::string();
+        };
+        const std::string all = message(nullptr);
+        // Sending may drop a client: walk a copy.
+        std::vector<Client*> targets;
+        for (auto& c : clients_) {
+            targets.push_back(c.get());
+        }
+        for (Client* c : targets) {
+            const std::string mine = c->fields.empty() ? all : message(c);
+            if (!mine.empty()) {
+                sendText(c, mine);
+            }
+        }
+    }
+    keep(line);
 }
 
 void RemoteServer::send(Client* client, const QJsonObject& message) {
+    sendText(client, compact(message).toStdString());
+}
+
+void RemoteServer::sendText(Client* client, const std::string& message) {
     QWebSocket* socket = client->socket;
-    socket->sendTextMessage(QString::fromUtf8(compact(message)));
+    socket->sendTextMessage(
+        QString::fromUtf8(message.data(), static_cast<qsizetype>(message.size())));
     // Written now, while the loop is here anyway, rather than in a later round of it when
     // the socket reports it can take data: one wake-up a message fewer.
     socket->flush();
@@ -508,7 +540,8 @@ void RemoteServer::drop(QWebSocket* socket) {
     socket->abort();
     socket->deleteLater();
     if (clients_.empty()) {
-        last_ = {};
+        lastLine_.clear();
+        lastFields_.clear();
     }
     Q_EMIT clientsChanged(streamCount());
 }

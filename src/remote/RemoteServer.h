@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "remote/JsonFields.h"
 #include "shell/HeadlessScript.h"
 
 class QHttpServer;
@@ -90,8 +91,10 @@ private:
     QJsonObject command(const QByteArray& message, Client* client, int& status);
     void sendNow();
     void send(Client* client, const QJsonObject& message);
+    void sendText(Client* client, const std::string& message);
     void drop(QWebSocket* socket);
-    QJsonObject snapshot() const;
+    std::string snapshot() const;
+    void keep(std::string line);
     bool tokenMatches(const QString& given) const;
 
     ProgramState& ps_;
@@ -101,9 +104,10 @@ private:
     Execute execute_;
     ToSjis toSjis_;
     std::vector<std::unique_ptr<Client>> clients_;
-    QJsonObject last_;        // the state last sent to the streams
-    QElapsedTimer sinceSent_; // since that message
-    QTimer later_;            // a message held back by the rate limit
+    std::string lastLine_;              // the state line last sent to the streams
+    std::vector<JsonField> lastFields_; // its fields, in lastLine_
+    QElapsedTimer sinceSent_;           // since that message
+    QTimer later_;                      // a message held back by the rate limit
 };
 
 } // namespace evo

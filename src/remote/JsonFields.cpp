@@ -1,0 +1,78 @@
+#include "remote/JsonFields.h"
+
+namespace evo {
+
+namespace {
+
+// The end of the string that starts at `at` (on its opening quote), past the closing quote;
+// npos when it does not end.
+std::size_t stringEnd(std::string_view s, std::size_t at) {
+    for (std::size_t i = at + 1; i < s.size(); ++i) {
+        if (s[i] == '\\') {
+            ++i;
+        } else if (s[i] == '"') {
+            return i + 1;
+        }
+    }
+    return std::string_view::npos;
+}
+
+// The end of the value that starts at `at`: the comma or closing brace of the object around
+// it, outside strings, arrays and objects.
+std::size_t valueEnd(std::string_view s, std::size_t at) {
+    int depth = 0;
+    for (std::size_t i = at; i < s.size(); ++i) {
+        const char c = s[i];
+        if (c == '"') {
+            i = stringEnd(s, i);
+            if (i == std::string_view::npos) {
+                return i;
+            }
+            --i;
+        } else if (c == '[' || c == '{') {
+            ++depth;
+        } else if (c == ']' || c == '}') {
+            if (depth == 0) {
+                return c == '}' ? i : std::string_view::npos;
+            }
+            --depth;
+        } else if (c == ',' && depth == 0) {
+            return i;
+        }
+    }
+    return std::string_view::npos;
+}
+
+} // namespace
+
+bool splitJsonFields(std::string_view s, std::vector<JsonField>& out) {
+    out.clear();
+    if (s.size() < 2 || s.front() != '{' || s.back() != '}') {
+        return false;
+    }
+    std::size_t i = 1;
+    if (s[i] == '}') {
+        return i + 1 == s.size();
+    }
+    for (;;) {
+        if (i >= s.size() || s[i] != '"') {
+            return false;
+        }
+        const std::size_t keyEnd = stringEnd(s, i);
+        if (keyEnd == std::string_view::npos || keyEnd >= s.size() || s[keyEnd] != ':') {
+            return false;
+        }
+        const std::size_t from = keyEnd + 1;
+        const std::size_t to = valueEnd(s, from);
+        if (to == std::string_view::npos || to == from) {
+            return false;
+        }
+        out.emplace_back(s.substr(i + 1, keyEnd - i - 2), s.substr(from, to - from));
+        if (s[to] == '}') {
+            return to + 1 == s.size();
+        }
+        i = to + 1;
+    }
+}
+
+} // namespace evo

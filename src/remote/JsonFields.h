@@ -1,0 +1,17 @@
+#pragma once
+
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace evo {
+
+// One field of a JSON object: its name (the text between the quotes) and its value's text.
+using JsonField = std::pair<std::string_view, std::string_view>;
+
+// Splits a compact JSON object such as a state line into its top-level fields, in order,
+// without building its values: the stream compares the values' texts from one state line to
+// the next. False when the text is not one object of that form.
+bool splitJsonFields(std::string_view object, std::vector<JsonField>& out);
+
+} // namespace evo
