@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "media/FFmpegFormats.h"
+#include "media/Rotation.h"
 #include "media/VideoInput.h"
 
 extern "C" {
@@ -206,10 +207,15 @@ VideoConvertResult convertRouteVideo(const VideoConvertOptions& options,
     }
     const int width = input.codec->width;
     const int height = input.codec->height;
-    const CropRect crop = options.crop.value_or(defaultCrop(width, height));
-    if (std::string why = cropProblem(crop, width, height); !why.empty()) {
+    // The crop is chosen on the picture as it shows, turned as the file says.
+    const int rotation = input.rotation();
+    int shownW = width, shownH = height;
+    shownSize(rotation, width, height, shownW, shownH);
+    const CropRect crop = options.crop.value_or(defaultCrop(shownW, shownH));
+    if (std::string why = cropProblem(crop, shownW, shownH); !why.empty()) {
         return fail(Status::BadInput, in + ": " + why);
     }
+    const CropRect stored = storedRect(crop, rotation, width, height);
     AVRational rate = input.frameRate();
     if (rate.num <= 0 || rate.den <= 0) {
         return fail(Status::BadInput, in + ": the video does not say its frame rate");
@@ -227,16 +233,25 @@ VideoConvertResult convertRouteVideo(const VideoConvertOptions& options,
         return fail(Status::CannotWrite, out + ": " + why);
     }
 
+    // Scaled as stored, then turned into the route video's picture.
+    const bool across = rotation == 90 || rotation == 270;
+    const int scaledW = across ? RouteVideoHeight : RouteVideoWidth;
+    const int scaledH = across ? RouteVideoWidth : RouteVideoHeight;
     AVFrame* scaled = av_frame_alloc();
+    AVFrame* turned = av_frame_alloc();
     SwsContext* scaler = nullptr;
     auto cleanUp = [&]() {
         sws_freeContext(scaler);
         av_frame_free(&scaled);
+        av_frame_free(&turned);
     };
     scaled->format = AV_PIX_FMT_YUV420P;
-    scaled->width = RouteVideoWidth;
-    scaled->height = RouteVideoHeight;
-    if (av_frame_get_buffer(scaled, 0) < 0) {
+    scaled->width = scaledW;
+    scaled->height = scaledH;
+    turned->format = AV_PIX_FMT_YUV420P;
+    turned->width = RouteVideoWidth;
+    turned->height = RouteVideoHeight;
+    if (av_frame_get_buffer(scaled, 0) < 0 || av_frame_get_buffer(turned, 0) < 0) {
         cleanUp();
         return fail(Status::CannotWrite, out + ": out of memory");
     }
@@ -267,25 +282,25 @@ VideoConvertResult convertRouteVideo(const VideoConvertOptions& options,
     // Crops, scales and encodes one decoded picture.
     auto take = [&](AVFrame* picture) {
         if (picture->width != width || picture->height != height) {
-            const CropRect c = scaledCrop(crop, width, height, picture->width, picture->height);
+            const CropRect c = scaledCrop(stored, width, height, picture->width, picture->height);
             picture->crop_left = static_cast<size_t>(c.x);
             picture->crop_top = static_cast<size_t>(c.y);
             picture->crop_right = static_cast<size_t>(picture->width - c.x - c.width);
             picture->crop_bottom = static_cast<size_t>(picture->height - c.y - c.height);
         } else {
-            picture->crop_left = static_cast<size_t>(crop.x);
-            picture->crop_top = static_cast<size_t>(crop.y);
-            picture->crop_right = static_cast<size_t>(width - crop.x - crop.width);
-            picture->crop_bottom = static_cast<size_t>(height - crop.y - crop.height);
+            picture->crop_left = static_cast<size_t>(stored.x);
+            picture->crop_top = static_cast<size_t>(stored.y);
+            picture->crop_right = static_cast<size_t>(width - stored.x - stored.width);
+            picture->crop_bottom = static_cast<size_t>(height - stored.y - stored.height);
         }
         if (av_frame_apply_cropping(picture, AV_FRAME_CROP_UNALIGNED) < 0) {
             return true; // a picture the cropping cannot take is left out, as a damaged one
         }
         bool full = picture->color_range == AVCOL_RANGE_JPEG;
         const AVPixelFormat fmt = plainFormat(static_cast<AVPixelFormat>(picture->format), full);
-        scaler = sws_getCachedContext(scaler, picture->width, picture->height, fmt, RouteVideoWidth,
-                                      RouteVideoHeight, AV_PIX_FMT_YUV420P, SWS_BILINEAR, nullptr,
-                                      nullptr, nullptr);
+        scaler =
+            sws_getCachedContext(scaler, picture->width, picture->height, fmt, scaledW, scaledH,
+                                 AV_PIX_FMT_YUV420P, SWS_BILINEAR, nullptr, nullptr, nullptr);
         if (scaler == nullptr) {
             return true;
         }
@@ -305,10 +320,23 @@ VideoConvertResult convertRouteVideo(const VideoConvertOptions& options,
         }
         sws_scale(scaler, picture->data, picture->linesize, 0, picture->height, scaled->data,
                   scaled->linesize);
-        scaled->pts = frames;
-        scaled->pict_type = AV_PICTURE_TYPE_NONE;
-        scaled->quality = output.encoder->global_quality;
-        if (!output.put(scaled)) {
+        AVFrame* picked = scaled;
+        if (rotation != 0) {
+            if (av_frame_make_writable(turned) < 0) {
+                writeFailed = true;
+                return false;
+            }
+            for (int p = 0; p < 3; ++p) {
+                const int shift = p == 0 ? 0 : 1;
+                turnPlane(scaled->data[p], scaled->linesize[p], scaledW >> shift, scaledH >> shift,
+                          rotation, turned->data[p], turned->linesize[p]);
+            }
+            picked = turned;
+        }
+        picked->pts = frames;
+        picked->pict_type = AV_PICTURE_TYPE_NONE;
+        picked->quality = output.encoder->global_quality;
+        if (!output.put(picked)) {
             writeFailed = true;
             return false;
         }

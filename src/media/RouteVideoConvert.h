@@ -10,7 +10,8 @@ namespace evo {
 constexpr int RouteVideoWidth = 480;
 constexpr int RouteVideoHeight = 240;
 
-// A rectangle of the source video's stored picture, in its pixels.
+// A rectangle of the source video's picture as it shows (turned as the file says, as a phone
+// marks an upright or upside-down picture), in its pixels.
 struct CropRect {
     int x = 0;
     int y = 0;
@@ -59,7 +60,8 @@ struct VideoConvertResult {
     CropRect crop;        // the rectangle used
 };
 
-// Writes the route video of `options.input`: every frame of its first video stream, cropped,
+// Writes the route video of `options.input`: every frame of its first video stream, turned
+// as the file says, cropped,
 // scaled to 480 x 240, at the input's frame rate, as MPEG-4 part 2 in AVI with a key frame
 // at least once a second and no B-frames, so that the program decodes it fast and seeks
 // exactly. Sound is left out. The output is written beside its final name and renamed when

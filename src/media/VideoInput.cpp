@@ -1,6 +1,11 @@
 #include "media/VideoInput.h"
 
 #include <cmath>
+#include <cstdint>
+
+extern "C" {
+#include <libavutil/display.h>
+}
 
 namespace evo {
 
@@ -94,6 +99,21 @@ long long VideoInput::expectedFrames() const {
         return std::llround(duration() * av_q2d(rate));
     }
     return 0;
+}
+
+int VideoInput::rotation() const {
+    const auto* matrix = reinterpret_cast<const std::int32_t*>(
+        av_stream_get_side_data(format->streams[stream], AV_PKT_DATA_DISPLAYMATRIX, nullptr));
+    if (matrix == nullptr) {
+        return 0;
+    }
+    const double counterClockwise = av_display_rotation_get(matrix);
+    if (std::isnan(counterClockwise)) {
+        return 0;
+    }
+    // The nearest quarter turn, clockwise.
+    const long quarters = std::lround(-counterClockwise / 90.0);
+    return static_cast<int>(((quarters % 4) + 4) % 4) * 90;
 }
 
 std::string VideoInput::creationTime() const {

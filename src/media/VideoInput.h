@@ -35,6 +35,9 @@ struct VideoInput {
     long long expectedFrames() const;
     // Seconds of the stream, 0 when not known.
     double duration() const;
+    // How far the picture is to be turned for display, clockwise: 0, 90, 180 or 270 (a phone
+    // films upside down or upright and marks it so).
+    int rotation() const;
     // The file's or the stream's "creation_time" tag ("" when it has none).
     std::string creationTime() const;
     // Seconds from the stream's start of a decoded picture.

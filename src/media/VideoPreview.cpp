@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "media/FFmpegFormats.h"
+#include "media/Rotation.h"
 #include "media/VideoInput.h"
 
 extern "C" {
@@ -46,8 +47,8 @@ VideoPreview readVideoPreview(const std::string& path, double seconds) {
         return preview;
     }
     VideoFacts& facts = preview.facts;
-    facts.width = input.codec->width;
-    facts.height = input.codec->height;
+    facts.rotation = input.rotation();
+    shownSize(facts.rotation, input.codec->width, input.codec->height, facts.width, facts.height);
     const AVRational rate = input.frameRate();
     facts.frameRate = rate.num > 0 ? av_q2d(rate) : 0;
     facts.duration = input.duration();
@@ -88,6 +89,12 @@ VideoPreview readVideoPreview(const std::string& path, double seconds) {
     } else if (!toImage(kept, preview.image)) {
         preview.message = path + ": its pictures do not convert to colour";
     } else {
+        if (facts.rotation != 0) {
+            Image turned(facts.width, facts.height);
+            turnPlane(preview.image.pixels.data(), preview.image.width, preview.image.width,
+                      preview.image.height, facts.rotation, turned.pixels.data(), turned.width);
+            preview.image = std::move(turned);
+        }
         preview.ok = true;
         preview.time = keptTime;
     }

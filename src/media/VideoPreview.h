@@ -8,8 +8,9 @@ namespace evo {
 
 // What a video file holds, as far as a person choosing a crop needs to know.
 struct VideoFacts {
-    int width = 0; // the stored picture
+    int width = 0; // the picture as it shows (turned as the file says)
     int height = 0;
+    int rotation = 0;         // how far the stored picture is turned to show, clockwise degrees
     double frameRate = 0;     // frames per second (0 when the file does not say)
     double duration = 0;      // seconds (0 when not known)
     long long frameCount = 0; // from the container, else duration x rate (0 when not known)
@@ -23,7 +24,7 @@ struct VideoPreview {
     bool ok = false;
     std::string message; // why not, naming the file, when !ok
     VideoFacts facts;
-    Image image;     // the whole stored picture, at its own size
+    Image image;     // the whole picture as it shows, at its own size
     double time = 0; // seconds into the video of the picture shown
 };
 

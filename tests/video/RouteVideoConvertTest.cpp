@@ -248,6 +248,80 @@ TEST_F(ConvertFailure, NamesWithAColonAreFiles) {
     expectEveryFrameInOrder(colonOut, 12);
 }
 
+int reversedBits(int n) {
+    int r = 0;
+    for (int bit = 0; bit < testavi::Bits; ++bit) {
+        r |= ((n >> bit) & 1) << (testavi::Bits - 1 - bit);
+    }
+    return r;
+}
+
+// A phone marks how far its picture is to be turned: the crop is chosen on the turned
+// picture, and the route video shows it turned.
+TEST(ConvertTurned, UpsideDownAndUprightPicturesAreTurned) {
+    // Upside down: the number columns run right to left.
+    VideoSpec down;
+    down.width = 480;
+    down.height = 240;
+    down.frames = 6;
+    down.h264 = true;
+    down.rotation = 180;
+    const std::string downIn = testavi::tempPath("down.mp4");
+    ASSERT_TRUE(testavi::writeNumberedVideo(downIn, down));
+    const VideoPreview p = readVideoPreview(downIn);
+    ASSERT_TRUE(p.ok) << p.message;
+    EXPECT_EQ(p.facts.rotation, 180);
+    EXPECT_EQ(testavi::numberAcross(p.image), reversedBits(0));
+    VideoConvertOptions o;
+    o.input = downIn;
+    o.output = testavi::tempPath("down.avi");
+    ASSERT_EQ(convertRouteVideo(o).status, VideoConvertStatus::Done);
+    FFmpegVideoReader reader;
+    ASSERT_TRUE(reader.open(o.output));
+    for (int n = 0; n < down.frames; ++n) {
+        EXPECT_EQ(testavi::numberAcross(reader.frame(n)), reversedBits(n)) << n;
+    }
+
+    // Upright, turned a quarter clockwise: the stored top (the numbers) shows at the right.
+    VideoSpec up;
+    up.width = 320;
+    up.height = 640;
+    up.frames = 4;
+    up.h264 = true;
+    up.rotation = 90;
+    up.h = 160;
+    const std::string upIn = testavi::tempPath("up.mp4");
+    ASSERT_TRUE(testavi::writeNumberedVideo(upIn, up));
+    const VideoPreview q = readVideoPreview(upIn);
+    ASSERT_TRUE(q.ok) << q.message;
+    EXPECT_EQ(q.facts.width, 640);
+    EXPECT_EQ(q.facts.height, 320);
+    ASSERT_EQ(q.image.width, 640);
+    EXPECT_FALSE(testavi::isRed(q.image.at(560, 100)));
+    EXPECT_TRUE(testavi::isRed(q.image.at(100, 100)));
+    struct Case {
+        CropRect crop;
+        bool red;
+    };
+    for (const Case& c : {Case{{480, 0, 160, 80}, false}, Case{{0, 100, 400, 200}, true}}) {
+        o.input = upIn;
+        o.output = testavi::tempPath("up.avi");
+        o.crop = c.crop;
+        ASSERT_EQ(convertRouteVideo(o).status, VideoConvertStatus::Done);
+        FFmpegVideoReader turned;
+        ASSERT_TRUE(turned.open(o.output));
+        const Image& picture = turned.frame(2);
+        ASSERT_EQ(picture.width, 480);
+        for (int y = 4; y < 240; y += 20) {
+            for (int x = 4; x < 480; x += 20) {
+                ASSERT_EQ(testavi::isRed(picture.at(x, y)), c.red) << x << "," << y;
+            }
+        }
+    }
+    o.crop = CropRect{0, 0, 400, 400}; // inside the stored 320 x 640, not the shown 640 x 320
+    EXPECT_EQ(convertRouteVideo(o).status, VideoConvertStatus::BadInput);
+}
+
 TEST(VideoPreview, TheWholePictureAtItsOwnSizeAtTheTimeAsked) {
     const std::string in = testavi::tempPath("preview.mp4");
     VideoSpec s = camera();

@@ -10,6 +10,7 @@
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
+#include <libavutil/display.h>
 #include <libavutil/opt.h>
 }
 
@@ -76,6 +77,15 @@ bool writeNumberedVideo(const std::string& path, const VideoSpec& spec) {
               avcodec_parameters_from_context(st->codecpar, cc) >= 0;
     st->time_base = cc->time_base;
     st->avg_frame_rate = cc->framerate;
+    if (spec.rotation != 0) {
+        auto* matrix = reinterpret_cast<std::int32_t*>(
+            av_stream_new_side_data(st, AV_PKT_DATA_DISPLAYMATRIX, 9 * sizeof(std::int32_t)));
+        ok = ok && matrix != nullptr;
+        if (matrix != nullptr) {
+            // Read back as the counter-clockwise -rotation: shown turned clockwise.
+            av_display_rotation_set(matrix, spec.rotation);
+        }
+    }
     if (!spec.creationTime.empty()) {
         av_dict_set(&fmt->metadata, "creation_time", spec.creationTime.c_str(), 0);
     }

@@ -33,6 +33,7 @@ struct VideoSpec {
     int bFrames = 0;
     int x = 0, y = 0, w = 0, h = 0;
     std::string creationTime; // the container's creation_time tag, when not empty
+    int rotation = 0;         // clockwise degrees to turn the picture for display (MP4)
 };
 bool writeNumberedVideo(const std::string& path, const VideoSpec& spec);
 
