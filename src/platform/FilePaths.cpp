@@ -1,9 +1,16 @@
 #include "platform/FilePaths.h"
 
+#include <sys/stat.h>
+#include <time.h>
+
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
+#include <mutex>
+#include <optional>
+#include <string>
 #include <system_error>
+#include <unordered_map>
 
 namespace evo {
 
@@ -11,11 +18,73 @@ namespace fs = std::filesystem;
 
 namespace {
 
-bool equalsIgnoreCase(const std::string& a, const std::string& b) {
-    return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(), [](unsigned char x, unsigned char y) {
-               return std::tolower(x) == std::tolower(y);
-           });
+std::string folded(const std::string& name) {
+    std::string out = name;
+    for (char& c : out) {
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+    return out;
+}
+
+// The names of a folder by their case-folded form (the first of equal ones, in the folder's
+// order). A folder is listed once while it stays unchanged, so that looking up many names in
+// a large folder costs one listing, not one each; a change of the folder (its modification
+// time or its identity) lists it again.
+class FolderListings {
+public:
+    std::optional<std::string> find(const fs::path& folder, const std::string& name) {
+        struct stat st {};
+        if (::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+            return std::nullopt;
+        }
+        // A folder changed in the last two seconds may change again within the resolution of
+        // its modification time: a name not found there is looked for in a new listing.
+        timespec now{};
+        ::clock_gettime(CLOCK_REALTIME, &now);
+        const bool recent = now.tv_sec - st.st_mtim.tv_sec < 2;
+        std::lock_guard<std::mutex> guard(lock_);
+        if (listings_.size() >= MaxFolders && !listings_.contains(folder.string())) {
+            listings_.clear(); // bounded: a run touches few folders
+        }
+        Listing& l = listings_[folder.string()];
+        const bool changed = !l.listed || l.dev != st.st_dev || l.ino != st.st_ino ||
+                             l.mtime.tv_sec != st.st_mtim.tv_sec ||
+                             l.mtime.tv_nsec != st.st_mtim.tv_nsec;
+        if (changed || (recent && !l.names.contains(folded(name)))) {
+            l = Listing{};
+            std::error_code ec;
+            for (const auto& entry : fs::directory_iterator(folder, ec)) {
+                const std::string n = entry.path().filename().string();
+                l.names.try_emplace(folded(n), n);
+            }
+            l.listed = true;
+            l.dev = st.st_dev;
+            l.ino = st.st_ino;
+            l.mtime = st.st_mtim;
+        }
+        const auto it = l.names.find(folded(name));
+        if (it == l.names.end()) {
+            return std::nullopt;
+        }
+        return it->second;
+    }
+
+private:
+    static constexpr std::size_t MaxFolders = 256;
+    struct Listing {
+        bool listed = false;
+        dev_t dev = 0;
+        ino_t ino = 0;
+        timespec mtime{};
+        std::unordered_map<std::string, std::string> names;
+    };
+    std::mutex lock_;
+    std::unordered_map<std::string, Listing> listings_;
+};
+
+FolderListings& folderListings() {
+    static FolderListings listings;
+    return listings;
 }
 
 // The longest name searched for; the system opens no longer path (PATH_MAX).
@@ -51,12 +120,8 @@ fs::path findPath(const fs::path& base, const std::string& rel) {
     for (const fs::path& part : fs::path(rel)) {
         fs::path next = current / part;
         if (!fs::exists(next, ec)) {
-            std::string wanted = part.string();
-            for (const auto& entry : fs::directory_iterator(current, ec)) {
-                if (equalsIgnoreCase(entry.path().filename().string(), wanted)) {
-                    next = entry.path();
-                    break;
-                }
+            if (const auto match = folderListings().find(current, part.string())) {
+                next = current / *match;
             }
         }
         current = next;
