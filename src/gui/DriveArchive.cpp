@@ -10,12 +10,13 @@
 #include <mutex>
 
 #include "common/ProgramState.h"
+#include "record/DriveArchiveNames.h"
 
 namespace evo {
 
 namespace {
 
-constexpr const char* DriveSuffix = ".drive";
+constexpr const char* DriveSuffix = DriveRecordSuffix;
 
 } // namespace
 
@@ -61,46 +62,22 @@ bool DriveArchive::copyHistory(QFile& to) {
     return true;
 }
 
-QDateTime DriveArchive::recordTime(const QString& fileName) {
-    // "2026-12-22_11-00-10-000_" is 24 characters.
-    constexpr qsizetype TimeLength = 23;
-    if (fileName.size() <= TimeLength + 1 + 6 || fileName.at(TimeLength) != QChar('_') ||
-        !fileName.endsWith(QLatin1String(DriveSuffix))) {
-        return {};
-    }
-    QDateTime t =
-        QDateTime::fromString(fileName.left(TimeLength), QStringLiteral("yyyy-MM-dd_HH-mm-ss-zzz"));
-    t.setTimeSpec(Qt::UTC);
-    return t;
-}
-
 void DriveArchive::prune(const QString& current) const {
     QDir dir(folder_);
     const QString currentName = current.isEmpty() ? QString() : QFileInfo(current).fileName();
-    struct Record {
-        QDateTime time;
-        QString name;
-    };
-    std::vector<Record> records;
+    std::vector<std::string> names;
     for (const QString& name :
          dir.entryList({QStringLiteral("*") + DriveSuffix}, QDir::Files | QDir::Hidden)) {
-        const QDateTime time = recordTime(name);
-        if (time.isValid() && name != currentName) {
-            records.push_back({time, name});
-        }
+        names.push_back(QFile::encodeName(name).toStdString());
     }
-    // Newest first; the record being written takes one of the places.
-    std::sort(records.begin(), records.end(), [](const Record& a, const Record& b) {
-        return a.time != b.time ? a.time > b.time : a.name > b.name;
-    });
-    const std::size_t keepOthers =
-        static_cast<std::size_t>(currentName.isEmpty() ? keep_ : keep_ - 1);
-    for (std::size_t i = keepOthers; i < records.size(); ++i) {
-        QString base = records[i].name;
+    for (const std::string& record :
+         driveRecordsToPrune(names, QFile::encodeName(currentName).toStdString(), keep_)) {
+        const QString name = QFile::decodeName(QByteArray::fromStdString(record));
+        QString base = name;
         base.chop(static_cast<qsizetype>(std::char_traits<char>::length(DriveSuffix)));
-        for (const QString& name :
-             {records[i].name, base + QStringLiteral(".png"), base + QStringLiteral(".csv")}) {
-            dir.remove(name);
+        for (const QString& file :
+             {name, base + QStringLiteral(".png"), base + QStringLiteral(".csv")}) {
+            dir.remove(file);
         }
     }
 }
@@ -138,6 +115,9 @@ void DriveRecording::begin() {
     }
     begun_ = true;
     const int number = archive_.nextDriveNumber();
+    if (number > MaxRecordedDrives) {
+        return; // a record of this run could not be replayed any more: none is written
+    }
     std::string train;
     {
         std::lock_guard<std::mutex> guard(ps_.lock);

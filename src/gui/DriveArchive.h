@@ -41,13 +41,9 @@ public:
     qint64 historyBytes() const { return historyBytes_; }
     int nextDriveNumber() { return ++drives_; }
     // Deletes the oldest of the program's own drive records (and their reports) beyond
-    // `keep`, by the time in their names; `current`, the record being written, counts as the
-    // newest and is never deleted. Other files in the folder are left alone.
+    // `keep`, by the time in their names (driveRecordsToPrune); `current`, the record being
+    // written, counts as the newest and is never deleted. Other files are left alone.
     void prune(const QString& current = QString()) const;
-
-    // The time in a record name "yyyy-MM-dd_HH-mm-ss-zzz_TRAIN.drive" (UTC); invalid when the
-    // name is not one of the program's records.
-    static QDateTime recordTime(const QString& fileName);
 
 private:
     QString folder_;

@@ -100,6 +100,10 @@ bool parseDriveRecord(std::string_view text, DriveRecordFile& out, std::string& 
             if (!toNumber(num, n) || rest.empty() || rest.find(' ') != std::string_view::npos) {
                 return fail("drive takes a number and a train");
             }
+            if (out.drives.size() >= static_cast<std::size_t>(MaxRecordedDrives)) {
+                return fail("the record holds more than " + std::to_string(MaxRecordedDrives) +
+                            " drives");
+            }
             out.drives.emplace_back();
             drive = &out.drives.back();
             drive->number = static_cast<int>(std::min<long long>(n, 1 << 30));

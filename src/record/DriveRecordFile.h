@@ -59,6 +59,9 @@ constexpr std::size_t MaxDriveRecordBytes = 64u << 20;
 constexpr std::size_t MaxDriveRecordLine = 16384;
 constexpr long long MaxDriveSlowSteps = 864000; // 24 hours
 constexpr long long MaxDriveFastSteps = 4 * MaxDriveSlowSteps;
+// Each drive of a record is replayed with a preparation of its own: a record holds at most
+// this many (the window program records no more drives of one run).
+constexpr int MaxRecordedDrives = 1000;
 
 // Reads a whole record. A last line without its line end (the program stopped while writing
 // it) is left out. On a bad line: false and "line N: reason".

@@ -169,6 +169,9 @@ void recordPresent(ProgramState& ps, std::int32_t frame) {
 }
 
 void recordInput(ProgramState& ps, const DriveInput& input) {
+    if (input.kind == DriveInput::Kind::Serial && input.text.empty()) {
+        return; // an empty chunk is ignored, and a record line holds none
+    }
     if (ps.recorder) {
         ps.recorder->input(input, input.kind == DriveInput::Kind::Serial &&
                                       !serialChunkActs(ps, input.text));

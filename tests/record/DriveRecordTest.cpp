@@ -105,6 +105,7 @@ TEST(DriveRecorderTest, SerialChunksWithoutACodeInARowAreWrittenOnce) {
     serial("y");
     rec.fastStep(ps);
     serial("z");
+    serial(""); // ignored, and no line could hold it
     rec.endDrive();
     const std::vector<std::string> want{"drive 1 ",          "i 0 0 serial 74",
                                         "i 0 0 serial 5031", "i 0 0 serial 5031",
@@ -151,6 +152,14 @@ TEST(DriveRecordFileTest, ReadsRecordsAndNamesTheBadLine) {
         {head + "end\ng 1 F\n", "line 5: 'g' after the drive's end"},
         {head + std::string(20000, 'g') + "\n", "line 4: the line is longer than 16384 characters"},
         {"evoruvozu-drive 1\n", "the record holds no drive"},
+        {[] {
+             std::string many = "evoruvozu-drive 1\n";
+             for (int i = 0; i <= MaxRecordedDrives; ++i) {
+                 many += "drive " + std::to_string(i + 1) + " 789\n";
+             }
+             return many;
+         }(),
+         "line 1002: the record holds more than 1000 drives"},
     };
     for (const auto& c : bad) {
         EXPECT_FALSE(parseDriveRecord(c.text, rec, error)) << c.text;
