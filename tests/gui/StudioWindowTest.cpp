@@ -264,6 +264,12 @@ TEST_F(StudioWindowTest, TheRoutesSettingsAndFileListsAreEditedToo) {
     w.undo();
     EXPECT_FALSE(w.editor()->isModified());
     EXPECT_EQ(w.editor()->document().toBytes(), Route);
+
+    // A video opened alone closes the route; the panel holds nothing of it any more.
+    ASSERT_TRUE(w.openVideo((dir / "video.avi").string()));
+    EXPECT_EQ(w.editor(), nullptr);
+    EXPECT_FALSE(panel->isEnabled());
+    EXPECT_TRUE(w.timeline()->lanes().empty());
 }
 
 TEST_F(StudioWindowTest, ClosingWithUnsavedChangesAsksAndKeepsThemWhenNotAnswered) {

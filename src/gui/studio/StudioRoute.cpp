@@ -188,6 +188,25 @@ bool StudioWindow::openScenario(const std::string& folder, std::string prefix) {
     return true;
 }
 
+void StudioWindow::closeRoute() {
+    routePanel_->clear();
+    editor_.reset();
+    folder_.clear();
+    routeFile_.clear();
+    prefix_.clear();
+    findings_->clear();
+    inspector_->showNothing();
+    timeline_->setLanes({});
+    for (QAction* a : {undo_, redo_, save_, delete_, drive_}) {
+        a->setEnabled(false);
+    }
+    addMenu_->setEnabled(false);
+    applyTrack_->setEnabled(false);
+    videoRecorded_ = 0;
+    lastCheck_ = 0; // a check still running answers for a route no longer here
+    updateTitle();
+}
+
 bool StudioWindow::edit(std::unique_ptr<RouteEdit> change) {
     if (!editor_ || !editor_->push(std::move(change))) {
         statusBar()->showMessage(QStringLiteral("That edit cannot be made (a full list, or a "

@@ -178,6 +178,18 @@ void StudioRoutePanel::showRoute(const RouteDocument& doc) {
     remove_->setEnabled(entries_->currentRow() >= 0);
 }
 
+void StudioRoutePanel::clear() {
+    doc_ = nullptr;
+    for (QLineEdit* e : settings_) {
+        e->clear();
+        e->setModified(false);
+    }
+    const QSignalBlocker quiet(entries_);
+    entries_->clear();
+    problem_->clear();
+    setEnabled(false);
+}
+
 std::string StudioRoutePanel::valueOf(RouteSetting setting) const {
     const QString text = settings_[static_cast<std::size_t>(setting)]->text();
     return isIntegerSetting(setting) ? text.toStdString() : utf8ToCp932(text.toStdString());

@@ -28,6 +28,8 @@ public:
 
     // Shows the route as it stands (after every change).
     void showRoute(const RouteDocument& doc);
+    // Shows no route (the one shown is gone).
+    void clear();
     // The list shown under "Files", and its selected entry (-1: none).
     RouteList fileList() const;
     int selectedEntry() const;

@@ -287,6 +287,12 @@ void StudioWindow::buildMenus() {
 
 bool StudioWindow::openVideo(const std::string& path) {
     setPlaying(false);
+    // A video to look at (and to make a new route of) stands alone: the route open so far
+    // is closed, its changes asked about first.
+    if (editor_ && !settleChanges()) {
+        return false;
+    }
+    closeRoute();
     if (!source_->open(path)) {
         QMessageBox::warning(
             this, windowTitle(),

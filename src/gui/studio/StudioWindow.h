@@ -136,6 +136,7 @@ private:
     void buildDocks();
     void videoOpened();
     void routeChanged();
+    void closeRoute();
     void updateTitle();
     void timelineMoved(const TimelineMove& move);
     void findingsArrived(unsigned request, std::vector<StudioFinding> findings);
