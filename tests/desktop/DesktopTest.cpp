@@ -194,11 +194,26 @@ class ChangedScenarioTest : public DesktopTest {
 protected:
     std::filesystem::path copy;
 
+    // The data files are copied; only the large videos are linked, and a test removes a link,
+    // never writes through one (that would change the demo itself).
     std::filesystem::path scenarioFolder() override {
+        namespace fs = std::filesystem;
         copy = shots / "scenario";
-        std::filesystem::copy(EVO_DEMO_DIR, copy,
-                              std::filesystem::copy_options::recursive |
-                                  std::filesystem::copy_options::create_hard_links);
+        const fs::path demo = EVO_DEMO_DIR;
+        fs::create_directories(copy);
+        for (const fs::directory_entry& e : fs::directory_iterator(demo)) {
+            if (e.path().filename() != "video") {
+                fs::copy(e.path(), copy / e.path().filename(), fs::copy_options::recursive);
+            }
+        }
+        fs::create_directories(copy / "video");
+        for (const fs::directory_entry& e : fs::directory_iterator(demo / "video")) {
+            std::error_code ec;
+            fs::create_hard_link(e.path(), copy / "video" / e.path().filename(), ec);
+            if (ec) {
+                fs::copy_file(e.path(), copy / "video" / e.path().filename());
+            }
+        }
         return copy;
     }
 };
@@ -685,6 +700,7 @@ TEST_F(ChangedScenarioTest, AMissingVideoAndABrokenTrainFile) {
         const std::size_t at = text.find("[Power]\r\n4\r\n");
         ASSERT_NE(at, std::string::npos);
         text.replace(at, 11, "[Power]\r\n4x");
+        std::filesystem::remove(copy / "701_train.txt");
         std::ofstream(copy / "701_train.txt", std::ios::binary) << text;
     }
     click(home + QPoint(480, 420));
