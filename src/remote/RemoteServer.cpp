@@ -120,7 +120,8 @@ struct RemoteServer::Client {
     RateLimit rate;
 };
 
-RemoteServer::RemoteServer(ProgramState& ps, QObject* parent) : QObject(parent), ps_(ps) {
+RemoteServer::RemoteServer(ProgramState& ps, QObject* parent)
+    : QObject(parent), ps_(ps), http_(std::make_unique<Client>()) {
     later_.setSingleShot(true);
     connect(&later_, &QTimer::timeout, this, [this] { sendNow(); });
 }
@@ -371,7 +372,6 @@ void RemoteServer::onMessage(Client* client, const QString& text) {
 }
 
 QJsonObject RemoteServer::command(const QByteArray& message, Client* client, int& status) {
-    static RateLimit httpRate; // POSTed commands share one limit
     QJsonObject answer;
     auto fail = [&](const QString& text, int code) {
         status = code;
@@ -413,7 +413,8 @@ QJsonObject RemoteServer::command(const QByteArray& message, Client* client, int
     if (options_.readOnly) {
         return withId(fail(QStringLiteral("the remote cab is read-only"), 403));
     }
-    if (!(client ? client->rate : httpRate).take()) {
+    // POSTed commands share one limit.
+    if (!(client ? client->rate : http_->rate).take()) {
         return withId(fail(
             QStringLiteral("too many commands: at most %1 a second").arg(CommandsPerSecond), 429));
     }

@@ -104,6 +104,7 @@ private:
     Execute execute_;
     ToSjis toSjis_;
     std::vector<std::unique_ptr<Client>> clients_;
+    std::unique_ptr<Client> http_;      // the rate limit of commands POSTed over HTTP
     std::string lastLine_;              // the state line last sent to the streams
     std::vector<JsonField> lastFields_; // its fields, in lastLine_
     QElapsedTimer sinceSent_;           // since that message
