@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <charconv>
+#include <csignal>
 #include <cstdio>
 #include <iostream>
 #include <string>
@@ -13,6 +14,14 @@
 namespace evo {
 
 namespace {
+
+// The signal of Ctrl+C or a termination request: the conversion stops and leaves no partial
+// file.
+volatile std::sig_atomic_t interrupted = 0;
+
+extern "C" void onInterrupt(int signal) {
+    interrupted = signal;
+}
 
 // "X,Y,W,H" in whole pixels; false when it is not four numbers.
 bool parseCrop(const std::string& text, CropRect& out) {
@@ -90,10 +99,14 @@ int runConvertVideo(const CommandLine& line) {
         options.crop = crop;
     }
     ProgressLine progress;
+    std::signal(SIGINT, onInterrupt);
+    std::signal(SIGTERM, onInterrupt);
     const VideoConvertResult r = convertRouteVideo(options, [&](const VideoConvertProgress& p) {
         progress.show(p);
-        return true;
+        return interrupted == 0;
     });
+    std::signal(SIGINT, SIG_DFL);
+    std::signal(SIGTERM, SIG_DFL);
     progress.end();
     switch (r.status) {
     case VideoConvertStatus::Done:
@@ -102,8 +115,10 @@ int runConvertVideo(const CommandLine& line) {
     case VideoConvertStatus::CannotWrite:
         std::cerr << "evoruvozu: " << r.message << '\n';
         return 3;
-    case VideoConvertStatus::BadInput:
     case VideoConvertStatus::Cancelled:
+        std::cerr << "evoruvozu: " << r.message << '\n';
+        return 128 + interrupted; // as the shell reports the signal
+    case VideoConvertStatus::BadInput:
         break;
     }
     std::cerr << "evoruvozu: " << r.message << '\n';

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "media/FFmpegVideoReader.h"
 #include "video/TestAvi.h"
@@ -89,6 +90,41 @@ TEST(ConvertCommand, BadInputEndsWith2AndAnOutputThatCannotBeWrittenWith3) {
         EXPECT_NE(run.err.find(c.says), std::string::npos) << run.err;
         EXPECT_FALSE(std::filesystem::exists(out)) << c.args;
     }
+}
+
+// Ctrl+C stops the conversion cleanly: no partial file beside OUT, an existing OUT kept.
+TEST(ConvertCommand, AnInterruptLeavesNothingAndEndsWith130) {
+    const std::string in = testavi::tempPath("cmd-long.mp4");
+    testavi::VideoSpec s;
+    s.width = 640;
+    s.height = 320;
+    s.frames = 2000; // a second or more to convert: the interrupt comes long before the end
+    s.gop = 300;
+    s.h264 = true;
+    ASSERT_TRUE(testavi::writeNumberedVideo(in, s));
+    const std::string dir = testavi::tempPath("interrupted");
+    std::filesystem::create_directories(dir);
+    const std::string out = dir + "/route.avi";
+    std::ofstream(out) << "old";
+    const std::string err = testavi::tempPath("interrupted.err");
+    const std::string command = "'" EVO_BINARY_DIR "/app/evoruvozu' --convert-video '" + in +
+                                "' '" + out + "' 2>'" + err +
+                                "' & pid=$!; until grep -q converting '" + err +
+                                "' 2>/dev/null || ! kill -0 $pid 2>/dev/null; do sleep 0.01; done; "
+                                "kill -INT $pid; wait $pid";
+    const int raw = std::system(command.c_str());
+    std::ifstream errFile(err);
+    const std::string said(std::istreambuf_iterator<char>(errFile), {});
+    ASSERT_TRUE(WIFEXITED(raw));
+    ASSERT_EQ(WEXITSTATUS(raw), 130) << said;
+    EXPECT_NE(said.find("cancelled"), std::string::npos) << said;
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(dir)) {
+        names.push_back(e.path().filename().string());
+    }
+    EXPECT_EQ(names, std::vector<std::string>{"route.avi"});
+    std::ifstream kept(out);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "old");
 }
 
 } // namespace
