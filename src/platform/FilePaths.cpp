@@ -151,14 +151,14 @@ bool liesUnder(const fs::path& base, const fs::path& path) {
 
 std::optional<std::string> findDataPath(const std::string& dataDir, const std::string& name) {
     std::string rel = mapped(name);
-    if (leavesByName(rel)) {
-        return std::nullopt;
+    if (rel.size() > MaxNameBytes) {
+        // Longer than any path the system opens: not split into its parts nor searched along
+        // them (each would cost the whole name again); opening it fails as for a missing file.
+        return (dataDir.empty() ? std::string(".") : dataDir) + "/" + rel;
     }
     fs::path base = dataDir.empty() ? fs::path(".") : fs::path(dataDir);
-    if (rel.size() > MaxNameBytes) {
-        // Longer than any path the system opens: no search along its parts (each would cost
-        // the whole name again), and opening it fails as for a missing file.
-        return (base / rel).string();
+    if (leavesByName(rel)) {
+        return std::nullopt;
     }
     fs::path found = findPath(base, rel);
     if (!liesUnder(base, found)) {
