@@ -88,6 +88,7 @@ protected:
         fs::remove_all(shots);
         home = shots / "home";
         fs::create_directories(home);
+        fs::create_directories(shots / "tmp");
         log = shots / "program.log";
         program = fork();
         if (program == 0) {
@@ -101,6 +102,7 @@ protected:
             setenv("HOME", home.c_str(), 1);
             setenv("XDG_CONFIG_HOME", (shots / "config").c_str(), 1);
             setenv("XDG_DATA_HOME", (shots / "data").c_str(), 1);
+            setenv("TMPDIR", (shots / "tmp").c_str(), 1); // where the studio's copies go
             const std::string video = std::string(EVO_DEMO_DIR) + "/video/789.avi";
             execl(EVO_PROGRAM, EVO_PROGRAM, "--studio", video.c_str(), static_cast<char*>(nullptr));
             _exit(127);
@@ -228,6 +230,22 @@ TEST_F(StudioDesktopTest, NewRouteFromTheDemoVideoWithTrackCheckedSavedAndDriven
     std::this_thread::sleep_for(800ms);
     shot("07-back");
     EXPECT_EQ(readAll(folder / "789_line.txt"), route) << "driving changed the saved route";
+
+    // Closing the saved route's studio asks nothing, ends the program and takes its temporary
+    // copies with it.
+    studio = window("789_line.txt");
+    ASSERT_TRUE(studio);
+    focus(*studio);
+    key("ctrl+w");
+    int status = -1;
+    ASSERT_TRUE(waitFor([&] { return waitpid(program, &status, WNOHANG) == program; }, 10s))
+        << "the program did not end";
+    program = 0;
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << programLog();
+    for (const fs::directory_entry& e : fs::directory_iterator(shots / "tmp")) {
+        EXPECT_NE(e.path().filename().string().rfind("evoruvozu-studio-", 0), 0u)
+            << "temporary copy left behind: " << e.path();
+    }
 }
 
 } // namespace evo::desktop
