@@ -71,9 +71,11 @@ constexpr const char* Description =
     "Viziz Evoruvozu, a train driving simulator. The window program starts on SCENARIO_DIR,\n"
     "the folder that holds the *_line.txt, *_train.txt, mascon.txt and media files; without\n"
     "one it uses the last folder used, then the installed demo, then the working folder.\n"
-    "The headless runner runs a script of commands over a scenario without a window; see\n"
-    "the README for its commands and state lines. --check reads every file of a scenario\n"
-    "as a drive would and lists each problem as file:line: error|warning [id]: text.";
+    "The headless runner runs a script of commands over a scenario without a window; its\n"
+    "commands and state lines are in README.md, installed in share/doc/evoruvozu beside\n"
+    "the program's bin/ (/usr/share/doc/evoruvozu/README.md from the package), and the\n"
+    "man page evoruvozu(6) points there. --check reads every file of a scenario as a\n"
+    "drive would and lists each problem as file:line: error|warning [id]: text.";
 
 } // namespace
 

@@ -43,6 +43,8 @@ add_custom_target(docs ALL DEPENDS ${evo_generated}/evoruvozu.6.gz ${evo_generat
 install(FILES ${evo_generated}/evoruvozu.6.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
 install(FILES ${evo_packaging}/copyright ${evo_generated}/changelog.gz
         DESTINATION ${CMAKE_INSTALL_DOCDIR})
+# The manual, which the man page and --help point at.
+install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
 install(FILES ${evo_packaging}/lintian-overrides DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides
         RENAME evoruvozu)
 

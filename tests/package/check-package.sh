@@ -18,7 +18,7 @@ cmake --install "$build" --prefix "$root" >/dev/null
 app=org.evoruvozu.Evoruvozu
 for f in bin/evoruvozu share/applications/$app.desktop share/metainfo/$app.metainfo.xml \
   share/icons/hicolor/scalable/apps/evoruvozu.svg share/man/man6/evoruvozu.6.gz \
-  share/doc/evoruvozu/copyright share/evoruvozu/controllers.txt share/evoruvozu/demo/mascon.txt \
+  share/doc/evoruvozu/copyright share/doc/evoruvozu/README.md share/evoruvozu/controllers.txt share/evoruvozu/demo/mascon.txt \
   share/evoruvozu/demo/789_train.txt share/evoruvozu/demo/701_line.txt \
   share/evoruvozu/remote/index.html share/evoruvozu/remote/panel.js; do
   [ -f "$root/$f" ] || fail "the install tree has no $f"
@@ -45,6 +45,11 @@ printf 'wait 200\nfolder\nquit\n' >"$work/smoke.txt"
 grep -qx "smoke: folder $root/share/evoruvozu/demo" "$work/run.txt" ||
   fail "the installed program did not take its demo: $(cat "$work/run.txt")"
 [ "$("$root/bin/evoruvozu" --version)" != "" ] || fail "--version printed nothing"
+# The manual is installed, and the man page and --help point at it.
+zcat "$root/share/man/man6/evoruvozu.6.gz" | grep -q 'doc/evoruvozu/README.md' ||
+  fail "the man page does not point at the installed README"
+"$root/bin/evoruvozu" --help | grep -q 'share/doc/evoruvozu' || fail "--help does not point at the installed README"
+grep -q '^| `state` |' "$root/share/doc/evoruvozu/README.md" || fail "the installed README lacks the script commands"
 
 # The Debian package.
 (cd "$work" && cpack -G DEB --config "$build/CPackConfig.cmake" -B "$work/pkg" >"$work/cpack.txt" 2>&1) ||
@@ -67,8 +72,8 @@ dpkg-deb -c "$deb" | awk '{print $6}' >"$work/contents.txt"
 for f in ./usr/bin/evoruvozu ./usr/share/applications/$app.desktop \
   ./usr/share/metainfo/$app.metainfo.xml ./usr/share/icons/hicolor/48x48/apps/evoruvozu.png \
   ./usr/share/man/man6/evoruvozu.6.gz ./usr/share/evoruvozu/demo/789_train.txt \
-  ./usr/share/doc/evoruvozu/copyright ./usr/share/evoruvozu/controllers.txt \
-  ./usr/share/evoruvozu/remote/index.html; do
+  ./usr/share/doc/evoruvozu/copyright ./usr/share/doc/evoruvozu/README.md \
+  ./usr/share/evoruvozu/controllers.txt ./usr/share/evoruvozu/remote/index.html; do
   grep -qx "$f" "$work/contents.txt" || fail "the package has no $f"
 done
 if command -v lintian >/dev/null; then
