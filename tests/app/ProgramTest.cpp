@@ -188,6 +188,22 @@ TEST(Program, HeadlessReportLeavesFrameKeysOutOfTheDistance) {
     EXPECT_NE(text.find("\ndrive_distance,,789,,0.0,,0.0,m\n"), std::string::npos) << text;
 }
 
+// A route video that cannot be opened is named on stderr, once; the run goes on.
+TEST(Program, TheHeadlessRunnerNamesAMissingRouteVideo) {
+    testing::TempDir dir;
+    testing::Scenario scenario;
+    scenario.write(dir.path());
+    std::ofstream(dir.path() / "789_line.txt", std::ios::binary | std::ios::app)
+        << "[Path]\r\nvideo\\gone.avi\r\n";
+    const ProgramRun run = runProgram("--headless --data '" + dir.path().string() + "' --train 789",
+                                      "", "start\nrun 1s\n");
+    EXPECT_EQ(run.status, 0) << run.err;
+    const std::string line = "The route video is not found: video\\gone.avi";
+    const std::size_t at = run.err.find(line);
+    EXPECT_NE(at, std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find(line, at + 1), std::string::npos) << run.err;
+}
+
 } // namespace
 } // namespace evo
 
