@@ -5,6 +5,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QScreen>
+#include <QStatusBar>
 #include <QTimer>
 
 #include <algorithm>
@@ -159,10 +160,13 @@ double DrivingWindow::fitScale() const {
     const QRect area = shown->availableGeometry();
     const QSize frame = isVisible() ? frameGeometry().size() - geometry().size() : QSize(0, 0);
     const int menu = menuBar()->isVisible() ? menuBar()->sizeHint().height() : 0;
+    // The status area below the cab, when a note of the preparation made one.
+    const QStatusBar* bar = findChild<QStatusBar*>();
+    const int status = bar && !bar->isHidden() ? bar->sizeHint().height() : 0;
     const QSize model = canvas_->modelSize();
-    const double scale =
-        std::min(static_cast<double>(area.width() - frame.width()) / model.width(),
-                 static_cast<double>(area.height() - frame.height() - menu) / model.height());
+    const double scale = std::min(
+        static_cast<double>(area.width() - frame.width()) / model.width(),
+        static_cast<double>(area.height() - frame.height() - menu - status) / model.height());
     return std::max(scale, 0.25);
 }
 
