@@ -3,12 +3,14 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "checker/Checks.h"
 #include "data/ReadLog.h"
+#include "data/TextFile.h"
 #include "platform/FileProbe.h"
 
 namespace evo {
@@ -56,7 +58,9 @@ struct CheckedFile {
     std::string name;
     bool found = false;
     ReadLog log;
-    std::vector<std::string> lines; // every line of the file (bytes), line 1 first
+    // The file from its first line, for the checks that look at its lines again: its bytes are
+    // held once (a string for each line would cost many times a file of short lines).
+    std::optional<TextReader> text;
 };
 
 // The check of one train: the program state its files were read into, the logs of the reads,

@@ -17,7 +17,7 @@ namespace evo {
 namespace {
 
 // Reads one data file in collect mode with `read`; a file that cannot be found is logged like
-// any other error of the preparation. Keeps the file's lines for the checks on value lines.
+// any other error of the preparation. Keeps the file for the checks on value lines.
 void readCollecting(ProgramState& ps, CheckedFile& file,
                     const std::function<void(TextReader&)>& read) {
     std::optional<TextReader> text;
@@ -28,14 +28,7 @@ void readCollecting(ProgramState& ps, CheckedFile& file,
         return;
     }
     file.found = true;
-    try {
-        TextReader copy = *text;
-        while (!copy.eof()) {
-            file.lines.push_back(copy.readLine());
-        }
-    } catch (const DataError&) {
-        // A line too long to read ends the file here; the reader reports it.
-    }
+    file.text = *text;
     text->collectInto(&file.log);
     try {
         read(*text);

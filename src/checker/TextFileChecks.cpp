@@ -1,5 +1,6 @@
 // Line counts of the data files: every key followed by its value lines, mascon.txt with the
 // controller's rows, and controller codes that can match.
+#include <algorithm>
 #include <set>
 #include <string>
 #include <string_view>
@@ -131,9 +132,9 @@ const std::vector<KeyLines>& stringKeys() {
 }
 
 // The key of the file's table that a line begins with, or null.
-const char* keyAt(const std::vector<KeyLines>& keys, const std::string& line) {
+const char* keyAt(const std::vector<KeyLines>& keys, std::string_view line) {
     for (const KeyLines& k : keys) {
-        if (std::string_view(line).starts_with(k.key)) {
+        if (line.starts_with(k.key)) {
             return k.key;
         }
     }
@@ -150,14 +151,52 @@ void valueLines(CheckContext& c, const CheckedFile& f, const std::vector<KeyLine
     for (const DataError& e : f.log.errors) {
         errorLines.insert(e.line());
     }
-    const int last = static_cast<int>(f.lines.size());
-    for (const ReadLog::Key& k : f.log.keys) {
+    auto valuesOf = [&](const std::string& key) {
         int values = 0;
         for (const KeyLines& kl : keys) {
-            if (k.key == kl.key) {
+            if (key == kl.key) {
                 values = kl.values;
             }
         }
+        return values;
+    };
+    // The lines where values belong, then one pass over the file for the key each of them
+    // begins with and the number of lines.
+    std::vector<int> wanted;
+    for (const ReadLog::Key& k : f.log.keys) {
+        for (int v = 1, values = valuesOf(k.key); v <= values; ++v) {
+            wanted.push_back(k.line + v);
+        }
+    }
+    std::sort(wanted.begin(), wanted.end());
+    wanted.erase(std::unique(wanted.begin(), wanted.end()), wanted.end());
+    std::vector<const char*> keyOfWanted(wanted.size(), nullptr);
+    int last = 0;
+    if (f.text) {
+        TextReader text = *f.text;
+        std::size_t next = 0;
+        try {
+            while (!text.eof()) {
+                const std::string line = text.readLine();
+                ++last;
+                for (; next < wanted.size() && wanted[next] <= last; ++next) {
+                    if (wanted[next] == last) {
+                        keyOfWanted[next] = keyAt(keys, line);
+                    }
+                }
+            }
+        } catch (const DataError&) {
+            // A line too long to read ends the file here; the reader reports it.
+        }
+    }
+    auto keyOnLine = [&](int line) {
+        const auto at = std::lower_bound(wanted.begin(), wanted.end(), line);
+        return at != wanted.end() && *at == line
+                   ? keyOfWanted[static_cast<std::size_t>(at - wanted.begin())]
+                   : nullptr;
+    };
+    for (const ReadLog::Key& k : f.log.keys) {
+        const int values = valuesOf(k.key);
         for (int v = 1; v <= values; ++v) {
             const int line = k.line + v;
             if (errorLines.count(line) != 0) {
@@ -172,7 +211,7 @@ void valueLines(CheckContext& c, const CheckedFile& f, const std::vector<KeyLine
                                       : "after " + std::to_string(given)));
                 break;
             }
-            if (const char* other = keyAt(keys, f.lines[static_cast<std::size_t>(line - 1)])) {
+            if (const char* other = keyOnLine(line)) {
                 c.add("value-lines", f.name, line,
                       std::string(other) + " stands where a value line of " + k.key +
                           " belongs: a value line is missing");

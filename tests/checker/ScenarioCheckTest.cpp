@@ -1,4 +1,7 @@
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <iterator>
@@ -189,6 +192,31 @@ TEST_F(CheckerFixture, ReadingGoesOnAfterEachError) {
     EXPECT_EQ(findings[1].text, "'25O' は整数ではありません");
     EXPECT_EQ(findings[2].line, rate);
     EXPECT_EQ(findings[2].text, "'steep' は浮動小数点数ではありません");
+}
+
+// A data file of many short lines costs about its own size to check, not a string for each
+// line: 12 MiB of empty lines after a clean route are checked in a child process whose peak
+// memory stays far below the half gigabyte a copy of each line took.
+TEST_F(CheckerFixture, AFileOfManyShortLinesIsCheckedInMemoryNearItsSize) {
+    std::ostringstream route;
+    for (const std::string& l : cleanRoute()) {
+        route << l << "\r\n";
+    }
+    route << std::string(12u << 20, '\n');
+    writeBytes("t1_line.txt", route.str());
+    write("t1_train.txt", cleanTrain());
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        _exit(check({"t1"}).empty() ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "the trailing empty lines gave a finding";
+    rusage usage{};
+    ASSERT_EQ(getrusage(RUSAGE_CHILDREN, &usage), 0);
+    EXPECT_LT(usage.ru_maxrss, 250 * 1024) << "peak kB of the check";
 }
 
 // A list whose "#" line is missing runs to the end of the file: a text list then fills with
