@@ -6,6 +6,7 @@
 #include <iostream>
 
 #include "CommandLine.h"
+#include "OutputFiles.h"
 #include "common/DataError.h"
 #include "media/FFmpegVideoReader.h"
 #include "platform/FilePaths.h"
@@ -101,6 +102,13 @@ int runImportTrack(const CommandLine& line) {
         }
         const VideoTiming timing{video.frameRate(), video.frameCount()};
         video.close();
+
+        // The written route must not replace the track or the video it was fitted from.
+        std::string clash;
+        if (!checkOutputFiles({{"--import-track", trackFile}, {"the route's video", videoPath}},
+                              {{"--out", outFile}}, clash)) {
+            return bad(clash);
+        }
 
         const Track track = readTrackFile(trackFile);
         const GeographicGeodesy geodesy;

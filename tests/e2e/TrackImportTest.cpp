@@ -271,6 +271,9 @@ TEST(TrackImport, BadInputChangesNothing) {
                 "<gpx version=\"1.1\"><trk><trkseg>\n<trkpt lat=\"1\" lon=\"2\"/>\n"
                 "</trkseg></trk></gpx>\n");
     replaceFile(work / "short_line.txt", "[Path]\r\nvideo\\none.avi\r\n");
+    const fs::path track = work / "camera.gpx";
+    replaceFile(track, readBytes(Demo / "track" / "789.gpx"));
+    const std::string trackBefore = readBytes(track);
     struct Case {
         const char* what;
         std::string args;
@@ -304,6 +307,14 @@ TEST(TrackImport, BadInputChangesNothing) {
          "--import-track '" + gpx + "' --sync 400=2026-05-01T10:00:00Z" + r + " --out '" +
              (work / "missing" / "out.txt").string() + "'",
          3, "missing"},
+        {"an output that is the track",
+         "--import-track '" + track.string() + "' --sync 400=2026-05-01T10:00:00Z" + r +
+             " --out '" + track.string() + "'",
+         2, "would overwrite the input --import-track"},
+        {"an output that is the route's video",
+         "--import-track '" + track.string() + "' --sync 400=2026-05-01T10:00:00Z" + r +
+             " --out '" + (work / "video" / "789.avi").string() + "'",
+         2, "would overwrite the input the route's video"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -312,6 +323,8 @@ TEST(TrackImport, BadInputChangesNothing) {
         EXPECT_NE(result.err.find(c.message), std::string::npos) << result.err;
         EXPECT_EQ(readBytes(route), before);
         EXPECT_FALSE(fs::exists(route.string() + ".bak"));
+        EXPECT_EQ(readBytes(track), trackBefore);
+        EXPECT_FALSE(fs::exists(track.string() + ".bak"));
     }
     fs::remove_all(work);
 }
