@@ -323,6 +323,9 @@ std::string removed(ProgramState& ps, int id) {
         // A hand leaving the handle: the train's own emergency notch with its sound, as the
         // emergency key and the controller's emergency line give it.
         if (m && holdsHandle(*m)) {
+            if (ps.pads.performed) {
+                ps.pads.performed(ps, PadAction{PadAction::Kind::Unplugged});
+            }
             emergencyBrake(ps);
             message = std::string(PadUnpluggedText) + "\n" + it->info.name;
         }

@@ -23,6 +23,7 @@ struct PadAction {
         WheelDown, // WheelD, towards power
         ReverserForward,
         ReverserBack,
+        Unplugged, // the controller holding the handle went away: the emergency brake
     };
     Kind kind = Kind::None;
     int value = 0;

@@ -61,6 +61,7 @@ constexpr KindName KindNames[] = {
     {DriveInput::Kind::WheelDown, "wheeldown"},
     {DriveInput::Kind::Serial, "serial"},
     {DriveInput::Kind::SerialLost, "seriallost"},
+    {DriveInput::Kind::PadLost, "padlost"},
     {DriveInput::Kind::MasconLine, "mascon"},
     {DriveInput::Kind::Menu, "menu"},
     {DriveInput::Kind::HideHelp, "hidehelp"},
@@ -230,6 +231,7 @@ void applyDriveInput(ProgramState& ps, const DriveInput& input) {
         masconLine(ps, input.code);
         break;
     case DriveInput::Kind::SerialLost:
+    case DriveInput::Kind::PadLost:
         emergencyBrake(ps);
         break;
     case DriveInput::Kind::Menu:

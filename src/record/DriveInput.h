@@ -27,6 +27,7 @@ struct DriveInput {
         Shown,      // the video display presented frame `code`
         SerialLost, // the serial controller went away: the emergency brake, as for a game
                     // controller
+        PadLost,    // the game controller holding the handle went away: the emergency brake
         Close,      // the driving window's closing
     };
     Kind kind = Kind::Start;

@@ -132,7 +132,11 @@ TEST_F(GamePadTest, UnpluggingTheControllerInUseBrakesAndSaysSo) {
     axis(OneHandle, OneHandleAxis, sdlAxisValue(0xCE)); // P3
     ASSERT_EQ(linePosition(ps.train), "P3");
     silence();
+    std::vector<PadAction> told; // what the drive recorder hears
+    ps.pads.performed = [&](ProgramState&, const PadAction& a) { told.push_back(a); };
     const std::string message = remove(OneHandle);
+    ps.pads.performed = nullptr;
+    EXPECT_EQ(told, std::vector<PadAction>{PadAction{PadAction::Kind::Unplugged}});
     EXPECT_EQ(message.rfind(PadUnpluggedText, 0), 0u) << message;
     EXPECT_NE(message.find("Handle"), std::string::npos);
     // The train's own emergency notch, whatever its brake positions: it really brakes.

@@ -31,6 +31,7 @@ TEST(DriveInputTest, EveryKindRoundTripsThroughItsRecordLine) {
     add(K::Serial).text = std::string("\x02#\n\r\0 \x93\xfa", 8);
     add(K::MasconLine).code = 17;
     add(K::SerialLost);
+    add(K::PadLost);
     add(K::Menu).text = "Sta12";
     add(K::HideHelp);
     add(K::HideValues);

@@ -47,6 +47,9 @@ void recordPadAction(ProgramState& ps, const PadAction& a) {
     case K::WheelDown:
         input = {.kind = DriveInput::Kind::WheelDown};
         break;
+    case K::Unplugged:
+        input = {.kind = DriveInput::Kind::PadLost};
+        break;
     default:
         return;
     }
