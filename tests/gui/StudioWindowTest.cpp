@@ -8,6 +8,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QRegularExpression>
+#include <QStatusBar>
 
 #include <cstdio>
 #include <fstream>
@@ -141,6 +143,15 @@ TEST_F(StudioWindowTest, SavingKeepsTheOldFileAndAFindingGoesToItsEntry) {
         }
     }
     ASSERT_GE(row, 0) << "no finding on the speed limit";
+    // The status line counts the findings listed, "1 error" and "1 warning" in the singular.
+    const QString status = w.statusBar()->currentMessage();
+    const QRegularExpressionMatch counts =
+        QRegularExpression(QStringLiteral("^Checked: (\\d+) error(s?), (\\d+) warning(s?)$"))
+            .match(status);
+    ASSERT_TRUE(counts.hasMatch()) << status.toStdString();
+    EXPECT_EQ(counts.captured(1).toInt() + counts.captured(3).toInt(), w.findingsList()->count());
+    EXPECT_EQ(counts.captured(2).isEmpty(), counts.captured(1) == QStringLiteral("1"));
+    EXPECT_EQ(counts.captured(4).isEmpty(), counts.captured(3) == QStringLiteral("1"));
     w.goToFrame(0);
     Q_EMIT w.findingsList()->itemClicked(w.findingsList()->item(row));
     EXPECT_EQ(w.timeline()->selectedLane(), laneOfList(RouteList::SpeedLimit));

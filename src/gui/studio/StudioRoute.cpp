@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <system_error>
 
+#include "checker/Report.h"
 #include "common/DataError.h"
 #include "gui/studio/StudioFrameSource.h"
 #include "gui/studio/StudioInspector.h"
@@ -351,10 +352,8 @@ void StudioWindow::findingsArrived(unsigned request, std::vector<StudioFinding> 
         return; // a newer check is on its way
     }
     findings_->clear();
-    int errors = 0;
     for (const StudioFinding& f : findings) {
         const bool error = f.finding.severity == Severity::Error;
-        errors += error ? 1 : 0;
         auto* item =
             new QListWidgetItem(style()->standardIcon(error ? QStyle::SP_MessageBoxCritical
                                                             : QStyle::SP_MessageBoxWarning),
@@ -373,9 +372,13 @@ void StudioWindow::findingsArrived(unsigned request, std::vector<StudioFinding> 
                                 QStringLiteral("The route checker finds nothing."), findings_);
         item->setData(Qt::UserRole, -1);
     }
-    statusBar()->showMessage(QStringLiteral("Checked: %1 errors, %2 warnings")
-                                 .arg(errors)
-                                 .arg(static_cast<int>(findings.size()) - errors));
+    // The checker's own summary, so the studio and --check word the counts alike.
+    std::vector<Finding> all;
+    all.reserve(findings.size());
+    for (const StudioFinding& f : findings) {
+        all.push_back(f.finding);
+    }
+    statusBar()->showMessage(QStringLiteral("Checked: ") + q(findingsSummary(all)));
 }
 
 void StudioWindow::findingClicked(int row) {
