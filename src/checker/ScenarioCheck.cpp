@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <memory>
+#include <new>
 #include <optional>
 
 #include "checker/Report.h"
@@ -18,8 +19,8 @@ namespace {
 
 // Reads one data file in collect mode with `read`; a file that cannot be found is logged like
 // any other error of the preparation. Keeps the file for the checks on value lines.
-void readCollecting(ProgramState& ps, CheckedFile& file,
-                    const std::function<void(TextReader&)>& read) {
+void readCollectingFile(ProgramState& ps, CheckedFile& file,
+                        const std::function<void(TextReader&)>& read) {
     std::optional<TextReader> text;
     try {
         text.emplace(openDataFile(ps, file.name));
@@ -40,6 +41,18 @@ void readCollecting(ProgramState& ps, CheckedFile& file,
         if (!repeat) {
             file.log.errors.push_back(e);
         }
+    }
+}
+
+// The same; a file too large for the memory left is a finding of its own, and the check goes
+// on with the next file.
+void readCollecting(ProgramState& ps, CheckedFile& file,
+                    const std::function<void(TextReader&)>& read) {
+    try {
+        readCollectingFile(ps, file, read);
+    } catch (const std::bad_alloc&) {
+        file.text.reset();
+        file.log.errors.emplace_back("there is not enough memory to read the file", file.name, 0);
     }
 }
 

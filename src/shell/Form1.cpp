@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <memory>
 #include <mutex>
+#include <new>
 
 #include "common/DataError.h"
 #include "common/IntMath.h"
@@ -63,6 +64,13 @@ bool TForm1::FormCreate() {
             ps_.host->errorBox(e.report());
         }
         return false;
+    } catch (const std::bad_alloc&) {
+        // A data file too large for the memory there is: say which, not the bare exception.
+        if (ps_.host) {
+            ps_.host->errorBox("There is not enough memory to read " + reading_ + " (in " +
+                               ps_.dataDir + ")");
+        }
+        return false;
     } catch (const std::exception& e) {
         if (ps_.host) {
             ps_.host->errorBox(e.what());
@@ -88,15 +96,21 @@ void TForm1::prepare() {
     ps.refusedFiles.clear();
 
     status(ps, "設定ファイルを読み込んでいます");
+    reading_ = "mascon.txt";
     readMasconFile(ps);
+    reading_ = display(ps, t.TrainPrefix + "_line.txt");
     readRouteFile(ps);
     buildStationMenu(ps);
+    reading_ = "string.txt";
     readStringFile(ps);
+    reading_ = display(ps, t.TrainPrefix + "_train.txt");
     readTrainFile(ps);
 
     status(ps, "運転台を描画しています");
+    reading_ = "the cab's pictures";
     buildCab(ps);
 
+    reading_ = "the route video";
     if (ps.video) {
         // Without a video the area shows the empty FrameBitmap, not the picture an earlier
         // drive left on the surface; the user is told once which file it was.
@@ -121,6 +135,7 @@ void TForm1::prepare() {
     t.FrameIndex = ps.route.StartPos;
 
     clearAtStation(ps);
+    reading_ = "the sounds";
     loadSoundBank(ps); // shows "DirectSoundオブジェクトを作成しています", "Soundを読み込んでいます"
 
     // The train stands in emergency braking with a full brake cylinder.

@@ -48,6 +48,8 @@ private:
     ProgramState& ps_;
     StepTimers& timers_;
     bool prepared_ = false;
+    // What the preparation is reading, named when it runs out of memory.
+    std::string reading_;
     bool closed_ = false;
 };
 

@@ -219,6 +219,47 @@ TEST_F(CheckerFixture, AFileOfManyShortLinesIsCheckedInMemoryNearItsSize) {
     EXPECT_LT(usage.ru_maxrss, 250 * 1024) << "peak kB of the check";
 }
 
+// A data file too large for the memory left is a finding that names it, and the check goes on
+// with the other files; run in a child process whose address space is limited to a little
+// more than it uses.
+TEST_F(CheckerFixture, AFileTooLargeForTheMemoryLeftIsAFindingOfItsOwn) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer's shadow memory needs an unlimited address space";
+#endif
+    std::ostringstream route;
+    for (const std::string& l : cleanRoute()) {
+        route << l << "\r\n";
+    }
+    route << std::string(48u << 20, '\n');
+    writeBytes("t1_line.txt", route.str());
+    write("t1_train.txt", cleanTrain());
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        std::ifstream status("/proc/self/status");
+        std::string line;
+        rlim_t used = 0;
+        while (std::getline(status, line)) {
+            if (line.rfind("VmSize:", 0) == 0) {
+                used = static_cast<rlim_t>(std::stoull(line.substr(7))) * 1024;
+            }
+        }
+        const rlimit limit{used + (24u << 20), RLIM_INFINITY};
+        if (used == 0 || setrlimit(RLIMIT_AS, &limit) != 0) {
+            _exit(2);
+        }
+        const std::vector<Finding> findings = check({"t1"});
+        const bool named = findings.size() == 1 && findings[0].file == "t1_line.txt" &&
+                           findings[0].id == std::string("read") &&
+                           findings[0].text == "there is not enough memory to read the file";
+        _exit(named ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
 // A list whose "#" line is missing runs to the end of the file: a text list then fills with
 // empty entries to its capacity, a number list fails on the first empty line, an image list on
 // the first empty name. Each is reported once, as the preparation reports it, and the reading

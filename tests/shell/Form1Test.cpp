@@ -2,8 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cstdint>
 #include <fstream>
+#include <iostream>
 #include <iterator>
 
 #include "audio/SimulatedChannels.h"
@@ -190,6 +195,49 @@ TEST_F(Form1Test, StartTwiceStartsEachStepOnce) {
     EXPECT_EQ(timers.fastStarts, 1);
     EXPECT_EQ(timers.slowStarts, 1);
     EXPECT_EQ(ps.train.WaitingForStart, 0);
+}
+
+// A data file larger than the memory left ends the preparation with a box that names the file,
+// not with the bare name of the exception. The preparation runs in a child process whose
+// address space is limited to a little more than it uses.
+TEST_F(Form1Test, ADataFileTooLargeForTheMemoryLeftIsNamed) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer's shadow memory needs an unlimited address space";
+#endif
+    Scenario{}.write(dir.path());
+    std::ofstream(dir.path() / "789_line.txt", std::ios::binary | std::ios::app)
+        << std::string(48u << 20, '\n');
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        std::ifstream status("/proc/self/status");
+        std::string line;
+        rlim_t used = 0;
+        while (std::getline(status, line)) {
+            if (line.rfind("VmSize:", 0) == 0) {
+                used = static_cast<rlim_t>(std::stoull(line.substr(7))) * 1024;
+            }
+        }
+        const rlimit limit{used + (24u << 20), RLIM_INFINITY};
+        if (used == 0 || setrlimit(RLIMIT_AS, &limit) != 0) {
+            _exit(2);
+        }
+        TForm1 form(ps, timers);
+        const bool prepared = form.FormCreate();
+        const std::string expected =
+            "There is not enough memory to read 789_line.txt (in " + ps.dataDir + ")";
+        const bool named = host.errors.size() == 1 && host.errors[0] == expected;
+        if (!named) {
+            for (const std::string& e : host.errors) {
+                std::cerr << "box: " << e << "\n";
+            }
+        }
+        _exit(!prepared && named ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 TEST_F(Form1Test, ClosingBeforeStartReleasesEverythingWithoutError) {
