@@ -1,8 +1,6 @@
 #include "studio/RouteDocument.h"
 
 #include <algorithm>
-#include <fstream>
-#include <iterator>
 #include <limits>
 #include <map>
 
@@ -10,6 +8,7 @@
 #include "data/ReadLog.h"
 #include "data/SectionFile.h"
 #include "data/TextFile.h"
+#include "platform/RegularFile.h"
 #include "studio/EntryText.h"
 
 namespace evo {
@@ -317,13 +316,12 @@ RouteDocument RouteDocument::fromBytes(std::string bytes, std::string fileName) 
 }
 
 RouteDocument RouteDocument::load(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        throw DataError("Cannot open the route file", file.string(), 0);
-    }
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) {
-        throw DataError("Cannot read the route file", file.string(), 0);
+    // Only a regular file, and no larger than the program reads as a data file: a huge one is
+    // refused by its name before it fills the memory.
+    std::string bytes;
+    std::string why;
+    if (!readRegularFile(file.string(), TextReader::MaxFileBytes, bytes, why)) {
+        throw DataError("Cannot read the route file: " + why, file.string(), 0);
     }
     return fromBytes(std::move(bytes), file.string());
 }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -97,6 +99,23 @@ TEST(RouteRoundTrip, ShippedFilesSaveByteForByte) {
     EXPECT_GE(demoFiles, 2);
 #endif
     EXPECT_GT(read, 10);
+}
+
+// A route file larger than any data file is refused by its name before it is read whole (the
+// file here is sparse: its size costs no disk).
+TEST(RouteRoundTrip, AHugeRouteFileIsRefusedByItsName) {
+    const fs::path file =
+        fs::temp_directory_path() / ("evo_huge_line_" + std::to_string(::getpid()) + ".txt");
+    std::ofstream(file, std::ios::binary) << "[LineName]\r\nHuge\r\n";
+    fs::resize_file(file, (1ull << 30) + 1);
+    try {
+        (void)RouteDocument::load(file);
+        ADD_FAILURE() << "a 1 GiB route file was loaded";
+    } catch (const DataError& e) {
+        EXPECT_EQ(e.file(), file.string());
+        EXPECT_NE(e.text().find("larger than 64 MiB"), std::string::npos) << e.text();
+    }
+    fs::remove(file);
 }
 
 TEST(RouteRoundTrip, DemoListsReadAsTheProgramReadsThem) {
