@@ -37,6 +37,17 @@ void linkOrCopy(const fs::path& from, const fs::path& to) {
     }
 }
 
+// A copy of its own: the text files are the ones a user edits, often in an editor that writes
+// in place, which would change the demo's file through a hard link.
+void copyOwn(const fs::path& from, const fs::path& to) {
+    std::error_code ec;
+    fs::copy_file(from, to, fs::copy_options::overwrite_existing, ec);
+    if (ec) {
+        throw SaveError("cannot copy " + from.string() + " to " + to.string() + ": " +
+                        ec.message());
+    }
+}
+
 void mirrorFolder(const fs::path& from, const fs::path& to) {
     std::error_code ec;
     fs::create_directories(to, ec);
@@ -91,10 +102,10 @@ void makeRouteFolder(const NewRouteRequest& r) {
     if (ec) {
         throw SaveError("cannot make the folder " + r.folder.string() + ": " + ec.message());
     }
-    linkOrCopy(r.demoFolder / (r.demoPrefix + "_train.txt"), r.folder / (r.prefix + "_train.txt"));
+    copyOwn(r.demoFolder / (r.demoPrefix + "_train.txt"), r.folder / (r.prefix + "_train.txt"));
     for (const char* name : SharedFiles) {
         if (fs::is_regular_file(r.demoFolder / name, ec)) {
-            linkOrCopy(r.demoFolder / name, r.folder / name);
+            copyOwn(r.demoFolder / name, r.folder / name);
         }
     }
     for (const char* name : SharedFolders) {

@@ -70,6 +70,19 @@ TEST_F(NewRouteTest, TheFolderHoldsTheDemosTrainAndFilesAndARouteWithTwoStations
     EXPECT_GT(doc.count(RouteList::SignImageList), 0);
 }
 
+// The text files are the folder's own: an editor that writes in place changes only them, even
+// where the demo lies on the same file system (pictures and sounds may be shared links).
+TEST_F(NewRouteTest, EditingTheNewFoldersTextFilesLeavesTheDemosAlone) {
+    request.folder = fs::path(EVO_BINARY_DIR) / "newroute-own-files";
+    fs::remove_all(request.folder);
+    makeRouteFolder(request);
+    // Checked by the link count, not by writing, so that a fault never changes the demo.
+    for (const char* name : {"mine_train.txt", "mascon.txt", "string.txt", "operation.txt"}) {
+        EXPECT_EQ(fs::hard_link_count(request.folder / name), 1u) << name;
+    }
+    fs::remove_all(request.folder);
+}
+
 TEST_F(NewRouteTest, TheVideoIsAFileOfTheFolderNeverALinkOut) {
     makeRouteFolder(request);
     const fs::path video = demo / "video" / "789.avi";
