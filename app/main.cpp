@@ -1,3 +1,4 @@
+#include <charconv>
 #include <filesystem>
 #include <iostream>
 #include <system_error>
@@ -35,6 +36,19 @@ int main(int argc, char** argv) {
         std::cout << evo::programVersion() << "\n";
         return 0;
     }
+    // The remote cab's port, for the window program and the headless runner alike: digits only
+    // ("--remote=abc" or "--remote=0x10" are no port), 1 to 65535; the headless runner also
+    // takes 0, any free port.
+    int remotePort = 0;
+    if (const std::string port = line.value("--remote"); !port.empty()) {
+        const int lowest = line.has("--headless") ? 0 : 1;
+        const auto [end, ec] = std::from_chars(port.data(), port.data() + port.size(), remotePort);
+        if (ec != std::errc() || end != port.data() + port.size() || remotePort < lowest ||
+            remotePort > 65535) {
+            return badCommandLine("--remote " + port + ": a port is " + std::to_string(lowest) +
+                                  " to 65535");
+        }
+    }
     if (line.has("--convert-video")) {
         if (line.has("--headless") || line.has("--check")) {
             return badCommandLine("--convert-video goes alone");
@@ -69,11 +83,8 @@ int main(int argc, char** argv) {
     evo::GuiOptions options;
     options.verbose = line.has("--verbose");
     options.remote = line.has("--remote");
-    if (const std::string port = line.value("--remote"); !port.empty()) {
-        options.remotePort = port.size() <= 5 ? std::stoi(port) : 65536;
-        if (options.remotePort < 1 || options.remotePort > 65535) {
-            return badCommandLine("--remote " + port + ": a port is 1 to 65535");
-        }
+    if (remotePort != 0) {
+        options.remotePort = remotePort;
     }
     if (line.has("--studio")) {
         if (line.operands.size() > 1) {

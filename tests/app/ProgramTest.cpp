@@ -72,6 +72,12 @@ TEST(Program, ABadCommandLinePrintsTheUsageOnStderrAndEndsWith2) {
         {"a b", "evoruvozu: give one scenario folder"},
         {"--headless --train 789 extra", "evoruvozu: unexpected argument 'extra'"},
         {"--headless", "evoruvozu: --headless needs --train PREFIX"},
+        {"--remote=abc", "evoruvozu: --remote abc: a port is 1 to 65535"},
+        {"--remote=0x10", "evoruvozu: --remote 0x10: a port is 1 to 65535"},
+        {"--remote=99999999999999999999", "evoruvozu: --remote 99999999999999999999: a port"},
+        {"--remote=0", "evoruvozu: --remote 0: a port is 1 to 65535"},
+        {"--headless --train 789 --remote=abc", "evoruvozu: --remote abc: a port is 0 to 65535"},
+        {"--headless --train 789 --remote=-1", "evoruvozu: --remote -1: a port is 0 to 65535"},
     };
     for (const auto& c : cases) {
         const ProgramRun run = runProgram(c.args);
