@@ -8,51 +8,16 @@
 #include "CommandLine.h"
 #include "ProgramOptions.h"
 #include "TerminalText.h"
-#include "audio/WaveProbe.h"
 #include "checker/Report.h"
 #include "checker/ScenarioCheck.h"
-#include "gui/ImageFile.h"
+#include "gui/CheckerMedia.h"
 #include "media/FFmpegVideoReader.h"
-#include "media/JpegFile.h"
-#include "media/TextCodec.h"
-#include "platform/FileProbe.h"
 #include "platform/Host.h"
 #include "shell/ScenarioFolder.h"
 
 namespace evo {
 
 namespace {
-
-// Pictures through the program's image reader and texts converted as the windows show them;
-// the checker shows no box.
-class CheckHost : public Host {
-public:
-    void errorBox(const std::string&) override {}
-    void messageBox(const std::string&) override {}
-    void status(const std::string&) override {}
-    void terminate() override {}
-    bool loadImage(const std::string& path, Image& out) override {
-        return loadImageFile(path, out);
-    }
-    std::string toDisplay(std::string_view sjis) const override { return cp932ToUtf8(sjis); }
-};
-
-class CheckProbe : public FileProbe {
-public:
-    bool wave(const std::string& path, WaveFormat& out) override {
-        return probeWaveFile(path, out);
-    }
-    bool jpeg(const std::string& path, int& width, int& height) override {
-        Image image;
-        std::string error;
-        if (!loadJpegFile(path, image, error) || image.empty()) {
-            return false;
-        }
-        width = image.width;
-        height = image.height;
-        return true;
-    }
-};
 
 bool plainPrefix(const std::string& prefix) {
     if (prefix.empty()) {
@@ -109,8 +74,8 @@ int runCheck(const CommandLine& line) {
         }
     }
 
-    CheckHost host;
-    CheckProbe probe;
+    CheckerHost host;
+    CheckerProbe probe;
     CheckMedia media;
     media.host = &host;
     media.probe = &probe;

@@ -4,7 +4,6 @@
 
 #include <memory>
 
-#include "audio/WaveProbe.h"
 #include "checker/ScenarioCheck.h"
 #include "common/DataError.h"
 #include "common/Form1Model.h"
@@ -12,11 +11,8 @@
 #include "data/ReadLog.h"
 #include "data/RouteReader.h"
 #include "data/TextFile.h"
-#include "gui/ImageFile.h"
+#include "gui/CheckerMedia.h"
 #include "media/FFmpegVideoReader.h"
-#include "media/JpegFile.h"
-#include "media/TextCodec.h"
-#include "platform/FileProbe.h"
 #include "platform/Host.h"
 #include "studio/RouteEntry.h"
 
@@ -24,42 +20,11 @@ namespace evo {
 
 namespace {
 
-// Pictures through the program's image reader, texts converted as the windows show them; the
-// checker shows no box.
-class QuietHost : public Host {
-public:
-    void errorBox(const std::string&) override {}
-    void messageBox(const std::string&) override {}
-    void status(const std::string&) override {}
-    void terminate() override {}
-    bool loadImage(const std::string& path, Image& out) override {
-        return loadImageFile(path, out);
-    }
-    std::string toDisplay(std::string_view sjis) const override { return cp932ToUtf8(sjis); }
-};
-
-class MediaProbe : public FileProbe {
-public:
-    bool wave(const std::string& path, WaveFormat& out) override {
-        return probeWaveFile(path, out);
-    }
-    bool jpeg(const std::string& path, int& width, int& height) override {
-        Image image;
-        std::string error;
-        if (!loadJpegFile(path, image, error) || image.empty()) {
-            return false;
-        }
-        width = image.width;
-        height = image.height;
-        return true;
-    }
-};
-
 // Where each entry of the route file stands, as the program's reader met it: the route is read
 // again in collect mode and every finding of its file is given the entry whose lines hold it.
 void placeFindings(const std::string& folder, const std::string& prefix,
                    std::vector<StudioFinding>& findings) {
-    QuietHost host;
+    CheckerHost host;
     ProgramState ps;
     ps.dataDir = folder;
     ps.host = &host;
@@ -134,8 +99,8 @@ bool StudioChecker::busy() const {
 
 std::vector<StudioFinding> StudioChecker::checkNow(const std::string& folder,
                                                    const std::string& prefix) {
-    QuietHost host;
-    MediaProbe probe;
+    CheckerHost host;
+    CheckerProbe probe;
     CheckMedia media;
     media.host = &host;
     media.probe = &probe;
