@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <iostream>
+#include <mutex>
 
 #include "common/ProgramState.h"
 #include "media/TextCodec.h"
@@ -68,7 +69,9 @@ int runRemoteDrive(const CommandLine& line, ProgramState& ps, HeadlessRunner& ru
     options.port = static_cast<quint16>(saved.port);
     options.token = saved.token;
     options.readOnly = saved.readOnly;
-    options.allowOthers = saved.allowOthers;
+    // A run from the command line listens on this computer alone, as its help says; the
+    // window's box allows other devices for the window program only.
+    options.allowOthers = false;
     options.panelDir = findPanelDir(QCoreApplication::applicationDirPath());
     const std::string port = line.value("--remote");
     if (!port.empty()) {
@@ -88,12 +91,30 @@ int runRemoteDrive(const CommandLine& line, ProgramState& ps, HeadlessRunner& ru
     }
     std::cerr << "remote cab: " << server.panelUrl().toStdString() << std::endl;
 
+    // The panel tells a live drive from a closed one.
+    int shownOpen = -1;
+    auto showDrive = [&] {
+        const bool open = runner.form() && !runner.form()->closed();
+        if (static_cast<int>(open) == shownOpen) {
+            return;
+        }
+        shownOpen = open;
+        std::string train;
+        if (open) {
+            std::lock_guard<std::mutex> guard(ps.lock);
+            train = ps.train.TrainPrefix;
+        }
+        server.setDrive(open, train);
+    };
+    showDrive();
+
     bool done = false;
     server.setExecutor([&](const ScriptCommand& cmd) -> std::string {
         std::string why = refusal(ps, runner, cmd);
         if (why.empty() && !runner.execute(cmd)) {
             done = true; // the program was ended or an output failed
         }
+        showDrive(); // a `close` shows at once
         return why;
     });
 
@@ -151,6 +172,7 @@ int runRemoteDrive(const CommandLine& line, ProgramState& ps, HeadlessRunner& ru
             }
             ++next;
         }
+        showDrive();
         if (done) {
             QCoreApplication::quit();
         }

@@ -113,13 +113,36 @@ function render() {
   const slider = document.getElementById("handle");
   if (!slider.matches(":active")) slider.value = String(pos);
   if (state.Caption) document.title = state.Caption;
+  showDrive();
 }
 
+// A finished drive is not shown as live: the gauges dim and the panel says that no drive
+// runs (a program without the field always has one).
+function driving() {
+  return state.DriveRunning !== false;
+}
+
+function showDrive() {
+  const on = driving();
+  document.body.classList.toggle("no-drive", !on);
+  document.getElementById("no-drive").hidden = on;
+  const link = document.getElementById("link");
+  if (link.classList.contains("on") || link.classList.contains("idle")) {
+    link.className = "link " + (on ? "on" : "idle");
+    link.title = on ? `connected: ${state.DriveTrain || ""}`.trim() : "connected: no drive";
+  }
+  const off = !linked || !on || state.readOnly === true;
+  for (const b of document.querySelectorAll("button, input")) b.disabled = off;
+}
+
+let linked = false;
 function setLink(on, text) {
+  linked = on;
   const link = document.getElementById("link");
   link.className = "link " + (on ? "on" : "off");
+  link.title = on ? "connected" : "not connected";
   document.getElementById("status").textContent = text || "";
-  for (const b of document.querySelectorAll("button")) b.disabled = !on || state.readOnly === true;
+  showDrive();
 }
 
 function connect() {

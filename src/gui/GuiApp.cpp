@@ -225,6 +225,9 @@ int runGui(const char* argv0, const GuiOptions& options) {
             if (options.remotePort >= 0) {
                 saved.port = options.remotePort;
             }
+            // Started from the command line it listens on this computer alone, as the help
+            // says; the box's "allow other devices" applies when the box turns it on.
+            saved.allowOthers = false;
             std::string error;
             if (!startRemoteCab(remote, saved, error)) {
                 std::cerr << "evoruvozu: remote cab: " << error << "\n";

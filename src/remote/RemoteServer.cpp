@@ -122,6 +122,7 @@ struct RemoteServer::Client {
 
 RemoteServer::RemoteServer(ProgramState& ps, QObject* parent)
     : QObject(parent), ps_(ps), http_(std::make_unique<Client>()) {
+    setDrive(false, {});
     later_.setSingleShot(true);
     connect(&later_, &QTimer::timeout, this, [this] { sendNow(); });
 }
@@ -227,9 +228,32 @@ bool RemoteServer::tokenMatches(const QString& given) const {
     return sameSecret(given.toUtf8(), QByteArray::fromStdString(options_.token));
 }
 
+void RemoteServer::setDrive(bool running, const std::string& train) {
+    const QByteArray fields =
+        compact(QJsonObject{{"DriveRunning", running},
+                            {"DriveTrain", running ? QString::fromStdString(train) : QString()}});
+    std::string text = "," + fields.mid(1, fields.size() - 2).toStdString();
+    if (text == driveFields_) {
+        return;
+    }
+    driveRunning_ = running;
+    driveFields_ = std::move(text);
+    sendNow();
+}
+
+// The state line with the drive's fields added after its own.
 std::string RemoteServer::snapshot() const {
-    std::lock_guard<std::mutex> guard(ps_.lock);
-    return stateSnapshotJson(ps_);
+    std::string line;
+    {
+        std::lock_guard<std::mutex> guard(ps_.lock);
+        line = stateSnapshotJson(ps_);
+    }
+    if (!line.empty() && line.back() == '}') {
+        line.pop_back();
+        line += driveFields_;
+        line += '}';
+    }
+    return line;
 }
 
 void RemoteServer::keep(std::string line) {
@@ -264,12 +288,7 @@ void RemoteServer::handle(const QHttpServerRequest& request, QHttpServerResponde
             reply(responder, Status::MethodNotAllowed);
             return;
         }
-        std::string line;
-        {
-            std::lock_guard<std::mutex> guard(ps_.lock);
-            line = stateSnapshotJson(ps_);
-        }
-        reply(responder, Status::Ok, "application/json", QByteArray::fromStdString(line));
+        reply(responder, Status::Ok, "application/json", QByteArray::fromStdString(snapshot()));
         return;
     }
     if (path == QLatin1String("/api/command")) {

@@ -71,6 +71,11 @@ public:
     void setExecutor(Execute execute) { execute_ = std::move(execute); }
     // Turns a serial command's typed text into the controller's bytes (Shift-JIS).
     void setTextCodec(ToSjis toSjis) { toSjis_ = std::move(toSjis); }
+    // Whether a drive is running and its train's prefix; the served state carries them as
+    // DriveRunning and DriveTrain ("" without a drive), so that a panel can tell a finished
+    // drive from a live one. A change reaches the streams at once.
+    void setDrive(bool running, const std::string& train);
+    bool driveRunning() const { return driveRunning_; }
     // Sends the fields changed since the last message to every stream (after a slow step); at
     // most one message every MinStreamMillis, the later ones joined into one.
     void publish();
@@ -109,6 +114,8 @@ private:
     std::vector<JsonField> lastFields_; // its fields, in lastLine_
     QElapsedTimer sinceSent_;           // since that message
     QTimer later_;                      // a message held back by the rate limit
+    bool driveRunning_ = false;
+    std::string driveFields_; // ,"DriveRunning":…,"DriveTrain":… for the state
 };
 
 } // namespace evo

@@ -104,6 +104,7 @@ class RemotePanel(unittest.TestCase):
         # The cab's own texts, as the cab shows them.
         self.wait(lambda: self.text("caption") == self.api_state()["Caption"])
         self.assertIn("789", self.text("caption"))
+        self.assertFalse(d.find_element(By.ID, "no-drive").is_displayed())
         self.assertEqual(self.text("next-station"), self.api_state()["Label4"])
 
         # The scripted drive: neutral, then two power notches once the doors closed.
@@ -144,6 +145,19 @@ class RemotePanel(unittest.TestCase):
                   self.api_state()["BrakeNotch"] < -7, 3)
         self.wait(lambda: "eb" in d.find_element(By.CSS_SELECTOR, '#notch-scale li.on')
                   .get_attribute("class"), 3)
+
+        # The drive ends: the panel says that no drive runs, dims the cab and takes no command.
+        request = urllib.request.Request(
+            self.base + "/api/command?token=" + self.token, data=b'{"command": "close"}',
+            headers={"Content-Type": "application/json"})
+        with urllib.request.urlopen(request) as r:
+            self.assertEqual(json.load(r), {"ok": True})
+        self.wait(lambda: d.find_element(By.ID, "no-drive").is_displayed(), 3)
+        self.assertFalse(self.api_state()["DriveRunning"])
+        self.assertIn("idle", d.find_element(By.ID, "link").get_attribute("class"))
+        self.assertFalse(d.find_element(By.ID, "power-step").is_enabled())
+        self.shot("phone-no-drive", PHONE, False)
+        self.shot("desktop-no-drive-dark", DESKTOP, True)
 
     def test_wrong_token_gets_nothing(self):
         for url in (self.base + "/?token=0123456789abcdef0123456789abcdef", self.base + "/"):

@@ -45,7 +45,9 @@ TEST_F(RemoteCabWindowTest, CommandsAreRecordedAsTheInputsTheyName) {
     std::string path;
     {
         DrivingWindow window(*ps, host, nullptr, nullptr, &archive);
+        EXPECT_FALSE(remote.driveRunning());
         window.setRemote(&remote);
+        EXPECT_TRUE(remote.driveRunning()); // the panel shows a live drive
         path = window.recording()->path().toStdString();
         window.show();
         const std::pair<const char*, const char*> commands[] = {
@@ -61,6 +63,7 @@ TEST_F(RemoteCabWindowTest, CommandsAreRecordedAsTheInputsTheyName) {
         EXPECT_NE(window.remoteCommand(command("pad", "add 045E:028E")), "");
         EXPECT_EQ(window.remoteCommand(command("close", "")), "");
         EXPECT_FALSE(window.isVisible());
+        EXPECT_FALSE(remote.driveRunning()); // and no drive once the window closed
         EXPECT_EQ(window.remoteCommand(command("char", "8")), "the driving window is closed");
     }
     const std::string record = readWholeFile(path);

@@ -12,6 +12,7 @@
 #include <QNetworkRequest>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QWebSocket>
@@ -349,6 +350,67 @@ TEST(RemoteInterface, ReadOnlyRefusesCommandsAndAScriptRunsAtRealTime) {
         QJsonDocument::fromJson(program.process.readAllStandardOutput().trimmed()).object();
     EXPECT_EQ(last.value("PowerNotch").toInt(), 1);
     EXPECT_TRUE(waitFor([&] { return stream.closed; }));
+}
+
+// A drive that ended is not shown as live: the served state says whether a drive runs and
+// whose train it is, the stream carries the change when the window closes, and the headless
+// runner's own state line is as it was.
+TEST(RemoteInterface, AClosedDriveIsServedAsNoDrive) {
+    QTemporaryDir dir;
+    const QString script = dir.path() + "/drive.txt";
+    {
+        QFile f(script);
+        f.open(QIODevice::WriteOnly);
+        f.write("start\nchar f\nchar 5\nchar 8\nrun 600ms\nclose\nrun 1500ms\nstate\n");
+    }
+    RemoteProgram program({QStringLiteral("--script"), script});
+    ASSERT_FALSE(program.base.isEmpty()) << program.err.toStdString();
+    Stream stream(program.ws(program.token));
+    ASSERT_TRUE(waitFor([&] { return !stream.messages.empty(); }))
+        << program.stderrText().toStdString();
+    const QJsonObject hello = stream.messages.front().value("state").toObject();
+    EXPECT_EQ(hello.value("DriveRunning"), true);
+    EXPECT_EQ(hello.value("DriveTrain").toString(), "789");
+
+    ASSERT_TRUE(waitFor([&] { return stream.field("DriveRunning") == false; }, 5000))
+        << program.stderrText().toStdString();
+    EXPECT_EQ(stream.field("DriveTrain").toString(), "");
+    const HttpReply state = http(program.base + "/api/state?token=" + program.token);
+    ASSERT_EQ(state.status, 200);
+    const QJsonObject fields = QJsonDocument::fromJson(state.body).object();
+    EXPECT_EQ(fields.value("DriveRunning"), false);
+    EXPECT_EQ(fields.value("DriveTrain").toString(), "");
+    EXPECT_TRUE(fields.contains("Speed")); // the last drive's readings stay, marked as ended
+    EXPECT_EQ(stream.command({{"command", "char"}, {"arg", "8"}}).value("code").toInt(), 409);
+
+    ASSERT_TRUE(program.process.waitForFinished(10000));
+    EXPECT_EQ(program.process.exitCode(), 0) << program.stderrText().toStdString();
+    const QJsonObject line =
+        QJsonDocument::fromJson(program.process.readAllStandardOutput().trimmed()).object();
+    EXPECT_TRUE(line.contains("Speed"));
+    EXPECT_FALSE(line.contains("DriveRunning"));
+    EXPECT_FALSE(line.contains("DriveTrain"));
+}
+
+// A run started from the command line listens on 127.0.0.1 alone, as its help says, even
+// when the window's box allowed other devices: another address of this machine (127.0.0.2 is
+// one on every Linux loopback) is refused.
+TEST(RemoteInterface, ACommandLineRunListensOnLoopbackWhateverTheBoxAllows) {
+    RemoteProgram program({}, QStringLiteral("[remote]\nallowOthers=true\n"));
+    ASSERT_FALSE(program.base.isEmpty()) << program.err.toStdString();
+    const quint16 port = static_cast<quint16>(QUrl(program.base).port());
+    const auto connects = [port](const char* address) {
+        QTcpSocket socket;
+        socket.connectToHost(QHostAddress(QString::fromLatin1(address)), port);
+        waitFor([&] {
+            return socket.state() == QAbstractSocket::ConnectedState ||
+                   socket.state() == QAbstractSocket::UnconnectedState;
+        });
+        return socket.state() == QAbstractSocket::ConnectedState;
+    };
+    EXPECT_TRUE(connects("127.0.0.1"));
+    EXPECT_FALSE(connects("127.0.0.2"));
+    EXPECT_EQ(http(program.base + "/api/state?token=" + program.token).status, 200);
 }
 
 } // namespace

@@ -645,6 +645,9 @@ void DrivingWindow::closeEvent(QCloseEvent* event) {
         settings_->setWindowPosition("Form1", frameGeometry().topLeft());
     }
     form_->CloseQuery();
+    if (remote_) {
+        remote_->setDrive(false, {}); // the panel shows that no drive runs
+    }
     releaseSideWindows();
     if (recording_) {
         if (wasOpen) {

@@ -15,10 +15,19 @@ namespace evo {
 void DrivingWindow::setRemote(RemoteServer* remote) {
     if (remote_) {
         remote_->setExecutor(nullptr);
+        if (!form_->closed()) {
+            remote_->setDrive(false, {}); // a closed window said so already
+        }
     }
     remote_ = remote;
     if (remote_) {
         remote_->setExecutor([this](const ScriptCommand& cmd) { return remoteCommand(cmd); });
+        std::string train;
+        {
+            std::lock_guard<std::mutex> guard(ps_.lock);
+            train = ps_.train.TrainPrefix;
+        }
+        remote_->setDrive(!form_->closed(), train);
     }
 }
 
