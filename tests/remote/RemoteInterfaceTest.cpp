@@ -12,6 +12,7 @@
 #include <QNetworkRequest>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -49,7 +50,9 @@ struct RemoteProgram {
     QString token;
     QString err;
 
-    explicit RemoteProgram(const QStringList& extra = {}, const QString& settings = {}) {
+    // The window program instead (offscreen) when `windowArgs` is given: its arguments.
+    explicit RemoteProgram(const QStringList& extra = {}, const QString& settings = {},
+                           const QStringList& windowArgs = {}) {
         app();
         if (!settings.isEmpty()) {
             QDir(config.path()).mkpath(QStringLiteral("evoruvozu"));
@@ -59,6 +62,10 @@ struct RemoteProgram {
         }
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("XDG_CONFIG_HOME"), config.path());
+        env.insert(QStringLiteral("XDG_DATA_HOME"), config.path());
+        if (!windowArgs.isEmpty()) {
+            env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        }
         process.setProcessEnvironment(env);
         QStringList args{QStringLiteral("--headless"),
                          QStringLiteral("--data"),
@@ -68,6 +75,9 @@ struct RemoteProgram {
                          QStringLiteral("--remote"),
                          QStringLiteral("0")};
         args += extra;
+        if (!windowArgs.isEmpty()) {
+            args = windowArgs;
+        }
         process.start(QStringLiteral(EVO_BINARY_DIR "/app/evoruvozu"), args);
         static const QRegularExpression line(
             QStringLiteral("remote cab: (http://127\\.0\\.0\\.1:\\d+)/\\?token=([0-9a-f]+)\n"));
@@ -392,12 +402,9 @@ TEST(RemoteInterface, AClosedDriveIsServedAsNoDrive) {
     EXPECT_FALSE(line.contains("DriveTrain"));
 }
 
-// A run started from the command line listens on 127.0.0.1 alone, as its help says, even
-// when the window's box allowed other devices: another address of this machine (127.0.0.2 is
-// one on every Linux loopback) is refused.
-TEST(RemoteInterface, ACommandLineRunListensOnLoopbackWhateverTheBoxAllows) {
-    RemoteProgram program({}, QStringLiteral("[remote]\nallowOthers=true\n"));
-    ASSERT_FALSE(program.base.isEmpty()) << program.err.toStdString();
+// Answers on 127.0.0.1 and not on 127.0.0.2, another address of this machine on every Linux
+// loopback: a server listening on every interface would answer there too.
+void expectLoopbackOnly(RemoteProgram& program) {
     const quint16 port = static_cast<quint16>(QUrl(program.base).port());
     const auto connects = [port](const char* address) {
         QTcpSocket socket;
@@ -411,6 +418,25 @@ TEST(RemoteInterface, ACommandLineRunListensOnLoopbackWhateverTheBoxAllows) {
     EXPECT_TRUE(connects("127.0.0.1"));
     EXPECT_FALSE(connects("127.0.0.2"));
     EXPECT_EQ(http(program.base + "/api/state?token=" + program.token).status, 200);
+}
+
+// A run started from the command line listens on 127.0.0.1 alone, as its help says, even
+// when the window's box allowed other devices.
+TEST(RemoteInterface, ACommandLineRunListensOnLoopbackWhateverTheBoxAllows) {
+    const QString allowed = QStringLiteral("[remote]\nallowOthers=true\n");
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    const QString freePort = QString::number(probe.serverPort());
+    probe.close();
+    // The headless runner, and the window program started with --remote.
+    for (const QStringList& windowArgs :
+         {QStringList{}, QStringList{QStringLiteral("--remote"), freePort,
+                                     QStringLiteral(EVO_BINARY_DIR "/demo")}}) {
+        SCOPED_TRACE(windowArgs.isEmpty() ? "headless" : "window program");
+        RemoteProgram program({}, allowed, windowArgs);
+        ASSERT_FALSE(program.base.isEmpty()) << program.err.toStdString();
+        expectLoopbackOnly(program);
+    }
 }
 
 } // namespace
