@@ -2,12 +2,41 @@
 
 #include <cmath>
 #include <cstdint>
+#include <string_view>
 
 extern "C" {
 #include <libavutil/display.h>
 }
 
 namespace evo {
+
+namespace {
+
+// FFmpeg also reads files that are no video: its text-art readers turn any text into
+// pictures, and its image readers give one still picture (or a numbered series of them).
+// Neither is a cab film, so such a file is refused as a video that cannot be read.
+bool isTextOrStillPicture(const AVFormatContext* format, const AVCodecParameters* picture) {
+    switch (picture->codec_id) {
+    case AV_CODEC_ID_ANSI:
+    case AV_CODEC_ID_BINTEXT:
+    case AV_CODEC_ID_XBIN:
+    case AV_CODEC_ID_IDF:
+        return true;
+    default:
+        break;
+    }
+    const std::string_view reader = format->iformat->name;
+    for (const std::string_view text : {"tty", "bin", "xbin", "adf", "idf"}) {
+        if (reader == text) {
+            return true;
+        }
+    }
+    constexpr std::string_view pipe = "_pipe";
+    return reader == "image2" || reader == "image2pipe" ||
+           (reader.size() > pipe.size() && reader.substr(reader.size() - pipe.size()) == pipe);
+}
+
+} // namespace
 
 VideoInput::~VideoInput() {
     av_frame_free(&frame);
@@ -37,6 +66,9 @@ std::string VideoInput::open(const std::string& path, int threads) {
     if (stream < 0) {
         return stream == AVERROR_DECODER_NOT_FOUND ? "no decoder for its video in this FFmpeg build"
                                                    : "holds no video";
+    }
+    if (isTextOrStillPicture(format, format->streams[stream]->codecpar)) {
+        return "is not a video (text or a still picture)";
     }
     for (unsigned i = 0; i < format->nb_streams; ++i) {
         if (static_cast<int>(i) != stream) {

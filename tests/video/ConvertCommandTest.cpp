@@ -71,6 +71,20 @@ TEST(ConvertCommand, BadInputEndsWith2AndAnOutputThatCannotBeWrittenWith3) {
     s.frames = 5;
     ASSERT_TRUE(testavi::writeNumberedVideo(in, s));
     const std::string out = testavi::tempPath("cmd-out.avi");
+    // FFmpeg would read text as text-art pictures and a picture file as one still frame.
+    const std::string text = testavi::tempPath("route-notes.txt");
+    {
+        std::ofstream route(text, std::ios::binary);
+        route << "[LineName]\r\nTest line\r\n";
+        for (int i = 0; i < 40; ++i) {
+            route << "[Station]\r\nStop " << i << "\r\n0\r\n"
+                  << i * 900 << "\r\n"
+                  << i * 900 + 300 << "\r\n0\r\n0\r\n0\r\n0\r\n";
+        }
+        route << "#\r\n";
+    }
+    const std::string still = testavi::tempPath("cab-still.ppm");
+    std::ofstream(still, std::ios::binary) << "P6\n4 2\n255\n" << std::string(4 * 2 * 3, '\x80');
     const struct {
         std::string args;
         int status;
@@ -78,6 +92,8 @@ TEST(ConvertCommand, BadInputEndsWith2AndAnOutputThatCannotBeWrittenWith3) {
     } cases[] = {
         {"--convert-video /nonexistent/in.mp4 '" + out + "'", 2,
          "evoruvozu: /nonexistent/in.mp4: "},
+        {"--convert-video '" + text + "' '" + out + "'", 2, text + ": is not a video"},
+        {"--convert-video '" + still + "' '" + out + "'", 2, still + ": is not a video"},
         {"--convert-video '" + in + "' '" + out + "' --crop 1,2,3", 2, "give X,Y,W,H"},
         {"--convert-video '" + in + "' '" + out + "' --crop 0,0,400,200", 2, "does not lie inside"},
         {"--convert-video '" + in + "'", 2, "needs one OUT file"},

@@ -354,6 +354,18 @@ TEST(VideoPreview, TheWholePictureAtItsOwnSizeAtTheTimeAsked) {
     const VideoPreview missing = readVideoPreview("/nonexistent/cab.mp4");
     EXPECT_FALSE(missing.ok);
     EXPECT_EQ(missing.message.rfind("/nonexistent/cab.mp4: ", 0), 0u);
+
+    // Text is no video, though FFmpeg's text-art reader would draw it as pictures.
+    const std::string text = testavi::tempPath("preview-notes.txt");
+    {
+        std::ofstream route(text, std::ios::binary);
+        for (int i = 0; i < 60; ++i) {
+            route << "[Signal]\r\nSignal " << i << "\r\n" << i * 600 << "\r\n0\r\n#\r\n";
+        }
+    }
+    const VideoPreview notVideo = readVideoPreview(text);
+    EXPECT_FALSE(notVideo.ok);
+    EXPECT_EQ(notVideo.message, text + ": is not a video (text or a still picture)");
 }
 
 } // namespace
