@@ -9,6 +9,7 @@
 #include "common/DataError.h"
 #include "studio/EntryFields.h"
 #include "studio/RouteEdits.h"
+#include "studio/StopDistances.h"
 
 namespace evo {
 namespace {
@@ -66,6 +67,48 @@ TEST(RouteEdit, InsertAndRemoveUndoInOrder) {
     EXPECT_EQ(ed.document().toBytes(), Route);
     EXPECT_FALSE(ed.canUndo());
     EXPECT_EQ(ed.redoLabel(), "Add station");
+}
+
+// A station added between two stops gets, with the stop before it, the distances the film
+// speeds run between the platform middles; a passing station between them is no stop.
+TEST(RouteEdit, AnAddedStationTakesItsDistancesFromTheFilmSpeedsInOneStep) {
+    const std::string withPass = "[Station]\r\n"
+                                 "Alpha\r\n0\r\n90\r\n110\r\n0\r\n0\r\n0\r\n123456\r\n"
+                                 "Halt\r\n1\r\n120\r\n140\r\n0\r\n0\r\n0\r\n0\r\n"
+                                 "Beta\r\n0\r\n900\r\n920\r\n0\r\n0\r\n0\r\n0\r\n"
+                                 "#\r\n";
+    // 54 km/h is 50 cm a frame, 108 km/h 100 cm; after the last stretch the speed stays.
+    const struct {
+        const char* what;
+        std::vector<RouteEntry> film;
+        int before, added;
+    } cases[] = {
+        {"one speed", {Speed_UnitData{0, 2000, 54, 54}}, 200 * 50, 610 * 50},
+        {"a faster stretch that ends before the next stop",
+         {Speed_UnitData{0, 200, 54, 54}, Speed_UnitData{201, 400, 108, 108}},
+         101 * 50 + 99 * 100,
+         610 * 100},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        RouteDocument doc = RouteDocument::fromBytes(withPass, "t_line.txt");
+        doc.replaceList(RouteList::SpeedUnit, c.film);
+        RouteEditor ed(std::move(doc));
+        const std::string start = ed.document().toBytes();
+        const RouteEntry added = newEntryAt(RouteList::Station, 300, 30); // frames 150 to 450
+        const int index =
+            orderedIndex(RouteList::Station, ed.document().entries(RouteList::Station), added);
+        ASSERT_EQ(index, 2);
+        ASSERT_TRUE(ed.push(addStationEdit(ed.document(), index, std::get<StationData>(added))));
+        EXPECT_EQ(station(ed, 0).NextStopDistance, c.before);
+        EXPECT_EQ(station(ed, 1).NextStopDistance, 0); // the passing station keeps its own
+        EXPECT_EQ(station(ed, 2).NextStopDistance, c.added);
+        EXPECT_EQ(station(ed, 3).Name, "Beta");
+        EXPECT_EQ(ed.undoLabel(), "Add station");
+        ed.undo();
+        EXPECT_EQ(ed.document().toBytes(), start);
+        EXPECT_FALSE(ed.canUndo());
+    }
 }
 
 TEST(RouteEdit, RefusedEditsChangeNothingAndRecordNothing) {

@@ -29,6 +29,7 @@
 #include "studio/EntryFields.h"
 #include "studio/RouteDocument.h"
 #include "studio/RouteEdits.h"
+#include "studio/StopDistances.h"
 #include "track/TrackFile.h"
 
 namespace evo {
@@ -248,7 +249,12 @@ void StudioWindow::addEntry(RouteList list) {
         station.AnnounceTime = before.DepartTime + static_cast<int>(std::lround(seconds * 30)) + 30;
         station.DepartTime = station.AnnounceTime + 30 * 30;
     }
-    if (edit(std::make_unique<InsertEntry>(list, index, std::move(entry)))) {
+    // A station takes its distances from the film speeds, with the stop before it, as one step.
+    std::unique_ptr<RouteEdit> add =
+        list == RouteList::Station
+            ? addStationEdit(editor_->document(), index, std::get<StationData>(std::move(entry)))
+            : std::make_unique<InsertEntry>(list, index, std::move(entry));
+    if (edit(std::move(add))) {
         select(list, index);
         if (laneOfList(list) < 0) {
             routePanel_->selectEntry(index);
