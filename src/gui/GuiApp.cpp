@@ -4,10 +4,12 @@
 #include <QDir>
 #include <QEvent>
 #include <QTimer>
+#include <QWindow>
 
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <iostream>
 #include <memory>
 #include <vector>
@@ -135,6 +137,48 @@ void openInStudio(StudioWindow& studio, const GuiOptions& options) {
     }
 }
 
+// Runs `work` once the window is on the screen (first exposed), after the window manager has
+// placed it: a box the work shows is then centred on the window, not on where it stood before.
+// A window that is never exposed still gets it after a few seconds.
+class WhenExposed : public QObject {
+public:
+    WhenExposed(QWidget& widget, std::function<void()> work)
+        : QObject(&widget), window_(widget.windowHandle()), work_(std::move(work)) {
+        if (window_ == nullptr || window_->isExposed()) {
+            run();
+            return;
+        }
+        window_->installEventFilter(this);
+        QTimer::singleShot(3000, this, [this] { run(); });
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == window_ && event->type() == QEvent::Expose && window_->isExposed()) {
+            run();
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    void run() {
+        if (done_) {
+            return;
+        }
+        done_ = true;
+        if (window_ != nullptr) {
+            window_->removeEventFilter(this);
+        }
+        // After the exposure's own painting.
+        QTimer::singleShot(0, parent(), work_);
+        deleteLater();
+    }
+
+    QWindow* window_;
+    std::function<void()> work_;
+    bool done_ = false;
+};
+
 } // namespace
 
 int runGui(const char* argv0, const GuiOptions& options) {
@@ -198,7 +242,7 @@ int runGui(const char* argv0, const GuiOptions& options) {
             StudioWindow* window = makeStudio();
             QObject::connect(window, &StudioWindow::closed, &app, &QCoreApplication::quit);
             window->show();
-            openInStudio(*window, options);
+            new WhenExposed(*window, [window, &options] { openInStudio(*window, options); });
             result = app.exec();
             studio.reset();
             studioDrives.clear();

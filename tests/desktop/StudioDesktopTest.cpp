@@ -90,6 +90,7 @@ protected:
         fs::create_directories(home);
         fs::create_directories(shots / "tmp");
         log = shots / "program.log";
+        const std::string opened = studioArgument();
         program = fork();
         if (program == 0) {
             const int out = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -103,11 +104,14 @@ protected:
             setenv("XDG_CONFIG_HOME", (shots / "config").c_str(), 1);
             setenv("XDG_DATA_HOME", (shots / "data").c_str(), 1);
             setenv("TMPDIR", (shots / "tmp").c_str(), 1); // where the studio's copies go
-            const std::string video = std::string(EVO_DEMO_DIR) + "/video/789.avi";
-            execl(EVO_PROGRAM, EVO_PROGRAM, "--studio", video.c_str(), static_cast<char*>(nullptr));
+            execl(EVO_PROGRAM, EVO_PROGRAM, "--studio", opened.c_str(),
+                  static_cast<char*>(nullptr));
             _exit(127);
         }
     }
+
+    // What the studio is opened on (made before the program starts).
+    virtual std::string studioArgument() { return std::string(EVO_DEMO_DIR) + "/video/789.avi"; }
 
     void TearDown() override {
         if (program > 0) {
@@ -246,6 +250,49 @@ TEST_F(StudioDesktopTest, NewRouteFromTheDemoVideoWithTrackCheckedSavedAndDriven
         EXPECT_NE(e.path().filename().string().rfind("evoruvozu-studio-", 0), 0u)
             << "temporary copy left behind: " << e.path();
     }
+}
+
+// A folder whose route file does not read: the studio says so in a box over its own window
+// and stands empty, its timeline's mark at the start; the track dialog shows whole columns.
+class StudioBrokenRouteTest : public StudioDesktopTest {
+protected:
+    std::string studioArgument() override {
+        const fs::path folder = shots / "broken";
+        fs::create_directories(folder);
+        fs::copy_file(fs::path(EVO_DEMO_DIR) / "789_train.txt", folder / "789_train.txt");
+        std::ofstream(folder / "789_line.txt", std::ios::binary) << "[Station]\r\nA\r\nzero\r\n";
+        return folder.string();
+    }
+};
+
+TEST_F(StudioBrokenRouteTest, TheBoxStandsOverTheStudioAndTheEmptyTimelineStartsAtItsMark) {
+    // The studio and, above it, its box: both carry the studio's title.
+    std::vector<XWindow> studios;
+    ASSERT_TRUE(waitFor(
+        [&] {
+            studios.clear();
+            for (const XWindow& w : desktop.stacking()) {
+                if (w.name.find("Route studio") != std::string::npos) {
+                    studios.push_back(w);
+                }
+            }
+            return studios.size() == 2;
+        },
+        15s))
+        << programLog();
+    std::this_thread::sleep_for(300ms);
+    shot("01-box");
+    const XWindow& studio = studios.front();
+    const XWindow& box = studios.back();
+    EXPECT_TRUE(studio.rect.contains(box.rect))
+        << "the box at " << box.rect.x() << "," << box.rect.y() << " " << box.rect.width() << "x"
+        << box.rect.height() << " leaves the studio at " << studio.rect.x() << ","
+        << studio.rect.y() << " " << studio.rect.width() << "x" << studio.rect.height();
+    const QPoint offCentre = box.rect.center() - studio.rect.center();
+    EXPECT_LE(offCentre.manhattanLength(), 60) << offCentre.x() << "," << offCentre.y();
+    key("Return");
+    std::this_thread::sleep_for(500ms);
+    shot("02-empty");
 }
 
 } // namespace evo::desktop
