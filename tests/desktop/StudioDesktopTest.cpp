@@ -6,6 +6,7 @@
 #include <QImage>
 
 #include <chrono>
+#include <cstdlib>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -291,8 +292,34 @@ TEST_F(StudioBrokenRouteTest, TheBoxStandsOverTheStudioAndTheEmptyTimelineStarts
     const QPoint offCentre = box.rect.center() - studio.rect.center();
     EXPECT_LE(offCentre.manhattanLength(), 60) << offCentre.x() << "," << offCentre.y();
     key("Return");
-    std::this_thread::sleep_for(500ms);
-    shot("02-empty");
+    ASSERT_TRUE(
+        waitFor([&] { return !window("Route studio") || desktop.stacking().size() == 1; }, 5s));
+    std::this_thread::sleep_for(300ms);
+    const QImage empty = shot("02-empty");
+
+    // No route: the timeline under the (black) video area has no name column, and its red
+    // mark stands at its left edge.
+    const int middle = studio.rect.center().y();
+    int videoLeft = -1;
+    for (int x = studio.rect.left(); x < studio.rect.center().x() && videoLeft < 0; ++x) {
+        if (qGray(empty.pixel(x, middle)) < 10) {
+            videoLeft = x;
+        }
+    }
+    int markLeft = -1;
+    for (int y = studio.rect.bottom() - studio.rect.height() / 6; y < studio.rect.bottom(); ++y) {
+        for (int x = studio.rect.left(); x < studio.rect.center().x(); ++x) {
+            const QColor c = empty.pixelColor(x, y);
+            if (c.red() > 170 && c.green() < 50 && c.blue() < 50 &&
+                (markLeft < 0 || x < markLeft)) {
+                markLeft = x;
+            }
+        }
+    }
+    ASSERT_GE(videoLeft, 0) << "no video area";
+    ASSERT_GE(markLeft, 0) << "no current-frame mark";
+    EXPECT_LE(std::abs(markLeft - videoLeft), 4)
+        << "mark at " << markLeft << ", timeline from " << videoLeft;
 }
 
 } // namespace evo::desktop

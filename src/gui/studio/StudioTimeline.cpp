@@ -97,6 +97,11 @@ void StudioTimeline::setLanes(std::vector<TimelineLane> lanes) {
         dragging_ = false;
         drag_ = {};
     }
+    // The name column comes and goes with the lanes: the track's width changes with it.
+    if (fitted_) {
+        scale_ = fitScale();
+    }
+    keepInRange();
     updateGeometry();
     update();
 }
@@ -118,7 +123,7 @@ void StudioTimeline::setCurrentFrame(int frame) {
     current_ = frame;
     // Keep the mark in view when it leaves the shown stretch.
     const int x = xOfFrame(frame);
-    if (x < NameWidth || x >= width()) {
+    if (x < nameWidth() || x >= width()) {
         scrollTo(frame - static_cast<int>(trackWidth() * scale_ / 4));
         return;
     }
@@ -134,7 +139,7 @@ void StudioTimeline::setSelection(int lane, int index) {
         const TimelineSpan& s =
             lanes_[static_cast<std::size_t>(lane)].spans[static_cast<std::size_t>(index)];
         const int x = xOfFrame(s.start);
-        if (x < NameWidth || x >= width()) {
+        if (x < nameWidth() || x >= width()) {
             scrollTo(s.start - static_cast<int>(trackWidth() * scale_ / 4));
         }
     }
@@ -142,7 +147,7 @@ void StudioTimeline::setSelection(int lane, int index) {
 }
 
 int StudioTimeline::trackWidth() const {
-    return std::max(width() - NameWidth, 1);
+    return std::max(width() - nameWidth(), 1);
 }
 
 double StudioTimeline::fitScale() const {
@@ -161,13 +166,13 @@ void StudioTimeline::setScale(double framesPerPixel) {
 void StudioTimeline::zoomIn() {
     const int x = xOfFrame(current_);
     setScale(scale_ / 2);
-    scrollTo(current_ - static_cast<int>((x - NameWidth) * scale_));
+    scrollTo(current_ - static_cast<int>((x - nameWidth()) * scale_));
 }
 
 void StudioTimeline::zoomOut() {
     const int x = xOfFrame(current_);
     setScale(scale_ * 2);
-    scrollTo(current_ - static_cast<int>((x - NameWidth) * scale_));
+    scrollTo(current_ - static_cast<int>((x - nameWidth()) * scale_));
 }
 
 void StudioTimeline::zoomToFit() {
@@ -186,11 +191,11 @@ void StudioTimeline::keepInRange() {
 }
 
 int StudioTimeline::xOfFrame(int frame) const {
-    return NameWidth + static_cast<int>(std::floor((frame - first_) / scale_));
+    return nameWidth() + static_cast<int>(std::floor((frame - first_) / scale_));
 }
 
 int StudioTimeline::frameAtX(int x) const {
-    return first_ + static_cast<int>(std::floor((x - NameWidth) * scale_));
+    return first_ + static_cast<int>(std::floor((x - nameWidth()) * scale_));
 }
 
 int StudioTimeline::laneAtY(int y) const {
@@ -211,7 +216,7 @@ TimelineSpan StudioTimeline::shown(int lane, int index) const {
 }
 
 std::pair<int, TimelineGrip> StudioTimeline::hit(int lane, QPoint at) const {
-    if (lane < 0 || lane >= static_cast<int>(lanes_.size()) || at.x() < NameWidth) {
+    if (lane < 0 || lane >= static_cast<int>(lanes_.size()) || at.x() < nameWidth()) {
         return {-1, TimelineGrip::None};
     }
     const auto& spans = lanes_[static_cast<std::size_t>(lane)].spans;
@@ -276,7 +281,7 @@ void StudioTimeline::paintEvent(QPaintEvent* event) {
     const int lastFrame = std::min(frameAtX(width()), frameCount_ > 1 ? frameCount_ : -1);
     for (double t = std::floor(first_ / fps_ / step) * step; t * fps_ <= lastFrame; t += step) {
         const int x = xOfFrame(static_cast<int>(std::lround(t * fps_)));
-        if (x < NameWidth) {
+        if (x < nameWidth()) {
             continue;
         }
         p.drawLine(x, RulerHeight - 5, x, RulerHeight - 1);
@@ -298,13 +303,13 @@ void StudioTimeline::paintEvent(QPaintEvent* event) {
         QColor lead = colour;
         lead.setAlpha(70);
         const auto& spans = lanes_[static_cast<std::size_t>(lane)].spans;
-        p.setClipRect(QRect(NameWidth, y, width() - NameWidth, LaneHeight));
+        p.setClipRect(QRect(nameWidth(), y, width() - nameWidth(), LaneHeight));
         for (int i = 0; i < static_cast<int>(spans.size()); ++i) {
             const TimelineSpan s = shown(lane, i);
             const int x0 = xOfFrame(s.start);
             const int x1 = std::max(xOfFrame(s.end + 1) - 1, x0);
             const int xl = s.lead >= 0 ? std::min(xOfFrame(s.lead), x0) : x0;
-            if (x1 < NameWidth || xl > lastX) {
+            if (x1 < nameWidth() || xl > lastX) {
                 continue;
             }
             if (xl < x0) {
@@ -325,23 +330,25 @@ void StudioTimeline::paintEvent(QPaintEvent* event) {
             }
         }
         p.setClipping(false);
-        p.fillRect(QRect(0, y, NameWidth, LaneHeight), pal.window());
+        p.fillRect(QRect(0, y, nameWidth(), LaneHeight), pal.window());
         p.setPen(pal.color(QPalette::WindowText));
         p.setFont(font());
-        p.drawText(QRect(4, y, NameWidth - 8, LaneHeight), Qt::AlignVCenter | Qt::AlignLeft,
+        p.drawText(QRect(4, y, nameWidth() - 8, LaneHeight), Qt::AlignVCenter | Qt::AlignLeft,
                    lanes_[static_cast<std::size_t>(lane)].name);
         p.setFont(small);
         p.setPen(pal.color(QPalette::Mid));
         p.drawLine(0, y + LaneHeight - 1, width(), y + LaneHeight - 1);
     }
     p.setPen(pal.color(QPalette::Mid));
-    p.drawLine(NameWidth - 1, 0, NameWidth - 1, height());
+    p.drawLine(nameWidth() - 1, 0, nameWidth() - 1, height());
 
     // The current frame.
     const int cx = xOfFrame(current_);
-    if (cx >= NameWidth) {
+    if (cx >= nameWidth()) {
+        // The 2-pixel line lies wholly right of the names' edge (at frame 0 it starts there).
+        const int x = std::max(cx, nameWidth() + 1);
         p.setPen(QPen(QColor(0xd0, 0x00, 0x00), 2));
-        p.drawLine(cx, 0, cx, height());
+        p.drawLine(x, 0, x, height());
     }
 }
 
@@ -351,7 +358,7 @@ void StudioTimeline::mousePressEvent(QMouseEvent* event) {
         return;
     }
     const QPoint at = event->position().toPoint();
-    if (at.x() < NameWidth) {
+    if (at.x() < nameWidth()) {
         return;
     }
     const int lane = laneAtY(at.y());

@@ -42,6 +42,8 @@ class StudioTimeline : public QWidget {
     Q_OBJECT
 public:
     static constexpr int LaneHeight = 22;
+    // The lane names' column, left of the frames; without lanes there is none, and the
+    // frames start at the left edge.
     static constexpr int NameWidth = 110;
     static constexpr int RulerHeight = 18;
 
@@ -92,6 +94,7 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    int nameWidth() const { return lanes_.empty() ? 0 : NameWidth; }
     int trackWidth() const;
     double fitScale() const;
     void keepInRange();
