@@ -6,8 +6,8 @@
 #include <QImage>
 
 #include <chrono>
-#include <cstdlib>
 #include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -195,20 +195,24 @@ TEST_F(StudioDesktopTest, NewRouteFromTheDemoVideoWithTrackCheckedSavedAndDriven
     // The track: chosen in the file dialog by its path, then put into the route; the places
     // where the train stood are taken as stations.
     key("ctrl+i");
-    ASSERT_TRUE(waitForWindow("Import a GPS track", 5s));
+    const std::optional<XWindow> trackDialog = waitForWindow("Import a GPS track", 5s);
+    ASSERT_TRUE(trackDialog);
     std::this_thread::sleep_for(300ms);
+    shot("04-track-dialog");
+    // Wide enough for whole name, size, type and date columns.
+    EXPECT_GE(trackDialog->rect.width(), 720);
     type(std::string(EVO_DEMO_DIR) + "/track/789.gpx");
     key("Return");
     std::this_thread::sleep_for(800ms);
     key("ctrl+shift+i");
     if (waitForWindow("Stops on the track", 2s)) {
-        shot("04-stops-offered");
+        shot("05-stops-offered");
         key("Return"); // Yes: add them
     }
     std::this_thread::sleep_for(500ms);
     key("F7");
     std::this_thread::sleep_for(2000ms);
-    QImage screen = shot("05-track-checked");
+    QImage screen = shot("06-track-checked");
     // The map beside the timeline shows the track: more than a flat panel.
     const QRect right(studio->rect.right() - 280, studio->rect.bottom() - 330, 270, 200);
     EXPECT_GT(look(screen, right).colours, 20) << "no track on the map";
@@ -227,13 +231,13 @@ TEST_F(StudioDesktopTest, NewRouteFromTheDemoVideoWithTrackCheckedSavedAndDriven
     std::optional<XWindow> drive = waitForWindow("Viziz Evoruvozu", 20s);
     ASSERT_TRUE(drive) << programLog();
     std::this_thread::sleep_for(1500ms);
-    screen = shot("06-driving");
+    screen = shot("07-driving");
     EXPECT_TRUE(
         readable(look(screen, QRect(drive->rect.topLeft() + QPoint(0, 20), QSize(480, 240)))))
         << "the driving window shows no video";
     key("alt+F4");
     std::this_thread::sleep_for(800ms);
-    shot("07-back");
+    shot("08-back");
     EXPECT_EQ(readAll(folder / "789_line.txt"), route) << "driving changed the saved route";
 
     // Closing the saved route's studio asks nothing, ends the program and takes its temporary

@@ -20,6 +20,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "gui/OpenFileDialog.h"
+
 namespace evo {
 
 // ---- CropView
@@ -165,7 +167,7 @@ NewRouteDialog::NewRouteDialog(QWidget* parent) : QDialog(parent) {
         return row;
     };
     form->addRow(QStringLiteral("Cab video:"), fileRow(video_, QStringLiteral("Video"), [this] {
-                     const QString path = QFileDialog::getOpenFileName(
+                     const QString path = chooseFileToOpen(
                          this, QStringLiteral("Choose the cab video"), QDir::homePath(),
                          QStringLiteral("Videos (*.mp4 *.mov *.m4v *.mkv *.avi *.webm *.mts "
                                         "*.ts);;All files (*)"));

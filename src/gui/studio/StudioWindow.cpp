@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "gui/OpenFileDialog.h"
 #include "gui/studio/StudioFrameSource.h"
 #include "gui/studio/StudioInspector.h"
 #include "gui/studio/StudioLanes.h"
@@ -196,7 +197,7 @@ void StudioWindow::buildMenus() {
     QAction* openVideoAction = file->addAction(QStringLiteral("Open &video…"));
     openVideoAction->setObjectName(QStringLiteral("OpenVideo"));
     connect(openVideoAction, &QAction::triggered, this, [this] {
-        const QString path = QFileDialog::getOpenFileName(
+        const QString path = chooseFileToOpen(
             this, QStringLiteral("Open a video"), QString(),
             QStringLiteral("Videos (*.avi *.mp4 *.mkv *.mov *.webm *.m4v);;All files (*)"));
         if (!path.isEmpty()) {
@@ -266,7 +267,7 @@ void StudioWindow::buildMenus() {
     track->setObjectName(QStringLiteral("ImportTrack"));
     track->setShortcut(Qt::CTRL | Qt::Key_I);
     connect(track, &QAction::triggered, this, [this] {
-        const QString file = QFileDialog::getOpenFileName(
+        const QString file = chooseFileToOpen(
             this, QStringLiteral("Import a GPS track"), QString::fromStdString(folder_.string()),
             QStringLiteral("GPS tracks (*.gpx *.nmea *.nma *.txt *.log);;All files (*)"));
         if (!file.isEmpty()) {
