@@ -238,7 +238,7 @@ protected:
 
     // A route video as the cab shows it: 480 x 240, 300 frames, every one a key frame.
     bool routeVideo(const std::string& name, int rate) const {
-        testavi::VideoSpec s;
+        testavi::VideoShape s;
         s.width = 480;
         s.height = 240;
         s.frames = 300;

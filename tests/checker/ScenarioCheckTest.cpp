@@ -131,7 +131,7 @@ TEST_F(CheckerFixture, EachPlantedFaultIsFoundOnceAtItsLine) {
     expected.insert({"t5_line.txt", cameraLine, "video-size"});
     expected.insert({"t5_line.txt", cameraLine, "video-keys"});
     write("t5_line.txt", r5);
-    testavi::VideoSpec camera;
+    testavi::VideoShape camera;
     camera.width = 640;
     camera.height = 360;
     camera.frames = 300;

@@ -35,7 +35,7 @@ CommandRun convert(const std::string& args) {
 
 TEST(ConvertCommand, WritesTheRouteVideoWithProgressAndEndsWith0) {
     const std::string in = testavi::tempPath("cmd-src.mp4");
-    testavi::VideoSpec s;
+    testavi::VideoShape s;
     s.width = 400;
     s.height = 300;
     s.frames = 24;
@@ -66,7 +66,7 @@ TEST(ConvertCommand, WritesTheRouteVideoWithProgressAndEndsWith0) {
 
 TEST(ConvertCommand, BadInputEndsWith2AndAnOutputThatCannotBeWrittenWith3) {
     const std::string in = testavi::tempPath("cmd-src.avi");
-    testavi::VideoSpec s;
+    testavi::VideoShape s;
     s.height = 80;
     s.frames = 5;
     ASSERT_TRUE(testavi::writeNumberedVideo(in, s));
@@ -111,7 +111,7 @@ TEST(ConvertCommand, BadInputEndsWith2AndAnOutputThatCannotBeWrittenWith3) {
 // Ctrl+C stops the conversion cleanly: no partial file beside OUT, an existing OUT kept.
 TEST(ConvertCommand, AnInterruptLeavesNothingAndEndsWith130) {
     const std::string in = testavi::tempPath("cmd-long.mp4");
-    testavi::VideoSpec s;
+    testavi::VideoShape s;
     s.width = 640;
     s.height = 320;
     s.frames = 2000; // a second or more to convert: the interrupt comes long before the end

@@ -128,7 +128,7 @@ TEST(FFmpegVideoReader, TheBFrameFileReallyReorders) {
 // kept, the same pixels as the top-left of the whole picture.
 TEST(FFmpegVideoReader, ALargerFrameKeepsOnlyItsShownTopLeft) {
     const auto path = testavi::tempPath("large.mp4");
-    testavi::VideoSpec s;
+    testavi::VideoShape s;
     s.width = 1280;
     s.height = 720;
     s.frames = 8;
@@ -166,7 +166,7 @@ TEST(FFmpegVideoReader, ALargerFrameKeepsOnlyItsShownTopLeft) {
 // the exact one, after jumps both ways and from the key frame shown while dragging.
 TEST(FFmpegVideoReader, ALargeH264WithBFramesIsFrameExactOnThreads) {
     const auto path = testavi::tempPath("large-b.mp4");
-    testavi::VideoSpec s;
+    testavi::VideoShape s;
     s.width = 960;
     s.height = 480;
     s.frames = 60;

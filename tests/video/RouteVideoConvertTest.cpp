@@ -17,7 +17,7 @@ namespace evo {
 namespace {
 
 namespace fs = std::filesystem;
-using testavi::VideoSpec;
+using testavi::VideoShape;
 
 std::string fileText(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -47,7 +47,7 @@ void expectEveryFrameInOrder(const std::string& path, int frames) {
 
 struct SourceCase {
     const char* name;
-    VideoSpec spec;
+    VideoShape shape;
     std::optional<CropRect> crop;
     double rate;
     int longestGap; // key frames at most a second apart
@@ -59,10 +59,10 @@ class ConvertSource : public ::testing::TestWithParam<SourceCase> {};
 // and a 480 x 240 video kept as it is.
 TEST_P(ConvertSource, EveryFrameKeptAtTheSameRateWithKeyFramesASecondApart) {
     const SourceCase& c = GetParam();
-    const std::string ext = c.spec.h264 ? ".mp4" : ".avi";
+    const std::string ext = c.shape.h264 ? ".mp4" : ".avi";
     const std::string in = testavi::tempPath(std::string("src-") + c.name + ext);
     const std::string out = testavi::tempPath(std::string("route-") + c.name + ".avi");
-    ASSERT_TRUE(testavi::writeNumberedVideo(in, c.spec));
+    ASSERT_TRUE(testavi::writeNumberedVideo(in, c.shape));
 
     VideoConvertOptions options;
     options.input = in;
@@ -74,16 +74,16 @@ TEST_P(ConvertSource, EveryFrameKeptAtTheSameRateWithKeyFramesASecondApart) {
         return true;
     });
     ASSERT_EQ(r.status, VideoConvertStatus::Done) << r.message;
-    EXPECT_EQ(r.frames, c.spec.frames);
+    EXPECT_EQ(r.frames, c.shape.frames);
     EXPECT_NEAR(r.frameRate, c.rate, 1e-6);
     ASSERT_FALSE(seen.empty());
     EXPECT_EQ(seen.back().fraction, 1.0);
-    EXPECT_EQ(seen.back().framesDone, c.spec.frames);
+    EXPECT_EQ(seen.back().framesDone, c.shape.frames);
     for (std::size_t i = 1; i < seen.size(); ++i) {
         EXPECT_LE(seen[i - 1].framesDone, seen[i].framesDone);
     }
 
-    expectEveryFrameInOrder(out, c.spec.frames);
+    expectEveryFrameInOrder(out, c.shape.frames);
     FFmpegVideoReader reader;
     ASSERT_TRUE(reader.open(out));
     EXPECT_NEAR(reader.frameRate(), c.rate, 1e-6);
@@ -92,8 +92,8 @@ TEST_P(ConvertSource, EveryFrameKeptAtTheSameRateWithKeyFramesASecondApart) {
     EXPECT_FALSE(fs::exists(out + ".part" + std::to_string(::getpid())));
 }
 
-VideoSpec camera() {
-    VideoSpec s;
+VideoShape camera() {
+    VideoShape s;
     s.width = 640;
     s.height = 360;
     s.frames = 75;
@@ -105,8 +105,8 @@ VideoSpec camera() {
     return s;
 }
 
-VideoSpec ntsc() {
-    VideoSpec s;
+VideoShape ntsc() {
+    VideoShape s;
     s.width = 320;
     s.height = 160;
     s.frames = 65;
@@ -116,8 +116,8 @@ VideoSpec ntsc() {
     return s;
 }
 
-VideoSpec fourThree() {
-    VideoSpec s;
+VideoShape fourThree() {
+    VideoShape s;
     s.width = 320;
     s.height = 240;
     s.frames = 20;
@@ -129,8 +129,8 @@ VideoSpec fourThree() {
     return s;
 }
 
-VideoSpec routeSized() {
-    VideoSpec s;
+VideoShape routeSized() {
+    VideoShape s;
     s.width = 480;
     s.height = 240;
     s.frames = 40;
@@ -163,7 +163,7 @@ class ConvertFailure : public ::testing::Test {
 protected:
     void SetUp() override {
         in = testavi::tempPath("fail-src.avi");
-        VideoSpec s;
+        VideoShape s;
         s.height = 80; // 2:1: the default crop is the whole picture
         s.frames = 12;
         ASSERT_TRUE(testavi::writeNumberedVideo(in, s));
@@ -260,7 +260,7 @@ int reversedBits(int n) {
 // picture, and the route video shows it turned.
 TEST(ConvertTurned, UpsideDownAndUprightPicturesAreTurned) {
     // Upside down: the number columns run right to left.
-    VideoSpec down;
+    VideoShape down;
     down.width = 480;
     down.height = 240;
     down.frames = 6;
@@ -283,7 +283,7 @@ TEST(ConvertTurned, UpsideDownAndUprightPicturesAreTurned) {
     }
 
     // Upright, turned a quarter clockwise: the stored top (the numbers) shows at the right.
-    VideoSpec up;
+    VideoShape up;
     up.width = 320;
     up.height = 640;
     up.frames = 4;
@@ -324,7 +324,7 @@ TEST(ConvertTurned, UpsideDownAndUprightPicturesAreTurned) {
 
 TEST(VideoPreview, TheWholePictureAtItsOwnSizeAtTheTimeAsked) {
     const std::string in = testavi::tempPath("preview.mp4");
-    VideoSpec s = camera();
+    VideoShape s = camera();
     s.frames = 70;
     s.y = 0;
     s.h = 0;

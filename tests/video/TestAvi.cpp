@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <system_error>
 
 #include <unistd.h>
@@ -35,94 +36,16 @@ void drawNumber(AVFrame* f, int n, bool fullRange) {
     }
 }
 
-} // namespace
-
-bool writeNumberedVideo(const std::string& path, const VideoSpec& spec) {
-    av_log_set_level(AV_LOG_ERROR); // no encoder chatter in the test output
-    AVFormatContext* fmt = nullptr;
-    if (avformat_alloc_output_context2(&fmt, nullptr, nullptr, path.c_str()) < 0) {
-        return false;
-    }
-    const AVCodec* enc = spec.h264    ? avcodec_find_encoder_by_name("libx264")
-                         : spec.mjpeg ? avcodec_find_encoder(AV_CODEC_ID_MJPEG)
-                                      : avcodec_find_encoder(AV_CODEC_ID_MPEG4);
-    if (enc == nullptr) {
-        avformat_free_context(fmt);
-        return false;
-    }
-    AVStream* st = avformat_new_stream(fmt, nullptr);
-    AVCodecContext* cc = avcodec_alloc_context3(enc);
-    cc->width = spec.width;
-    cc->height = spec.height;
-    cc->time_base = {spec.rateDen, spec.rateNum};
-    cc->framerate = {spec.rateNum, spec.rateDen};
-    cc->pix_fmt = spec.mjpeg ? AV_PIX_FMT_YUVJ420P : AV_PIX_FMT_YUV420P;
-    cc->gop_size = spec.gop;
-    cc->max_b_frames = spec.bFrames;
-    cc->bit_rate = 2000000;
-    cc->thread_count = 1;
-    if ((fmt->oformat->flags & AVFMT_GLOBALHEADER) != 0) {
-        cc->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
-    }
-    if (spec.h264) {
-        av_opt_set(cc->priv_data, "preset", "ultrafast", 0);
-        const std::string params = "keyint=" + std::to_string(spec.gop) +
-                                   ":min-keyint=" + std::to_string(spec.gop) +
-                                   ":scenecut=0:bframes=" + std::to_string(spec.bFrames);
-        av_opt_set(cc->priv_data, "x264-params", params.c_str(), 0);
-    } else if (!spec.mjpeg) {
-        av_opt_set_int(cc->priv_data, "sc_threshold", 1000000000, 0);
-    }
-    bool ok = avcodec_open2(cc, enc, nullptr) >= 0 &&
-              avcodec_parameters_from_context(st->codecpar, cc) >= 0;
-    st->time_base = cc->time_base;
-    st->avg_frame_rate = cc->framerate;
-    if (spec.rotation != 0) {
-        auto* matrix = reinterpret_cast<std::int32_t*>(
-            av_stream_new_side_data(st, AV_PKT_DATA_DISPLAYMATRIX, 9 * sizeof(std::int32_t)));
-        ok = ok && matrix != nullptr;
-        if (matrix != nullptr) {
-            // Read back as the counter-clockwise -rotation: shown turned clockwise.
-            av_display_rotation_set(matrix, spec.rotation);
-        }
-    }
-    if (!spec.creationTime.empty()) {
-        av_dict_set(&fmt->metadata, "creation_time", spec.creationTime.c_str(), 0);
-    }
-    ok = ok && avio_open(&fmt->pb, path.c_str(), AVIO_FLAG_WRITE) >= 0;
-    ok = ok && avformat_write_header(fmt, nullptr) >= 0;
-    AVFrame* f = av_frame_alloc();
+// Encodes `frames` pictures that `draw` paints into `f`, flushes the encoder, writes the
+// trailer and frees everything; false when any step failed (or `ok` was already false).
+bool encodeAndClose(AVFormatContext* fmt, AVCodecContext* cc, AVStream* st, AVFrame* f, bool ok,
+                    int frames, const std::function<void(AVFrame*, int)>& draw) {
     AVPacket* pkt = av_packet_alloc();
-    f->format = cc->pix_fmt;
-    f->width = spec.width;
-    f->height = spec.height;
-    ok = ok && av_frame_get_buffer(f, 0) >= 0;
-    const int rx = spec.x;
-    const int ry = spec.y;
-    const int rw = spec.w > 0 ? spec.w : spec.width;
-    const int rh = spec.h > 0 ? spec.h : spec.height;
-    for (int i = 0; ok && i <= spec.frames; ++i) {
+    for (int i = 0; ok && i <= frames; ++i) {
         AVFrame* in = nullptr;
-        if (i < spec.frames) {
+        if (i < frames) {
             av_frame_make_writable(f);
-            for (int y = 0; y < spec.height; ++y) {
-                std::uint8_t* row = f->data[0] + y * f->linesize[0];
-                for (int x = 0; x < spec.width; ++x) {
-                    const bool inside = x >= rx && x < rx + rw && y >= ry && y < ry + rh;
-                    const int bit = (x - rx) * Bits / rw;
-                    row[x] = static_cast<std::uint8_t>(!inside ? 81 : ((i >> bit) & 1) ? 235 : 16);
-                }
-            }
-            for (int y = 0; y < spec.height / 2; ++y) {
-                for (int x = 0; x < spec.width / 2; ++x) {
-                    const bool inside =
-                        2 * x >= rx && 2 * x < rx + rw && 2 * y >= ry && 2 * y < ry + rh;
-                    f->data[1][y * f->linesize[1] + x] =
-                        static_cast<std::uint8_t>(inside ? 128 : 90);
-                    f->data[2][y * f->linesize[2] + x] =
-                        static_cast<std::uint8_t>(inside ? 128 : 240);
-                }
-            }
+            draw(f, i);
             f->pts = i;
             in = f;
         }
@@ -142,6 +65,91 @@ bool writeNumberedVideo(const std::string& path, const VideoSpec& spec) {
     avcodec_free_context(&cc);
     avformat_free_context(fmt);
     return ok;
+}
+
+} // namespace
+
+bool writeNumberedVideo(const std::string& path, const VideoShape& shape) {
+    av_log_set_level(AV_LOG_ERROR); // no encoder chatter in the test output
+    AVFormatContext* fmt = nullptr;
+    if (avformat_alloc_output_context2(&fmt, nullptr, nullptr, path.c_str()) < 0) {
+        return false;
+    }
+    const AVCodec* enc = shape.h264    ? avcodec_find_encoder_by_name("libx264")
+                         : shape.mjpeg ? avcodec_find_encoder(AV_CODEC_ID_MJPEG)
+                                       : avcodec_find_encoder(AV_CODEC_ID_MPEG4);
+    if (enc == nullptr) {
+        avformat_free_context(fmt);
+        return false;
+    }
+    AVStream* st = avformat_new_stream(fmt, nullptr);
+    AVCodecContext* cc = avcodec_alloc_context3(enc);
+    cc->width = shape.width;
+    cc->height = shape.height;
+    cc->time_base = {shape.rateDen, shape.rateNum};
+    cc->framerate = {shape.rateNum, shape.rateDen};
+    cc->pix_fmt = shape.mjpeg ? AV_PIX_FMT_YUVJ420P : AV_PIX_FMT_YUV420P;
+    cc->gop_size = shape.gop;
+    cc->max_b_frames = shape.bFrames;
+    cc->bit_rate = 2000000;
+    cc->thread_count = 1;
+    if ((fmt->oformat->flags & AVFMT_GLOBALHEADER) != 0) {
+        cc->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+    }
+    if (shape.h264) {
+        av_opt_set(cc->priv_data, "preset", "ultrafast", 0);
+        const std::string params = "keyint=" + std::to_string(shape.gop) +
+                                   ":min-keyint=" + std::to_string(shape.gop) +
+                                   ":scenecut=0:bframes=" + std::to_string(shape.bFrames);
+        av_opt_set(cc->priv_data, "x264-params", params.c_str(), 0);
+    } else if (!shape.mjpeg) {
+        av_opt_set_int(cc->priv_data, "sc_threshold", 1000000000, 0);
+    }
+    bool ok = avcodec_open2(cc, enc, nullptr) >= 0 &&
+              avcodec_parameters_from_context(st->codecpar, cc) >= 0;
+    st->time_base = cc->time_base;
+    st->avg_frame_rate = cc->framerate;
+    if (shape.rotation != 0) {
+        auto* matrix = reinterpret_cast<std::int32_t*>(
+            av_stream_new_side_data(st, AV_PKT_DATA_DISPLAYMATRIX, 9 * sizeof(std::int32_t)));
+        ok = ok && matrix != nullptr;
+        if (matrix != nullptr) {
+            // Read back as the counter-clockwise -rotation: shown turned clockwise.
+            av_display_rotation_set(matrix, shape.rotation);
+        }
+    }
+    if (!shape.creationTime.empty()) {
+        av_dict_set(&fmt->metadata, "creation_time", shape.creationTime.c_str(), 0);
+    }
+    ok = ok && avio_open(&fmt->pb, path.c_str(), AVIO_FLAG_WRITE) >= 0;
+    ok = ok && avformat_write_header(fmt, nullptr) >= 0;
+    AVFrame* f = av_frame_alloc();
+    f->format = cc->pix_fmt;
+    f->width = shape.width;
+    f->height = shape.height;
+    ok = ok && av_frame_get_buffer(f, 0) >= 0;
+    const int rx = shape.x;
+    const int ry = shape.y;
+    const int rw = shape.w > 0 ? shape.w : shape.width;
+    const int rh = shape.h > 0 ? shape.h : shape.height;
+    return encodeAndClose(fmt, cc, st, f, ok, shape.frames, [&](AVFrame* f, int i) {
+        for (int y = 0; y < shape.height; ++y) {
+            std::uint8_t* row = f->data[0] + y * f->linesize[0];
+            for (int x = 0; x < shape.width; ++x) {
+                const bool inside = x >= rx && x < rx + rw && y >= ry && y < ry + rh;
+                const int bit = (x - rx) * Bits / rw;
+                row[x] = static_cast<std::uint8_t>(!inside ? 81 : ((i >> bit) & 1) ? 235 : 16);
+            }
+        }
+        for (int y = 0; y < shape.height / 2; ++y) {
+            for (int x = 0; x < shape.width / 2; ++x) {
+                const bool inside =
+                    2 * x >= rx && 2 * x < rx + rw && 2 * y >= ry && 2 * y < ry + rh;
+                f->data[1][y * f->linesize[1] + x] = static_cast<std::uint8_t>(inside ? 128 : 90);
+                f->data[2][y * f->linesize[2] + x] = static_cast<std::uint8_t>(inside ? 128 : 240);
+            }
+        }
+    });
 }
 
 bool writeNumberedAvi(const std::string& path, Codec codec, int frames, int gop, int fps) {
@@ -170,35 +178,12 @@ bool writeNumberedAvi(const std::string& path, Codec codec, int frames, int gop,
     ok = ok && avio_open(&fmt->pb, path.c_str(), AVIO_FLAG_WRITE) >= 0;
     ok = ok && avformat_write_header(fmt, nullptr) >= 0;
     AVFrame* f = av_frame_alloc();
-    AVPacket* pkt = av_packet_alloc();
     f->format = cc->pix_fmt;
     f->width = Width;
     f->height = Height;
     ok = ok && av_frame_get_buffer(f, 0) >= 0;
-    for (int i = 0; ok && i <= frames; ++i) {
-        AVFrame* in = nullptr;
-        if (i < frames) {
-            av_frame_make_writable(f);
-            drawNumber(f, i, mjpeg);
-            f->pts = i;
-            in = f;
-        }
-        ok = avcodec_send_frame(cc, in) >= 0;
-        while (ok && avcodec_receive_packet(cc, pkt) == 0) {
-            av_packet_rescale_ts(pkt, cc->time_base, st->time_base);
-            pkt->stream_index = st->index;
-            ok = av_interleaved_write_frame(fmt, pkt) >= 0;
-        }
-    }
-    if (fmt->pb != nullptr) {
-        ok = av_write_trailer(fmt) >= 0 && ok;
-        avio_closep(&fmt->pb);
-    }
-    av_packet_free(&pkt);
-    av_frame_free(&f);
-    avcodec_free_context(&cc);
-    avformat_free_context(fmt);
-    return ok;
+    return encodeAndClose(fmt, cc, st, f, ok, frames,
+                          [&](AVFrame* f, int i) { drawNumber(f, i, mjpeg); });
 }
 
 int numberIn(const Image& image) {

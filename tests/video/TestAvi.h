@@ -21,7 +21,7 @@ bool writeNumberedAvi(const std::string& path, Codec codec, int frames, int gop,
 
 // A numbered video of any size, rate and codec: the number's columns fill the rectangle
 // (x, y, w, h) of the picture (the whole picture when w is 0) and the rest is red.
-struct VideoSpec {
+struct VideoShape {
     int width = Width;
     int height = Height;
     int frames = 30;
@@ -35,7 +35,7 @@ struct VideoSpec {
     std::string creationTime; // the container's creation_time tag, when not empty
     int rotation = 0;         // clockwise degrees to turn the picture for display (MP4)
 };
-bool writeNumberedVideo(const std::string& path, const VideoSpec& spec);
+bool writeNumberedVideo(const std::string& path, const VideoShape& shape);
 
 // The number a decoded frame shows, or -1 when it is not one of our frames.
 int numberIn(const Image& image);
