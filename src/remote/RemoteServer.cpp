@@ -241,16 +241,21 @@ void RemoteServer::setDrive(bool running, const std::string& train) {
     sendNow();
 }
 
-// The state line with the drive's fields added after its own.
+// The state line with the served fields added after its own: the drive's, then the limit
+// that a warning stretch announces (the state line has only LimitWarning, its flag).
 std::string RemoteServer::snapshot() const {
     std::string line;
+    int warnedLimit = 0;
     {
         std::lock_guard<std::mutex> guard(ps_.lock);
         line = stateSnapshotJson(ps_);
+        warnedLimit = ps_.lineSide.WarnedLimit;
     }
     if (!line.empty() && line.back() == '}') {
         line.pop_back();
         line += driveFields_;
+        line += ",\"WarnedLimit\":";
+        line += std::to_string(warnedLimit);
         line += '}';
     }
     return line;

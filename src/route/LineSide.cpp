@@ -217,10 +217,12 @@ void speedLimitStep(ProgramState& ps) {
                 drawPicture(form->SpeedLimitImage, form->SignImageList, picture);
             }
             ls.LimitWarning = 1;
+            ls.WarnedLimit = l.Limit;
             found = true;
         }
         if (inForce) {
             ls.LimitWarning = 0;
+            ls.WarnedLimit = 0;
             if (form != nullptr) {
                 // The blink may have left the board hidden.
                 form->SpeedLimitImage.visible = true;

@@ -13,6 +13,8 @@ constexpr int LineSoundLimit = 101;
 struct LineSideState {
     // The train is in the warning stretch of a limit: the instruments blink the limit board.
     std::uint8_t LimitWarning = 0;
+    // The limit (km/h) of that warning stretch; 0 while LimitWarning is 0.
+    int WarnedLimit = 0;
     // The limit (km/h) whose board is drawn in force; 0 when none.
     int ShownLimit = 0;
     // A sign picture is drawn on OtherImage.

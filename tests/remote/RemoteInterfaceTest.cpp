@@ -189,6 +189,9 @@ TEST(RemoteInterface, StreamsTheStateAndCarriesOutCommands) {
                              "digi_speed", "Playing"}) {
         EXPECT_TRUE(fields.contains(QLatin1String(name))) << name;
     }
+    // Beyond the state line: the limit a warning stretch announces (0 outside one).
+    EXPECT_EQ(fields.value("LimitWarning"), 0);
+    EXPECT_EQ(fields.value("WarnedLimit"), 0);
 
     Stream stream(program.ws(program.token));
     ASSERT_TRUE(waitFor([&] { return !stream.messages.empty(); }))
@@ -400,6 +403,7 @@ TEST(RemoteInterface, AClosedDriveIsServedAsNoDrive) {
     EXPECT_TRUE(line.contains("Speed"));
     EXPECT_FALSE(line.contains("DriveRunning"));
     EXPECT_FALSE(line.contains("DriveTrain"));
+    EXPECT_FALSE(line.contains("WarnedLimit"));
 }
 
 // Answers on 127.0.0.1 and not on 127.0.0.2, another address of this machine on every Linux

@@ -182,18 +182,19 @@ TEST_F(LineSideTest, LimitBoardWarnsThenShowsAndClearsAtTheStartFrame) {
         bool hiddenBefore; // the blink left the board hidden
         std::optional<int> picture;
         int warning;
+        int warned; // the limit the warning is for
         int shown;
         bool visible;
     };
     const Case cases[] = {
-        {50, false, std::nullopt, 0, 0, true},
-        {150, false, 9, 1, 0, true},
-        {200, false, std::nullopt, 1, 0, true}, // neither stretch: cleared
-        {201, true, 9, 0, 45, true},            // back, and made visible again
-        {299, false, 9, 0, 45, true},
-        {350, false, std::nullopt, 0, 0, true},
-        {450, false, 0, 1, 0, true},
-        {550, false, 0, 0, 47, true},
+        {50, false, std::nullopt, 0, 0, 0, true},
+        {150, false, 9, 1, 45, 0, true},
+        {200, false, std::nullopt, 1, 45, 0, true}, // neither stretch: cleared
+        {201, true, 9, 0, 0, 45, true},             // back, and made visible again
+        {299, false, 9, 0, 0, 45, true},
+        {350, false, std::nullopt, 0, 0, 0, true},
+        {450, false, 0, 1, 47, 0, true},
+        {550, false, 0, 0, 0, 47, true},
     };
     for (const Case& c : cases) {
         if (c.hiddenBefore) {
@@ -203,6 +204,7 @@ TEST_F(LineSideTest, LimitBoardWarnsThenShowsAndClearsAtTheStartFrame) {
         speedLimitStep(ps);
         EXPECT_EQ(drawnPicture(ps.form1->SpeedLimitImage), c.picture) << "frame " << c.frame;
         EXPECT_EQ(ps.lineSide.LimitWarning, c.warning) << "frame " << c.frame;
+        EXPECT_EQ(ps.lineSide.WarnedLimit, c.warned) << "frame " << c.frame;
         EXPECT_EQ(ps.lineSide.ShownLimit, c.shown) << "frame " << c.frame;
         EXPECT_EQ(ps.form1->SpeedLimitImage.visible, c.visible) << "frame " << c.frame;
     }
