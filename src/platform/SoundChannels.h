@@ -37,6 +37,10 @@ public:
     virtual void play(int channel, bool looped) = 0; // from the start
     virtual void stop(int channel) = 0;              // the position stays
     virtual bool isPlaying(int channel) const = 0;
+    // The same answer for a reader that only shows it (the state line, the remote cab): the
+    // channels that write down or play back how many queries found a sound playing do not
+    // count this one, so showing the state never moves the end of a sound in a record.
+    virtual bool peekPlaying(int channel) const { return isPlaying(channel); }
     virtual void setVolume(int channel, int hundredthsDb) = 0;
     virtual int volume(int channel) const = 0;
     virtual void setRate(int channel, long double factor) = 0;

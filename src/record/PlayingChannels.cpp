@@ -57,6 +57,15 @@ void ReplayChannels::started(int channel) {
     left_[static_cast<std::size_t>(channel)] = it == ends.end() ? -1 : it->second;
 }
 
+bool ReplayChannels::peekPlaying(int channel) const {
+    if (!valid(channel)) {
+        return inner_.peekPlaying(channel);
+    }
+    const Play& p = plays_[static_cast<std::size_t>(channel)];
+    const long long left = left_[static_cast<std::size_t>(channel)];
+    return p.active && (left < 0 || p.answers < left);
+}
+
 bool ReplayChannels::isPlaying(int channel) const {
     if (!valid(channel)) {
         return inner_.isPlaying(channel);

@@ -59,6 +59,7 @@ public:
         : ForwardingChannels(inner), ended_(std::move(ended)) {}
 
     bool isPlaying(int channel) const override;
+    bool peekPlaying(int channel) const override { return inner_.peekPlaying(channel); }
 
 private:
     Ended ended_;
@@ -72,6 +73,7 @@ public:
         : ForwardingChannels(inner), ends_(std::move(ends)) {}
 
     bool isPlaying(int channel) const override;
+    bool peekPlaying(int channel) const override;
 
 private:
     void started(int channel) override;

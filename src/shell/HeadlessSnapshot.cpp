@@ -140,7 +140,7 @@ std::string stateSnapshotJson(const ProgramState& ps) {
     std::string frequencies = "{";
     if (ps.channels) {
         for (int ch = 0; ch < SoundChannels::ChannelCount; ++ch) {
-            if (!ps.channels->isPlaying(ch)) {
+            if (!ps.channels->peekPlaying(ch)) {
                 continue;
             }
             // Appended piece by piece: GCC 12 at -O3 warns falsely (-Wrestrict) about

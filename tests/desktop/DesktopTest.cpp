@@ -492,17 +492,50 @@ TEST_F(DesktopTest, EveningAfterEvening) {
     ASSERT_TRUE(form1) << programLog();
     pause(500ms);
     click(QPoint(form1->rect.left() + 20, form1->rect.top() + MenuBarHeight / 2));
-    pause(2500ms);
+    pause(500ms);
+    // Through the first stop: the clock past the departure, the doors close once their sounds
+    // have ended, and the train moves off.
+    sh("xdotool windowactivate --sync " + std::to_string(form1->id));
+    key("F10 F10 comma comma comma comma comma comma comma comma");
+    pause(10s);
+    key("z z z z z");
+    pause(4s);
+    shot("06-moved-off");
     sh("wmctrl -i -c " + std::to_string(form1->id));
     ASSERT_TRUE(waitForWindow(QSize(640, 480), 5s)) << programLog();
+    closeReports();
     const std::filesystem::path next = newestDrive();
     ASSERT_NE(next, recorded);
     std::ifstream in(next);
     const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     const std::size_t own = text.rfind("\ndrive ");
     ASSERT_NE(own, std::string::npos) << text;
-    EXPECT_EQ(text.find("char 122", own), std::string::npos)
+    // Its own power keys come after its clock keys; the replayed drive's came before.
+    const std::size_t clockKey = text.find("vkey 121", own);
+    ASSERT_NE(clockKey, std::string::npos) << text;
+    EXPECT_GT(text.find("char 122", own), clockKey)
         << "the replayed drive's key reached the next drive";
+    std::filesystem::path figures = next;
+    std::ifstream csvIn(figures.replace_extension(".csv"));
+    const std::string csv((std::istreambuf_iterator<char>(csvIn)),
+                          std::istreambuf_iterator<char>());
+    EXPECT_NE(csv.find("\ndeparture,0,"), std::string::npos)
+        << "the train did not leave the first station after a replay:\n"
+        << csv;
+    const auto figure = [&](const std::string& name) {
+        const std::size_t at = csv.find("\n" + name + ",");
+        const std::size_t end = csv.find('\n', at + 1);
+        if (at == std::string::npos || end == std::string::npos) {
+            return -1.0;
+        }
+        const std::string row = csv.substr(at + 1, end - at - 1);
+        const std::size_t unit = row.rfind(',');
+        return std::atof(row.substr(row.rfind(',', unit - 1) + 1).c_str());
+    };
+    EXPECT_GT(figure("door_time,0"), 0) << csv;
+    EXPECT_LT(figure("door_time,0"), figure("drive_time") - 5)
+        << "the doors did not close after a replay:\n"
+        << csv;
 }
 
 // Small things of the title and the driving window: a key skips the movie, Esc closes the

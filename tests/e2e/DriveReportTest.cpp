@@ -6,10 +6,15 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QTemporaryDir>
 #include <QTextBrowser>
+#include <QWebSocket>
 
 #include <cmath>
 #include <cstdlib>
@@ -27,6 +32,7 @@
 #include "gui/report/ReportWindow.h"
 #include "media/FFmpegVideoReader.h"
 #include "record/DriveReport.h"
+#include "remote/RemoteServer.h"
 #include "shell/HeadlessSnapshot.h"
 #include "support/ReplayRun.h"
 #include "support/TestHost.h"
@@ -311,6 +317,154 @@ TEST(DriveReportTest, RecordedDemoDriveReplaysAndReportsTheSecondStation) {
     if (const char* shot = std::getenv("EVO_REPORT_SHOT")) {
         window.grab().save(QString::fromUtf8(shot));
     }
+}
+
+// The same window program with the remote cab in use: a panel streaming the state after every
+// slow step, a client polling /api/state as fast as it answers, and the driver's inputs sent as
+// commands over the stream and over HTTP. The record holds the drive as it ran, so the replay
+// ends in the same state, field by field, with the same figures.
+TEST(DriveReportTest, ADriveWithTheRemoteCabInUseReplaysExactly) {
+    app();
+    QTemporaryDir work;
+    const std::string dir = work.path().toStdString();
+    TestHost host;
+    OpenALChannels sound(true, true);
+    sound.setLoopbackPace(Pace);
+    FFmpegVideoReader video;
+    ProgramState ps;
+    ps.dataDir = Demo;
+    ps.host = &host;
+    ps.channels = &sound;
+    ps.video = &video;
+    ps.train.TrainPrefix = "789";
+    DriveArchive archive(work.path() + QStringLiteral("/drives"), 20);
+    RemoteServer remote(ps);
+    RemoteOptions options;
+    options.port = 0;
+    options.token = RemoteServer::makeToken();
+    std::string error;
+    ASSERT_TRUE(remote.start(options, error)) << error;
+    const QString base = QStringLiteral("http://127.0.0.1:%1").arg(remote.port());
+    const QString token = QString::fromStdString(options.token);
+
+    std::string recordPath;
+    DriveReport liveReport;
+    int polls = 0;
+    int streamed = 0;
+    {
+        DrivingWindow window(ps, host, nullptr, nullptr, &archive);
+        recordPath = window.recording()->path().toStdString();
+        window.setRemote(&remote);
+        window.timers().setPace(Pace);
+        window.show();
+
+        QWebSocket stream;
+        QObject::connect(&stream, &QWebSocket::textMessageReceived,
+                         [&](const QString&) { ++streamed; });
+        stream.open(QUrl(
+            QStringLiteral("ws://127.0.0.1:%1/api/stream?token=%2").arg(remote.port()).arg(token)));
+        QNetworkAccessManager net;
+        bool polling = true;
+        std::function<void()> poll = [&] {
+            QNetworkReply* reply =
+                net.get(QNetworkRequest(QUrl(base + QStringLiteral("/api/state?token=") + token)));
+            QObject::connect(reply, &QNetworkReply::finished, [&, reply] {
+                reply->deleteLater();
+                ++polls;
+                if (polling) {
+                    poll();
+                }
+            });
+        };
+        const auto send = [&](const char* command, const char* arg, bool overStream) {
+            const QByteArray body = QJsonDocument(QJsonObject{{"command", command}, {"arg", arg}})
+                                        .toJson(QJsonDocument::Compact);
+            if (overStream) {
+                stream.sendTextMessage(QString::fromUtf8(body));
+                return;
+            }
+            QNetworkRequest request(QUrl(base + QStringLiteral("/api/command?token=") + token));
+            request.setHeader(QNetworkRequest::ContentTypeHeader, "application/json");
+            QNetworkReply* reply = net.post(request, body);
+            QObject::connect(reply, &QNetworkReply::finished, reply, &QObject::deleteLater);
+        };
+        QEventLoop connected;
+        QObject::connect(&stream, &QWebSocket::connected, &connected, &QEventLoop::quit);
+        QTimer::singleShot(5000, &connected, &QEventLoop::quit);
+        connected.exec();
+        ASSERT_EQ(stream.state(), QAbstractSocket::ConnectedState);
+        poll();
+        send("start", "", true);
+
+        // The driver works the doors twice, puts the clock past the departure and waits for
+        // the doors to close by themselves.
+        int phase = 0;
+        long long phaseAt = 0;
+        QEventLoop loop;
+        const auto refresh = window.timers().afterSlowStep;
+        window.timers().afterSlowStep = [&] {
+            refresh();
+            long long slow = 0;
+            int doors = 0;
+            {
+                std::lock_guard<std::mutex> guard(ps.lock);
+                slow = ps.recorder ? ps.recorder->slowCount() : 0;
+                doors = ps.train.DoorsOpen;
+            }
+            const auto next = [&] {
+                ++phase;
+                phaseAt = slow;
+            };
+            if (phase == 0 && slow >= 10) {
+                send("char", "d", false);
+                next();
+            } else if (phase == 1 && slow - phaseAt >= 30) {
+                send("char", "d", true);
+                next();
+            } else if (phase == 2 && slow - phaseAt >= 30) {
+                send("vkey", "F10", false);
+                send("vkey", "F10", true);
+                next();
+            } else if (phase == 3 && slow - phaseAt >= 5 && doors == 0) {
+                next();
+            } else if (phase == 4 && slow - phaseAt >= 30) {
+                loop.quit();
+            }
+            if (slow > 2000) {
+                loop.quit(); // the doors never closed: the checks below fail
+            }
+        };
+        loop.exec();
+        window.timers().afterSlowStep = refresh;
+        polling = false;
+        EXPECT_EQ(phase, 4) << "the drive did not go as planned";
+        window.close();
+        std::lock_guard<std::mutex> guard(ps.lock);
+        liveReport = makeDriveReport(ps, window.recording()->log());
+    }
+    remote.stop();
+    EXPECT_GT(polls, 20);
+    EXPECT_GT(streamed, 20);
+    std::string live;
+    {
+        std::lock_guard<std::mutex> guard(ps.lock);
+        live = stateSnapshotJson(ps);
+    }
+    ps.channels = nullptr;
+
+    const std::string png = dir + "/report.png";
+    runProgram("--headless --replay '" + recordPath + "' --state '" + dir +
+               "/replay.jsonl' --report '" + png + "'");
+    std::string replayed = readWholeFile(dir + "/replay.jsonl");
+    ASSERT_FALSE(replayed.empty());
+    replayed.pop_back();
+    const auto a = snapshotFields(live);
+    const auto b = snapshotFields(replayed);
+    ASSERT_EQ(a.size(), b.size()) << live << "\n" << replayed;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        EXPECT_EQ(a[i], b[i]);
+    }
+    EXPECT_EQ(driveReportCsv(liveReport), readWholeFile(dir + "/report.csv"));
 }
 
 } // namespace

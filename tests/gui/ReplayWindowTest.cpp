@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "audio/SimulatedChannels.h"
 #include "gui/DriveArchive.h"
 #include "gui/GuiFixture.h"
 #include "gui/driving/ReplayPlayer.h"
@@ -113,11 +114,16 @@ TEST_F(ReplayWindowTest, AClosedReplayLeavesTheNextDriveAlone) {
     DriveRecordFile record;
     std::string error;
     ASSERT_TRUE(parseDriveRecord(text, record, error)) << error;
+    SimulatedChannels sound;
+    ps->channels = &sound;
     DrivingWindow replay(*ps, host, nullptr, nullptr, nullptr, nullptr, &record.drives.back());
     replay.show();
     pump(300);
     replay.close();
     ASSERT_TRUE(replay.player()->finished());
+    // The window stays (as the title window keeps it), its recorded sound ends do not: the
+    // next drive's sounds end when the channels end them.
+    EXPECT_EQ(ps->channels, &sound) << "the replay's sound ends outlived its window";
     DrivingWindow next(*ps, host);
     next.show();
     int clock = 0;
@@ -132,6 +138,7 @@ TEST_F(ReplayWindowTest, AClosedReplayLeavesTheNextDriveAlone) {
     EXPECT_EQ(ps->train.ClockTicks, clock) << "a closed replay still runs steps";
     EXPECT_EQ(ps->train.PowerNotch, notch) << "a closed replay still applies its keys";
     EXPECT_EQ(ps->train.WaitingForStart, 1);
+    ps->channels = nullptr;
 }
 
 // "Replay" sits with Help and Quit; a file that is not a record is named with its bad line.

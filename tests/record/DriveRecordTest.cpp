@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -203,9 +208,61 @@ TEST(PlayingChannelsTest, ReplayAnswersTheRecordedQueries) {
     EXPECT_FALSE(replay.isPlaying(7));
     replay.play(7, false);
     EXPECT_TRUE(replay.isPlaying(7));
+    // A reader that only shows the state (the state line, the remote cab) sees the answer
+    // without using one up.
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_TRUE(replay.peekPlaying(7));
+    }
     EXPECT_TRUE(replay.isPlaying(7));
+    EXPECT_FALSE(replay.peekPlaying(7));
     EXPECT_FALSE(replay.isPlaying(7));
     EXPECT_FALSE(replay.isPlaying(7));
+}
+
+// Showing the state while a sound plays does not count as the simulation's query: the record
+// holds only the answers the steps got.
+TEST(PlayingChannelsTest, ReadersOfTheStateDoNotCountAsQueries) {
+    const std::filesystem::path wave =
+        std::filesystem::temp_directory_path() / ("evo-peek-" + std::to_string(getpid()) + ".wav");
+    {
+        // 0.1 s of silence, 8 kHz, 8 bit, mono.
+        std::ofstream out(wave, std::ios::binary);
+        const std::uint32_t samples = 800;
+        auto u32 = [&](std::uint32_t v) { out.write(reinterpret_cast<const char*>(&v), 4); };
+        auto u16 = [&](std::uint16_t v) { out.write(reinterpret_cast<const char*>(&v), 2); };
+        out << "RIFF";
+        u32(36 + samples);
+        out << "WAVEfmt ";
+        u32(16);
+        u16(1);
+        u16(1);
+        u32(8000);
+        u32(8000);
+        u16(1);
+        u16(8);
+        out << "data";
+        u32(samples);
+        out << std::string(samples, static_cast<char>(128));
+    }
+    SimulatedChannels inner;
+    ASSERT_TRUE(inner.load(5, wave.string()));
+    long long recorded = -1;
+    RecordingChannels recording(inner,
+                                [&](int, long long, long long answers) { recorded = answers; });
+    recording.play(5, false);
+    for (int step = 0; step < 3; ++step) {
+        EXPECT_TRUE(recording.isPlaying(5));
+        for (int poll = 0; poll < 10; ++poll) {
+            EXPECT_TRUE(recording.peekPlaying(5));
+        }
+        recording.advance(0.02);
+    }
+    recording.advance(0.1);
+    EXPECT_FALSE(recording.peekPlaying(5));
+    EXPECT_EQ(recorded, -1) << "a reader's query ended the play in the record";
+    EXPECT_FALSE(recording.isPlaying(5));
+    EXPECT_EQ(recorded, 3);
+    std::filesystem::remove(wave);
 }
 
 } // namespace

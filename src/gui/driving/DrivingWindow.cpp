@@ -350,13 +350,25 @@ DrivingWindow::~DrivingWindow() {
     if (recording_) {
         recording_->end();
     }
+    releaseReplayChannels();
     std::lock_guard<std::mutex> guard(ps_.lock);
     if (ps_.serial == serial_.get()) {
         ps_.serial = nullptr;
     }
-    if (replayChannels_ && ps_.channels == replayChannels_.get()) {
+}
+
+// The recorded ends of a replay's sounds belong to the replay alone: once its window has
+// closed (the window itself stays until the program ends), the next drive's sounds end as the
+// real channels end them. The recording, which wraps these channels, has let go of them first.
+void DrivingWindow::releaseReplayChannels() {
+    if (!replayChannels_) {
+        return;
+    }
+    std::lock_guard<std::mutex> guard(ps_.lock);
+    if (ps_.channels == replayChannels_.get()) {
         ps_.channels = realChannels_;
     }
+    replayChannels_.reset();
 }
 
 void DrivingWindow::showNotice(const std::string& text) {
@@ -656,6 +668,7 @@ void DrivingWindow::closeEvent(QCloseEvent* event) {
         }
         recording_->end();
     }
+    releaseReplayChannels();
     event->accept();
     shownClosed_ = true;
     Q_EMIT closed();

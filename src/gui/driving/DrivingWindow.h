@@ -149,6 +149,7 @@ private:
     QString windowCaption(const std::string& caption) const;
     void showSideWindow(QWidget* side, bool visible);
     void releaseSideWindows();
+    void releaseReplayChannels();
     // Applies a driver's input to the train state and records it (ps.lock held).
     void apply(const struct DriveInput& input);
 
