@@ -7,7 +7,13 @@
 #include <QStandardPaths>
 
 #include <algorithm>
+#include <cerrno>
 #include <mutex>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "common/ProgramState.h"
 #include "record/DriveArchiveNames.h"
@@ -17,6 +23,24 @@ namespace evo {
 namespace {
 
 constexpr const char* DriveSuffix = DriveRecordSuffix;
+
+// A record being written holds an advisory lock (flock) on its open file until it is closed;
+// pruning takes the same lock without waiting before it deletes a record. Locks of flock
+// belong to the open file, so another instance of the program, and another archive of this
+// one, sees a record being written as locked.
+// False only when another open file holds the lock (a file system without such locks locks
+// nothing and takes nothing).
+bool lockOpenFile(int fd) {
+    return ::flock(fd, LOCK_EX | LOCK_NB) == 0 || errno != EWOULDBLOCK;
+}
+
+// Whether `fd` is still the file at `path` (nobody deleted or replaced it since it was made).
+bool stillNamed(int fd, const QString& path) {
+    struct stat open = {};
+    struct stat named = {};
+    return ::fstat(fd, &open) == 0 && ::stat(QFile::encodeName(path).constData(), &named) == 0 &&
+           open.st_dev == named.st_dev && open.st_ino == named.st_ino;
+}
 
 } // namespace
 
@@ -73,12 +97,24 @@ void DriveArchive::prune(const QString& current) const {
     for (const std::string& record :
          driveRecordsToPrune(names, QFile::encodeName(currentName).toStdString(), keep_)) {
         const QString name = QFile::decodeName(QByteArray::fromStdString(record));
+        // A record that another drive still writes (in this program or another) stays; so
+        // does one that cannot be opened to take its lock.
+        const int fd = ::open(QFile::encodeName(dir.filePath(name)).constData(),
+                              O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+        if (fd < 0) {
+            continue;
+        }
+        if (!lockOpenFile(fd)) {
+            ::close(fd);
+            continue;
+        }
         QString base = name;
         base.chop(static_cast<qsizetype>(std::char_traits<char>::length(DriveSuffix)));
         for (const QString& file :
              {name, base + QStringLiteral(".png"), base + QStringLiteral(".csv")}) {
             dir.remove(file);
         }
+        ::close(fd);
     }
 }
 
@@ -138,8 +174,16 @@ void DriveRecording::begin() {
     for (int n = 1; n <= 100; ++n) {
         path_ = base + (n == 1 ? QString() : QStringLiteral("-%1").arg(n)) + DriveSuffix;
         file_.setFileName(path_);
-        if (file_.open(QIODevice::WriteOnly | QIODevice::NewOnly) ||
-            file_.error() != QFileDevice::OpenError || !QFileInfo::exists(path_)) {
+        if (file_.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+            // Locked for as long as it is written. Another program's pruning may have taken
+            // the new file before the lock: then it is made again.
+            if (lockOpenFile(file_.handle()) && stillNamed(file_.handle(), path_)) {
+                break;
+            }
+            file_.close();
+            continue;
+        }
+        if (file_.error() != QFileDevice::OpenError || !QFileInfo::exists(path_)) {
             break;
         }
     }

@@ -42,7 +42,9 @@ public:
     int nextDriveNumber() { return ++drives_; }
     // Deletes the oldest of the program's own drive records (and their reports) beyond
     // `keep`, by the time in their names (driveRecordsToPrune); `current`, the record being
-    // written, counts as the newest and is never deleted. Other files are left alone.
+    // written, counts as the newest and is never deleted. Nor is a record that a drive of any
+    // program still writes: it holds an advisory lock that pruning takes first, without
+    // waiting. Other files are left alone.
     void prune(const QString& current = QString()) const;
 
 private:

@@ -277,6 +277,45 @@ TEST(DriveArchiveTest, PrunesOnlyItsOwnRecordsAndNeverTheOneBeingWritten) {
     }
 }
 
+// Two programs share the drives folder, each keeping one drive: the one that ends prunes
+// neither the record the other still writes nor, while it writes, lets that one prune its own.
+TEST(DriveArchiveTest, TwoProgramsSharingTheFolderKeepEachOthersOpenRecords) {
+    QTemporaryDir folder;
+    ProgramState first;
+    ProgramState second;
+    first.train.TrainPrefix = "789";
+    second.train.TrainPrefix = "701";
+    DriveArchive firstArchive(folder.path(), 1);
+    DriveArchive secondArchive(folder.path(), 1);
+    const auto drive = [](ProgramState& ps, DriveRecording& recording) {
+        recording.begin();
+        std::lock_guard<std::mutex> guard(ps.lock);
+        recordInput(ps, DriveInput{DriveInput::Kind::Start});
+        recordFastStep(ps);
+        recordSlowStep(ps);
+    };
+    DriveRecording a(first, firstArchive);
+    drive(first, a);
+    const std::string aPath = a.path().toStdString();
+    for (int n = 0; n < 2; ++n) {
+        DriveRecording b(second, secondArchive);
+        drive(second, b);
+        b.end();
+        ASSERT_TRUE(std::filesystem::exists(b.path().toStdString()));
+        EXPECT_TRUE(std::filesystem::exists(aPath)) << "drive " << n << " pruned the open record";
+    }
+    // The record the other program writes now stays too when this one ends.
+    DriveRecording b(second, secondArchive);
+    drive(second, b);
+    a.end();
+    EXPECT_TRUE(std::filesystem::exists(b.path().toStdString()));
+    ASSERT_TRUE(std::filesystem::exists(aPath));
+    EXPECT_NE(readWholeFile(aPath).find("\nend\n"), std::string::npos);
+    b.end();
+    EXPECT_TRUE(std::filesystem::exists(b.path().toStdString()));
+    EXPECT_FALSE(std::filesystem::exists(aPath)) << "one drive is kept once neither writes";
+}
+
 // A record never grows past what a replay reads: a drive that reaches the size is recorded up
 // to there, and the next drive of the run, which holds it, still reads.
 TEST(DriveArchiveTest, EveryRecordWrittenStaysReadable) {
