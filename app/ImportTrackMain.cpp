@@ -112,7 +112,8 @@ int runImportTrack(const CommandLine& line) {
 
         const Track track = readTrackFile(trackFile);
         const GeographicGeodesy geodesy;
-        const TrackFit fit = fitTrack(track, geodesy, sync, timing, stationsOf(doc));
+        const TrackFit fit =
+            fitTrack(track, geodesy, sync, timing, stationsOf(doc), speedUnitsOf(doc));
         if (!editor.push(trackImportEdit(doc, fit))) {
             return bad(routeFile + ": the fitted lists do not fit in the route file");
         }

@@ -17,12 +17,17 @@ set(tk_sdl "^SDL2?[/_.]")
 set(tk_qtweb "^(QHttp|QWebSocket|QtHttpServer|QtWebSockets)")
 set(tk_geographiclib "^GeographicLib/")
 set(tk_qrencode "^qrencode\\.h")
-set(all_toolkits qt ffmpeg jpeg iconv openal sndfile sdl qtweb geographiclib qrencode)
+set(tk_gdal "^(gdal|ogr|cpl_)[a-z_]*\\.h")
+set(tk_osmium "^(osmium|protozero)/")
+set(tk_zip "^zip\\.h")
+set(tk_csv "^csv\\.h")
+set(all_toolkits qt ffmpeg jpeg iconv openal sndfile sdl qtweb geographiclib qrencode gdal osmium zip
+    csv)
 
 # Per folder: the toolkits it may include and the folders whose headers it may include.
 set(base common platform)
 set(core data dynamics route controls presentation sound record studio)
-set(adapters audio media devices remote gui track)
+set(adapters audio media devices remote gui track opendata)
 
 set(rule_common_tk "")
 set(rule_common_dirs ${base})
@@ -48,6 +53,9 @@ set(rule_remote_dirs ${base} ${core} shell remote)
 # GPS tracks: GPX through Qt's XML reader, distances through GeographicLib.
 set(rule_track_tk qt geographiclib)
 set(rule_track_dirs ${base} ${core} track)
+# Open data: rasters through GDAL, extracts through libosmium, feeds through libzip and libcsv.
+set(rule_opendata_tk gdal osmium zip csv)
+set(rule_opendata_dirs ${base} ${core} opendata)
 set(rule_gui_tk qt)
 set(rule_gui_dirs ${base} ${core} shell ${adapters})
 # Sub-folders of the window program, one per window; they follow the window program's rule.

@@ -18,6 +18,10 @@ constexpr double CoverSlack = 10.0;        // seconds of video the track may mis
 constexpr double StandSeconds = 10.0;      // a stop longer than this is a candidate station
 constexpr double CandidateHalfWindow = 15; // metres of platform window before and after a stop
 constexpr double SlopeError = 0.003;       // the gradient error a slope stretch must stay under
+constexpr double GapSeconds = 5.0;         // points farther apart than this leave a gap to bridge
+constexpr double MaxTrainSpeed = 125.0;    // m/s (450 km/h): no train runs faster
+constexpr double JumpSlack = 200.0;        // metres of GPS error a jump may add to that
+constexpr double MaxGradient = 1000.0;     // per mille: a gradient beyond it is no railway's
 
 std::string clock(double t) {
     std::time_t whole = static_cast<std::time_t>(std::floor(t));
@@ -352,11 +356,101 @@ int frameAtMetres(const std::vector<double>& metres, double m) {
     return static_cast<int>(it - metres.begin());
 }
 
+// Points that lie farther from both neighbours than a train could run: a receiver's glitch.
+// Removed one at a time, the farthest first, so a run of good points is never judged by a bad
+// one; the lines of the dropped points go to `notes`.
+std::vector<TrackPoint> withoutJumps(const std::vector<TrackPoint>& in, const Geodesy& g,
+                                     std::vector<std::string>& notes, int& dropped) {
+    std::vector<TrackPoint> p = in;
+    auto jump = [&](std::size_t a, std::size_t b) {
+        const double d = g.distance(p[a].latitude, p[a].longitude, p[b].latitude, p[b].longitude);
+        const double allowed = MaxTrainSpeed * (p[b].time - p[a].time) + JumpSlack;
+        return d > allowed ? d : 0.0;
+    };
+    std::vector<std::string> lines;
+    for (int round = 0; round < 1000 && p.size() > 2; ++round) {
+        double worst = 0;
+        std::size_t at = 0;
+        for (std::size_t i = 0; i < p.size(); ++i) {
+            const double before = i > 0 ? jump(i - 1, i) : -1;
+            const double after = i + 1 < p.size() ? jump(i, i + 1) : -1;
+            // Both neighbours disagree (or the one neighbour of an end, whose other side agrees).
+            double bad = 0;
+            if (before != 0 && after != 0) {
+                bad = std::max(before, after);
+            }
+            if (bad > worst) {
+                worst = bad;
+                at = i;
+            }
+        }
+        if (worst <= 0) {
+            break;
+        }
+        char buf[160];
+        std::snprintf(buf, sizeof buf, "%d (%.0f km away)", p[at].line, worst / 1000);
+        lines.push_back(buf);
+        p.erase(p.begin() + static_cast<std::ptrdiff_t>(at));
+    }
+    dropped = static_cast<int>(lines.size());
+    if (!lines.empty()) {
+        std::string text = "Left out " + std::to_string(lines.size()) +
+                           (lines.size() == 1 ? " point" : " points") +
+                           " that jump farther than a train runs, at line";
+        text += lines.size() == 1 ? " " : "s ";
+        for (std::size_t i = 0; i < lines.size() && i < 20; ++i) {
+            text += (i > 0 ? ", " : "") + lines[i];
+        }
+        if (lines.size() > 20) {
+            text += ", ...";
+        }
+        notes.push_back(text);
+    }
+    return p;
+}
+
+// The film speed the route's stretches give at frame f (the last matching one wins), or
+// nothing outside all of them.
+std::optional<double> unitSpeedAt(const std::vector<Speed_UnitData>& units, int f) {
+    std::optional<double> v;
+    for (const Speed_UnitData& u : units) {
+        if (u.StartFrame <= f && f <= u.EndFrame && u.EndFrame > u.StartFrame) {
+            v = u.StartSpeed + static_cast<double>(u.EndSpeed - u.StartSpeed) /
+                                   (u.EndFrame - u.StartFrame) * (f - u.StartFrame);
+        }
+    }
+    return v;
+}
+
 } // namespace
 
+std::optional<std::pair<double, double>> positionAtFrame(const TrackFit& fit, double frame) {
+    if (fit.frameLatitude.empty() || !(frame >= fit.coveredFirst) || frame > fit.coveredLast) {
+        return std::nullopt;
+    }
+    const double x = frame / fit.frameStep;
+    const auto last = static_cast<double>(fit.frameLatitude.size() - 1);
+    if (x > last + 1e-9) {
+        return std::nullopt;
+    }
+    const auto i = static_cast<std::size_t>(std::min(std::floor(x), std::max(0.0, last - 1)));
+    if (fit.frameLatitude.size() == 1) {
+        return std::pair{fit.frameLatitude[0], fit.frameLongitude[0]};
+    }
+    const double a = x - static_cast<double>(i);
+    double dl = fit.frameLongitude[i + 1] - fit.frameLongitude[i];
+    dl -= 360 * std::round(dl / 360);
+    return std::pair{fit.frameLatitude[i] + a * (fit.frameLatitude[i + 1] - fit.frameLatitude[i]),
+                     fit.frameLongitude[i] + a * dl};
+}
+
 TrackFit fitTrack(const Track& track, const Geodesy& geodesy, TrackSync sync, VideoTiming video,
-                  const std::vector<StationData>& stations) {
-    const std::vector<TrackPoint>& p = track.points;
+                  const std::vector<StationData>& stations,
+                  const std::vector<Speed_UnitData>& units) {
+    TrackFit fit;
+    const std::vector<TrackPoint> cleaned =
+        withoutJumps(track.points, geodesy, fit.notes, fit.droppedPoints);
+    const std::vector<TrackPoint>& p = cleaned;
     if (p.size() < 2) {
         fail(track, "The track has fewer than two points with a time", p.empty() ? 0 : p[0].line);
     }
@@ -380,17 +474,34 @@ TrackFit fitTrack(const Track& track, const Geodesy& geodesy, TrackSync sync, Vi
     }
     const double videoStart = sync.time - sync.frame / fps;
     const double videoEnd = sync.time + (frames - 1 - sync.frame) / fps;
-    if (videoStart < p.front().time - CoverSlack || videoEnd > p.back().time + CoverSlack) {
-        const bool early = videoStart < p.front().time - CoverSlack;
-        const TrackPoint& edge = early ? p.front() : p.back();
+    fit.frameZeroTime = videoStart;
+    fit.frameRate = fps;
+    // The frames the track covers; a few seconds missed at either end are carried as covered.
+    fit.coveredFirst = 0;
+    fit.coveredLast = frames - 1;
+    if (videoStart < p.front().time - CoverSlack) {
+        fit.coveredFirst = std::clamp(
+            static_cast<int>(std::ceil((p.front().time - videoStart) * fps - 1e-6)), 0, frames - 1);
+    }
+    if (videoEnd > p.back().time + CoverSlack) {
+        fit.coveredLast = std::clamp(
+            static_cast<int>(std::floor((p.back().time - videoStart) * fps + 1e-6)), 0, frames - 1);
+    }
+    if (fit.coveredLast - fit.coveredFirst < 1) {
         fail(track,
-             "The track does not cover the video: the video runs from " + clock(videoStart) +
-                 " to " + clock(videoEnd) + ", the track " + (early ? "begins" : "ends") + " at " +
-                 clock(edge.time) + " (line " + std::to_string(edge.line) + ")",
-             edge.line);
+             "The track covers none of the video: the video runs from " + clock(videoStart) +
+                 " to " + clock(videoEnd) + ", the track from " + clock(p.front().time) +
+                 " (line " + std::to_string(p.front().line) + ") to " + clock(p.back().time) +
+                 " (line " + std::to_string(p.back().line) + ")",
+             p.front().line);
+    }
+    if (fit.coveredFirst > 0 || fit.coveredLast < frames - 1) {
+        fit.notes.push_back("The track covers frames " + std::to_string(fit.coveredFirst) + " to " +
+                            std::to_string(fit.coveredLast) + " of 0 to " +
+                            std::to_string(frames - 1) +
+                            "; the rest keeps the route's own entries");
     }
 
-    TrackFit fit;
     fit.positionNoise = positionNoise(p, geodesy);
     const Smoothed sm = smoothPositions(p);
     const std::size_t n = p.size();
@@ -421,8 +532,8 @@ TrackFit fitTrack(const Track& track, const Geodesy& geodesy, TrackSync sync, Vi
                 const std::size_t edge = moving[a] ? a : b; // the moving point next to the stop
                 const std::size_t inner = moving[a] ? b : a;
                 const double dt = std::fabs(p[inner].time - p[edge].time);
-                const double step = geodesy.distance(sm.lat[inner], sm.lon[inner], sm.lat[edge],
-                                                     sm.lon[edge]);
+                const double step =
+                    geodesy.distance(sm.lat[inner], sm.lon[inner], sm.lat[edge], sm.lon[edge]);
                 if (dt <= 0 || step / dt >= standSpeed) {
                     break;
                 }
@@ -469,16 +580,38 @@ TrackFit fitTrack(const Track& track, const Geodesy& geodesy, TrackSync sync, Vi
         }
     }
 
-    // Per frame.
+    // Per frame. Across a gap in the track (a tunnel) the speed runs linearly between the
+    // speeds either side, scaled so that it covers the distance between the gap's ends.
     fit.frameMetres.resize(static_cast<std::size_t>(frames));
     std::vector<double> frameSpeed(static_cast<std::size_t>(frames));
     {
         std::size_t hint = 0;
-        for (int f = 0; f < frames; ++f) {
+        int gapFrom = -1;
+        for (int f = fit.coveredFirst; f <= fit.coveredLast; ++f) {
             const double t = sync.time + (f - sync.frame) / fps;
             double m = at(p, metres, t, hint);
-            const double v = at(p, speed, t, hint);
-            // Outside the track the speed at its end is held.
+            double v = at(p, speed, t, hint);
+            const bool inGap = hint + 1 < n && t > p[hint].time && t < p[hint + 1].time &&
+                               p[hint + 1].time - p[hint].time > GapSeconds;
+            if (inGap) {
+                const double span = p[hint + 1].time - p[hint].time;
+                const double va = speed[hint], vb = speed[hint + 1];
+                const double chord = metres[hint + 1] - metres[hint];
+                const double ramp = (va + vb) / 2 * span;
+                const double scale = ramp > 0 ? chord / ramp : 0;
+                const double tau = t - p[hint].time;
+                if (ramp > 0) {
+                    v = scale * (va + (vb - va) * tau / span);
+                    m = metres[hint] + scale * (va * tau + (vb - va) * tau * tau / (2 * span));
+                } else {
+                    v = chord / span;
+                }
+                gapFrom = gapFrom < 0 ? f : gapFrom;
+            } else if (gapFrom >= 0) {
+                fit.gaps.push_back({gapFrom, f - 1});
+                gapFrom = -1;
+            }
+            // Within the few seconds carried at the ends the speed at the end is held.
             if (t < p.front().time) {
                 m -= (p.front().time - t) * v;
             } else if (t > p.back().time) {
@@ -486,6 +619,22 @@ TrackFit fitTrack(const Track& track, const Geodesy& geodesy, TrackSync sync, Vi
             }
             fit.frameMetres[static_cast<std::size_t>(f)] = m;
             frameSpeed[static_cast<std::size_t>(f)] = v;
+        }
+        // Outside the covered frames: the route's own film speeds, or the nearest fitted one.
+        // One frame is film speed / 108 metres (km/h over 3.6 m/s and 30 frames a film second).
+        const double firstFilm = frameSpeed[static_cast<std::size_t>(fit.coveredFirst)] * 3.6;
+        const double lastFilm = frameSpeed[static_cast<std::size_t>(fit.coveredLast)] * 3.6;
+        for (int f = fit.coveredFirst - 1; f >= 0; --f) {
+            const double film = unitSpeedAt(units, f).value_or(firstFilm * 30 / fps);
+            fit.frameMetres[static_cast<std::size_t>(f)] =
+                fit.frameMetres[static_cast<std::size_t>(f) + 1] - std::max(0.0, film) / 108;
+            frameSpeed[static_cast<std::size_t>(f)] = std::max(0.0, film) / 3.6 * fps / 30;
+        }
+        for (int f = fit.coveredLast + 1; f < frames; ++f) {
+            const double film = unitSpeedAt(units, f).value_or(lastFilm * 30 / fps);
+            fit.frameMetres[static_cast<std::size_t>(f)] =
+                fit.frameMetres[static_cast<std::size_t>(f) - 1] + std::max(0.0, film) / 108;
+            frameSpeed[static_cast<std::size_t>(f)] = std::max(0.0, film) / 3.6 * fps / 30;
         }
         fit.frameStep = std::max(1, static_cast<int>(std::lround(fps)));
         hint = 0;
@@ -497,16 +646,18 @@ TrackFit fitTrack(const Track& track, const Geodesy& geodesy, TrackSync sync, Vi
         }
     }
 
-    // Film speed: one frame per tick (1/30 s) at the film speed, so km/h x 30 / frame rate.
+    // Film speed over the covered frames: one frame per tick (1/30 s) at the film speed, so
+    // km/h x 30 / frame rate. Outside them the route's stretches that lie wholly there are kept;
+    // where none is left the nearest fitted film speed is carried.
     {
         const int step = std::max(1, static_cast<int>(std::lround(fps / 2)));
         std::vector<int> sampleFrames;
         std::vector<double> film;
-        for (int f = 0;; f += step) {
-            f = std::min(f, frames - 1);
+        for (int f = fit.coveredFirst;; f += step) {
+            f = std::min(f, fit.coveredLast);
             sampleFrames.push_back(f);
             film.push_back(frameSpeed[static_cast<std::size_t>(f)] * 3.6 * 30 / fps);
-            if (f == frames - 1) {
+            if (f == fit.coveredLast) {
                 break;
             }
         }
@@ -514,9 +665,18 @@ TrackFit fitTrack(const Track& track, const Geodesy& geodesy, TrackSync sync, Vi
             sampleFrames.push_back(sampleFrames.back() + 1);
             film.push_back(film.back());
         }
+        std::vector<Speed_UnitData> before, after;
+        for (const Speed_UnitData& u : units) {
+            if (u.EndFrame <= fit.coveredFirst && fit.coveredFirst > 0) {
+                before.push_back(u);
+            } else if (u.StartFrame >= fit.coveredLast && fit.coveredLast < frames - 1) {
+                after.push_back(u);
+            }
+        }
+        const int room = RouteListCapacity - static_cast<int>(before.size() + after.size()) - 2;
         for (fit.speedTolerance = 1.0;; fit.speedTolerance += 0.5) {
             fit.speedUnits = fitStretches(film, sampleFrames, fit.speedTolerance);
-            if (static_cast<int>(fit.speedUnits.size()) <= RouteListCapacity) {
+            if (static_cast<int>(fit.speedUnits.size()) <= std::max(1, room)) {
                 break;
             }
         }
@@ -527,6 +687,20 @@ TrackFit fitTrack(const Track& track, const Geodesy& geodesy, TrackSync sync, Vi
                 "Film speed kept within %.1f km/h: 501 stretches of 1 km/h were not enough",
                 fit.speedTolerance);
             fit.notes.push_back(buf);
+        }
+        if (fit.coveredFirst > 0) {
+            if (before.empty()) {
+                const int v = fit.speedUnits.front().StartSpeed;
+                before.push_back({0, fit.coveredFirst, v, v});
+            }
+            fit.speedUnits.insert(fit.speedUnits.begin(), before.begin(), before.end());
+        }
+        if (fit.coveredLast < frames - 1) {
+            if (after.empty()) {
+                const int v = fit.speedUnits.back().EndSpeed;
+                after.push_back({fit.coveredLast, frames - 1, v, v});
+            }
+            fit.speedUnits.insert(fit.speedUnits.end(), after.begin(), after.end());
         }
     }
 
@@ -557,70 +731,9 @@ TrackFit fitTrack(const Track& track, const Geodesy& geodesy, TrackSync sync, Vi
             const double noiseLength =
                 std::pow(fit.elevationNoise * std::sqrt(12 * gap) / SlopeError, 2.0 / 3.0);
             fit.minSlopeMetres = std::clamp(noiseLength, 100.0, 3000.0);
-            double penalty =
-                fit.elevationNoise * fit.elevationNoise * std::log(static_cast<double>(s.size()));
-            std::vector<SlopeData> slopes;
-            for (int attempt = 0; attempt < 20; ++attempt, penalty *= 2) {
-                slopes.clear();
-                for (const Segment& seg : refineSlopes(
-                         s, e, fitSlopes(s, e, fit.minSlopeMetres, penalty), fit.minSlopeMetres)) {
-                    const int a = seg.from <= fit.frameMetres.front()
-                                      ? 0
-                                      : frameAtMetres(fit.frameMetres, seg.from);
-                    const int b = frameAtMetres(fit.frameMetres, seg.to);
-                    const Fixed4 g = Fixed4::fromLD(std::round(seg.gradient * 10) / 10.0L);
-                    if (b <= a) {
-                        continue;
-                    }
-                    if (!slopes.empty() && slopes.back().Gradient == g) {
-                        slopes.back().EndFrame = b;
-                        continue;
-                    }
-                    if (!slopes.empty()) {
-                        slopes.back().EndFrame = a;
-                    }
-                    slopes.push_back({a, b, g});
-                }
-                if (static_cast<int>(slopes.size()) <= RouteListCapacity) {
-                    break;
-                }
-            }
-            if (!slopes.empty()) {
-                slopes.front().StartFrame = 0;
-                slopes.back().EndFrame = frames - 1;
-            }
-            fit.slopes = std::move(slopes);
+            fit.slopes = slopesFromHeights(s, e, fit.frameMetres, fit.minSlopeMetres,
+                                           fit.elevationNoise, fit.coveredFirst, fit.coveredLast);
         }
-    }
-
-    // Distances between stops, from the middles of their platform windows.
-    auto middle = [](const StationData& st) {
-        return static_cast<long long>(
-            std::nearbyint((static_cast<long double>(st.StartFrame) + st.EndFrame) / 2));
-    };
-    for (std::size_t i = 0; i < stations.size(); ++i) {
-        if (stations[i].StopType == 1) {
-            continue;
-        }
-        std::size_t j = i + 1;
-        while (j < stations.size() && stations[j].StopType == 1) {
-            ++j;
-        }
-        if (j >= stations.size()) {
-            break;
-        }
-        const long long a = middle(stations[i]);
-        const long long b = middle(stations[j]);
-        if (a < 0 || b < 0 || a >= frames || b >= frames) {
-            fit.notes.push_back("Station " + std::to_string(i + 1) +
-                                ": the platform window lies outside the video; its "
-                                "NextStopDistance is left as it was");
-            continue;
-        }
-        const double d = fit.frameMetres[static_cast<std::size_t>(b)] -
-                         fit.frameMetres[static_cast<std::size_t>(a)];
-        fit.nextStopDistances.push_back(
-            {static_cast<int>(i), static_cast<int>(std::lround(std::max(0.0, d) * 100))});
     }
 
     // Stops longer than StandSeconds inside the video.
@@ -636,7 +749,8 @@ TrackFit fitTrack(const Track& track, const Geodesy& geodesy, TrackSync sync, Vi
         const double seconds = p[j].time - p[i].time;
         const double first = (p[i].time - sync.time) * fps + sync.frame;
         const double last = (p[j].time - sync.time) * fps + sync.frame;
-        if (seconds > StandSeconds && first >= 0 && last < frames) {
+        fit.hasStandstills = fit.hasStandstills || seconds > StandSeconds;
+        if (seconds > StandSeconds && first >= 0 && first < frames) {
             CandidateStation c;
             c.stopFrame = static_cast<int>(std::ceil(first));
             c.seconds = seconds;
@@ -645,17 +759,115 @@ TrackFit fitTrack(const Track& track, const Geodesy& geodesy, TrackSync sync, Vi
             c.endFrame = std::max(static_cast<int>(last),
                                   frameAtMetres(fit.frameMetres, stop + CandidateHalfWindow));
             c.endFrame = std::min(c.endFrame, frames - 1);
+            // The train stood there until the track's end (or a few seconds before it).
+            if (p.back().time - p[j].time < StandSeconds) {
+                fit.finalStop = c;
+            }
             bool known = false;
             for (const StationData& st : stations) {
                 known = known || (c.stopFrame >= st.StartFrame && c.stopFrame <= st.EndFrame);
             }
-            if (!known) {
+            if (!known && !(fit.finalStop && fit.finalStop->stopFrame == c.stopFrame)) {
                 fit.candidates.push_back(c);
             }
         }
         i = j + 1;
     }
+    // The last station goes where the train stood at the end, when it is not already there.
+    std::vector<StationData> placed = stations;
+    if (fit.finalStop && !placed.empty()) {
+        StationData& last = placed.back();
+        if (fit.finalStop->stopFrame >= last.StartFrame &&
+            fit.finalStop->stopFrame <= last.EndFrame) {
+            fit.finalStop.reset();
+        } else {
+            last.StartFrame = fit.finalStop->startFrame;
+            last.EndFrame = fit.finalStop->endFrame;
+        }
+    }
+
+    // Distances between stops, from the middles of their platform windows.
+    auto middle = [](const StationData& st) {
+        return static_cast<long long>(
+            std::nearbyint((static_cast<long double>(st.StartFrame) + st.EndFrame) / 2));
+    };
+    for (std::size_t i = 0; i < placed.size(); ++i) {
+        if (placed[i].StopType == 1) {
+            continue;
+        }
+        std::size_t j = i + 1;
+        while (j < placed.size() && placed[j].StopType == 1) {
+            ++j;
+        }
+        if (j >= placed.size()) {
+            break;
+        }
+        const long long a = middle(placed[i]);
+        const long long b = middle(placed[j]);
+        if (a < 0 || b < 0 || a >= frames || b >= frames) {
+            fit.notes.push_back("Station " + std::to_string(i + 1) +
+                                ": the platform window lies outside the video; its "
+                                "NextStopDistance is left as it was");
+            continue;
+        }
+        const double d = fit.frameMetres[static_cast<std::size_t>(b)] -
+                         fit.frameMetres[static_cast<std::size_t>(a)];
+        fit.nextStopDistances.push_back(
+            {static_cast<int>(i), static_cast<int>(std::lround(std::max(0.0, d) * 100))});
+    }
+
     return fit;
+}
+
+std::vector<SlopeData> slopesFromHeights(const std::vector<double>& s, const std::vector<double>& e,
+                                         const std::vector<double>& frameMetres, double minLength,
+                                         double noise, int first, int last) {
+    if (s.size() < 3 || frameMetres.empty()) {
+        return {};
+    }
+    double penalty = noise * noise * std::log(static_cast<double>(s.size()));
+    std::vector<SlopeData> slopes;
+    for (int attempt = 0; attempt < 20; ++attempt, penalty *= 2) {
+        slopes.clear();
+        for (const Segment& seg :
+             refineSlopes(s, e, fitSlopes(s, e, minLength, penalty), minLength)) {
+            const int a = std::max(
+                first, seg.from <= frameMetres.front() ? 0 : frameAtMetres(frameMetres, seg.from));
+            const int b = std::min(last, frameAtMetres(frameMetres, seg.to));
+            // Never a value the route reader would not take back.
+            const double gradient = std::isfinite(seg.gradient)
+                                        ? std::clamp(seg.gradient, -MaxGradient, MaxGradient)
+                                        : 0.0;
+            const Fixed4 g = Fixed4::fromLD(std::round(gradient * 10) / 10.0L);
+            if (b <= a) {
+                continue;
+            }
+            if (!slopes.empty() && slopes.back().Gradient == g) {
+                slopes.back().EndFrame = b;
+                continue;
+            }
+            if (!slopes.empty()) {
+                slopes.back().EndFrame = a;
+            }
+            slopes.push_back({a, b, g});
+        }
+        if (static_cast<int>(slopes.size()) <= RouteListCapacity) {
+            break;
+        }
+    }
+    if (!slopes.empty()) {
+        slopes.front().StartFrame = first;
+        slopes.back().EndFrame = last;
+    }
+    return slopes;
+}
+
+std::vector<Speed_UnitData> speedUnitsOf(const RouteDocument& doc) {
+    std::vector<Speed_UnitData> out;
+    for (const RouteEntry& e : doc.entries(RouteList::SpeedUnit)) {
+        out.push_back(std::get<Speed_UnitData>(e));
+    }
+    return out;
 }
 
 std::vector<StationData> stationsOf(const RouteDocument& doc) {
@@ -672,8 +884,27 @@ std::unique_ptr<RouteEdit> trackImportEdit(const RouteDocument& doc, const Track
     std::vector<RouteEntry> units(fit.speedUnits.begin(), fit.speedUnits.end());
     group->add(std::make_unique<ReplaceList>(RouteList::SpeedUnit, std::move(units), "Film speed"));
     if (fit.hasElevation) {
-        std::vector<RouteEntry> slopes(fit.slopes.begin(), fit.slopes.end());
+        // The route's slopes where the track has no points stay.
+        std::vector<RouteEntry> slopes, after;
+        for (const RouteEntry& e : doc.entries(RouteList::Slope)) {
+            const auto& s = std::get<SlopeData>(e);
+            if (s.EndFrame <= fit.coveredFirst && fit.coveredFirst > 0) {
+                slopes.push_back(e);
+            } else if (s.StartFrame >= fit.coveredLast &&
+                       fit.coveredLast + 1 < static_cast<int>(fit.frameMetres.size())) {
+                after.push_back(e);
+            }
+        }
+        slopes.insert(slopes.end(), fit.slopes.begin(), fit.slopes.end());
+        slopes.insert(slopes.end(), after.begin(), after.end());
         group->add(std::make_unique<ReplaceList>(RouteList::Slope, std::move(slopes), "Slopes"));
+    }
+    const int count = doc.count(RouteList::Station);
+    if (fit.finalStop && count > 0) {
+        StationData last = std::get<StationData>(doc.entry(RouteList::Station, count - 1));
+        last.StartFrame = fit.finalStop->startFrame;
+        last.EndFrame = fit.finalStop->endFrame;
+        group->add(std::make_unique<ChangeEntry>(RouteList::Station, count - 1, last));
     }
     for (auto [index, cm] : fit.nextStopDistances) {
         if (index >= doc.count(RouteList::Station)) {

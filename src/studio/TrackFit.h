@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -54,24 +55,53 @@ struct TrackFit {
     std::vector<double> frameLongitude;
     int frameStep = 1;
 
+    // The frames the track covers (the rest is carried: film speeds of the route's own entries
+    // there, or the nearest fitted one; distances from those film speeds).
+    int coveredFirst = 0, coveredLast = 0;
+    // Stretches where the track has no points for more than a few seconds (a tunnel): frames
+    // from, to; film speed and distance are bridged from the speeds either side.
+    std::vector<std::pair<int, int>> gaps;
+    // Where the track ends standing: the last station goes there.
+    std::optional<CandidateStation> finalStop;
+    int droppedPoints = 0; // points left out for an impossible jump
+    // The clock of the video: frame f was filmed at frameZeroTime + f / frameRate (track time).
+    double frameZeroTime = 0;
+    double frameRate = 30;
+    // Whether the track shows the train standing anywhere (a film cut at its stops does not).
+    bool hasStandstills = false;
+
     double positionNoise = 0;       // estimated GPS noise, metres (one axis)
     double elevationNoise = 0;      // metres
     std::vector<std::string> notes; // what the user should know (stations outside the track...)
 };
 
 // Fits a track to the route's video. `stations` are the route's stations (for the distances
-// between stops). Bad input raises DataError naming the track file and the point's line: a
-// track with fewer than two points, a sync outside the video or outside the track, a track
-// that does not cover the video.
+// between stops), `units` its film speeds (kept where the track has no points). Bad input
+// raises DataError naming the track file and the point's line: a track with fewer than two
+// points, a sync outside the video or outside the track, a track that covers none of the video.
+// A point that jumps farther than a train runs is left out and named in the notes.
 TrackFit fitTrack(const Track& track, const Geodesy& geodesy, TrackSync sync, VideoTiming video,
-                  const std::vector<StationData>& stations);
+                  const std::vector<StationData>& stations,
+                  const std::vector<Speed_UnitData>& units = {});
+
+// Position (degrees) of the track at a frame, between the sampled frames; nothing outside
+// the frames the track gives positions for.
+std::optional<std::pair<double, double>> positionAtFrame(const TrackFit& fit, double frame);
 
 // The edits that put a fit into a route: [SpeedUnit] replaced, [Slope] replaced when the track
 // has elevations, the stations' NextStopDistance. One undo step named `label`.
 std::unique_ptr<RouteEdit> trackImportEdit(const RouteDocument& doc, const TrackFit& fit,
                                            std::string label = "Import track");
 
-// The stations of a document as records (for fitTrack).
+// The stations and film speeds of a document as records (for fitTrack).
 std::vector<StationData> stationsOf(const RouteDocument& doc);
+std::vector<Speed_UnitData> speedUnitsOf(const RouteDocument& doc);
+
+// Gradient stretches (per mille, one decimal) from heights `e` at distances `s` along the
+// track: least-squares corners at least `minLength` apart, `noise` the heights' noise (metres).
+// Frames from `frameMetres`; the stretches lie inside frames first..last.
+std::vector<SlopeData> slopesFromHeights(const std::vector<double>& s, const std::vector<double>& e,
+                                         const std::vector<double>& frameMetres, double minLength,
+                                         double noise, int first, int last);
 
 } // namespace evo

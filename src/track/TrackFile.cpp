@@ -18,6 +18,7 @@ namespace evo {
 namespace {
 
 constexpr std::size_t MaxNmeaLine = 4096;
+constexpr double MaxElevation = 20000; // metres above or below the sea: beyond, no place on Earth
 
 [[noreturn]] void fail(const std::string& file, int line, const std::string& text) {
     throw DataError(text, file, line);
@@ -101,7 +102,9 @@ Track readGpx(std::string_view bytes, const std::string& fileName, int maxPoints
             bool okLon = false;
             p.latitude = xml.attributes().value(QStringLiteral("lat")).toDouble(&okLat);
             p.longitude = xml.attributes().value(QStringLiteral("lon")).toDouble(&okLon);
-            if (!okLat || !okLon || std::fabs(p.latitude) > 90 || std::fabs(p.longitude) > 180) {
+            // "nan" and "inf" read as numbers; neither is a place.
+            if (!okLat || !okLon || !std::isfinite(p.latitude) || !std::isfinite(p.longitude) ||
+                std::fabs(p.latitude) > 90 || std::fabs(p.longitude) > 180) {
                 fail(fileName, p.line, where + "lat and lon must be degrees");
             }
             bool hasTime = false;
@@ -113,6 +116,9 @@ Track readGpx(std::string_view bytes, const std::string& fileName, int maxPoints
                     const double e = xml.readElementText().trimmed().toDouble(&ok);
                     if (!ok || !std::isfinite(e)) {
                         fail(fileName, line, where + "<ele> is not a number");
+                    }
+                    if (std::fabs(e) > MaxElevation) {
+                        fail(fileName, line, where + "<ele> " + fmt(e) + " is no height on Earth");
                     }
                     p.elevation = e;
                 } else if (xml.name() == u"time") {
@@ -167,7 +173,8 @@ std::vector<std::string_view> split(std::string_view s) {
     }
 }
 
-// ddmm.mmmm with its hemisphere as degrees.
+// ddmm.mmmm with its hemisphere as degrees (a latitude of two degree digits up to 90, a
+// longitude of three up to 180).
 bool angle(std::string_view value, std::string_view hemisphere, int degreeDigits, double& out) {
     if (value.size() < static_cast<std::size_t>(degreeDigits) + 2) {
         return false;
@@ -184,7 +191,8 @@ bool angle(std::string_view value, std::string_view hemisphere, int degreeDigits
     } else if (hemisphere != "N" && hemisphere != "E") {
         return false;
     }
-    return out >= -180 && out <= 180;
+    const double limit = degreeDigits == 2 ? 90 : 180;
+    return out >= -limit && out <= limit;
 }
 
 // hhmmss(.ss) as seconds of the day.
@@ -294,6 +302,11 @@ Track readNmea(std::string_view bytes, const std::string& fileName, int maxPoint
             }
             double e = 0;
             if (toDouble(f[9], e)) {
+                if (std::fabs(e) > MaxElevation) {
+                    fail(fileName, line,
+                         "The $" + std::string(f[0]) + " elevation " + fmt(e) +
+                             " is no height on Earth");
+                }
                 s.elevation = e;
             }
         } else {

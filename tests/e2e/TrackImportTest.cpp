@@ -292,8 +292,6 @@ TEST(TrackImport, BadInputChangesNothing) {
         {"sync outside the video",
          "--import-track '" + gpx + "' --sync 99999=2026-05-01T10:00:00Z" + r, 2,
          "outside the video"},
-        {"a video the track does not cover",
-         "--import-track '" + gpx + "' --sync 52000=2026-05-01T10:00:00Z" + r, 2, "does not cover"},
         {"bad sync", "--import-track '" + gpx + "' --sync 400" + r, 2, "FRAME=TIME"},
         {"no such track",
          "--import-track '" + (work / "none.gpx").string() + "' --sync 400=2026-05-01T10:00:00Z" +

@@ -126,8 +126,6 @@ TEST(TrackFit, BadSyncsAndShortTracksAreRefused) {
     const Case cases[] = {
         {"frame past the video", {5400, T0}, Video, "outside the video", 0},
         {"time before the track", {0, T0 - 60}, Video, "outside the track", 0},
-        {"video longer than the track", {0, T0}, {30, 400 * 30}, "does not cover", 183},
-        {"video starts long before", {3000, T0 + 10}, Video, "does not cover", 3},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -140,6 +138,95 @@ TEST(TrackFit, BadSyncsAndShortTracksAreRefused) {
             EXPECT_NE(e.text().find(c.text), std::string::npos) << e.text();
         }
     }
+}
+
+// Film speed (km/h) the route's stretches give at frame f.
+double filmAt(const std::vector<Speed_UnitData>& units, int f) {
+    double v = -1;
+    for (const Speed_UnitData& u : units) {
+        if (u.StartFrame <= f && f <= u.EndFrame) {
+            v = u.StartSpeed + static_cast<double>(u.EndSpeed - u.StartSpeed) /
+                                   (u.EndFrame - u.StartFrame) * (f - u.StartFrame);
+        }
+    }
+    return v;
+}
+
+// A track that starts after the video and ends before it: the covered frames are fitted and
+// named, the route's stretches outside them kept, and where the route has none the nearest
+// fitted film speed is carried.
+TEST(TrackFit, APartialTrackFitsTheFramesItCovers) {
+    // The video starts 90 s before the track and runs 130 s past its end.
+    const VideoTiming video{30, 400 * 30};
+    const TrackSync sync{2700 + 300, T0 + 10};
+    const std::vector<Speed_UnitData> route{{0, 11999, 60, 60}};
+    const TrackFit fresh = fitTrack(straightTrack(), Geo, sync, video, {}, route);
+    EXPECT_EQ(fresh.coveredFirst, 2700);
+    EXPECT_EQ(fresh.coveredLast, 2700 + 5400);
+    ASSERT_FALSE(fresh.notes.empty());
+    EXPECT_NE(fresh.notes.front().find("covers frames 2700 to 8100"), std::string::npos)
+        << fresh.notes.front();
+    EXPECT_NEAR(filmAt(fresh.speedUnits, 100), 36, 1.01); // the first fitted speed carried
+    EXPECT_NEAR(filmAt(fresh.speedUnits, 11000), 36, 1.01);
+    EXPECT_NEAR(filmAt(fresh.speedUnits, 2700 + 2400), 0, 1.01); // the stop, from the track
+
+    // The route's own stretches wholly outside the track stay as they were.
+    const std::vector<Speed_UnitData> own{
+        {0, 1000, 20, 40}, {1000, 3000, 40, 40}, {9000, 11999, 55, 50}};
+    const TrackFit kept = fitTrack(straightTrack(), Geo, sync, video, {}, own);
+    ASSERT_GE(kept.speedUnits.size(), 3u);
+    EXPECT_EQ(kept.speedUnits.front().EndSpeed, 40);
+    EXPECT_EQ(kept.speedUnits.back().StartFrame, 9000);
+    EXPECT_DOUBLE_EQ(filmAt(kept.speedUnits, 500), 30);
+    // Distances outside the track run at those film speeds: 1700 frames at 40 km/h.
+    EXPECT_NEAR(kept.frameMetres[2700] - kept.frameMetres[1000], 1700 * 40 / 108.0, 1);
+}
+
+// A tunnel: the track has no points for 40 s. The film speed there runs between the speeds
+// either side and the distance between the ends is kept.
+TEST(TrackFit, AGapInTheTrackIsBridged) {
+    Track t = straightTrack();
+    t.points.erase(t.points.begin() + 130, t.points.begin() + 170);
+    const TrackFit fit = fitTrack(t, Geo, {0, T0}, Video, {});
+    ASSERT_EQ(fit.gaps.size(), 1u);
+    EXPECT_NEAR(fit.gaps[0].first, 129 * 30, 31);
+    EXPECT_NEAR(fit.gaps[0].second, 170 * 30, 31);
+    for (int f = 130 * 30; f < 170 * 30; f += 300) {
+        SCOPED_TRACE(f);
+        EXPECT_NEAR(filmAt(fit.speedUnits, f), 36, 1.5);
+        EXPECT_NEAR(fit.frameMetres[f] - fit.frameMetres[120 * 30], (f / 30.0 - 120) * 10, 3);
+    }
+}
+
+// A point 10 000 km off for one second is left out and named; the rest fits as without it.
+TEST(TrackFit, PointsThatJumpFartherThanATrainRunsAreLeftOut) {
+    Track t = straightTrack();
+    t.points[50].latitude -= 90;
+    const TrackFit fit = fitTrack(t, Geo, {0, T0}, Video, {});
+    EXPECT_EQ(fit.droppedPoints, 1);
+    ASSERT_FALSE(fit.notes.empty());
+    EXPECT_NE(fit.notes.front().find("line 53 ("), std::string::npos) << fit.notes.front();
+    for (const Speed_UnitData& u : fit.speedUnits) {
+        EXPECT_LE(std::max(u.StartSpeed, u.EndSpeed), 37);
+    }
+}
+
+// The train stands from 150 s to the end of the track: the last station goes there.
+TEST(TrackFit, TheLastStationGoesToTheFinalStandstill) {
+    Track t = straightTrack();
+    for (TrackPoint& p : t.points) {
+        if (p.time > T0 + 150) {
+            p.latitude = t.points[150].latitude;
+        }
+    }
+    const std::vector<StationData> stations{station(0, 60), station(5160, 5399)};
+    const TrackFit fit = fitTrack(t, Geo, {0, T0}, Video, stations);
+    ASSERT_TRUE(fit.finalStop.has_value());
+    EXPECT_NEAR(fit.finalStop->stopFrame, 150 * 30, 120);
+    EXPECT_LE(fit.finalStop->startFrame, fit.finalStop->stopFrame);
+    EXPECT_EQ(fit.candidates.size(), 1u); // the stop on the way, not the last one
+    ASSERT_EQ(fit.nextStopDistances.size(), 1u);
+    EXPECT_NEAR(fit.nextStopDistances[0].second, (distanceAt(150) - distanceAt(1)) * 100, 500);
 }
 
 TEST(TrackFit, TheImportIsOneUndoStep) {

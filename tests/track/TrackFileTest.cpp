@@ -103,6 +103,28 @@ TEST(TrackFile, BadTracksAreNamedWithTheirLine) {
          1, "no $GPRMC"},
         {"NMEA value", nmea("GPRMC,1200,A,3530.000,N,13915.000,E,20.0,90.0,010526,,"), 1,
          "does not read"},
+        {"nan latitude", head + ok1 + "<trkpt lat=\"nan\" lon=\"2\"></trkpt>\n", 4, "lat and lon"},
+        {"nan everywhere", head + "<trkpt lat=\"NaN\" lon=\"nan\"></trkpt>\n", 3, "lat and lon"},
+        {"infinite longitude", head + "<trkpt lat=\"1\" lon=\"-inf\"></trkpt>\n", 3, "lat and lon"},
+        {"elevation beyond the Earth",
+         head + ok1 +
+             "<trkpt lat=\"1\" lon=\"2\">\n<ele>1e308</ele><time>2026-05-01T10:00:01Z</time>"
+             "</trkpt>\n",
+         5, "no height"},
+        {"negative elevation beyond the Earth",
+         head + "<trkpt lat=\"1\" lon=\"2\"><ele>-1e308</ele></trkpt>\n", 3, "no height"},
+        {"NMEA latitude over 90",
+         nmea("GPRMC,120000.00,A,9530.000,N,13915.000,E,20.0,90.0,010526,,") +
+             nmea("GPRMC,120001.00,A,9530.000,N,13915.000,E,20.0,90.0,010526,,"),
+         1, "does not read"},
+        {"NMEA GGA latitude over 90",
+         nmea("GPRMC,120000.00,A,3530.000,N,13915.000,E,20.0,90.0,010526,,") +
+             nmea("GPGGA,120001.00,9959.000,N,13915.010,E,1,08,0.9,42.0,M,39.0,M,,"),
+         2, "does not read"},
+        {"NMEA elevation beyond the Earth",
+         nmea("GPRMC,120000.00,A,3530.000,N,13915.000,E,20.0,90.0,010526,,") +
+             nmea("GPGGA,120000.00,3530.000,N,13915.000,E,1,08,0.9,1e308,M,39.0,M,,"),
+         2, "no height"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

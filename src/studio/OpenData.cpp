@@ -1,0 +1,178 @@
+#include "studio/OpenData.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "studio/OpenDataParts.h"
+#include "studio/TrackPath.h"
+
+namespace evo {
+
+namespace {
+
+constexpr double MetresPerDegree = 111'194.9;
+
+long long cellKey(long long row, long long column) {
+    return row * 1'000'000'007LL + column;
+}
+
+} // namespace
+
+bool TrackArea::contains(double latitude, double longitude) const {
+    if (!(latitude >= minLatitude && latitude <= maxLatitude && longitude >= minLongitude &&
+          longitude <= maxLongitude)) {
+        return false;
+    }
+    const auto row = static_cast<long long>(std::floor(latitude / cellDegrees));
+    const auto column = static_cast<long long>(std::floor(longitude / cellDegrees));
+    return std::binary_search(cells.begin(), cells.end(), cellKey(row, column));
+}
+
+TrackArea trackArea(const Track& track, double marginMetres) {
+    TrackArea a;
+    if (track.points.empty()) {
+        return a;
+    }
+    const double margin = marginMetres / MetresPerDegree;
+    a.cellDegrees = std::max(0.002, 2 * margin);
+    a.minLatitude = a.maxLatitude = track.points.front().latitude;
+    a.minLongitude = a.maxLongitude = track.points.front().longitude;
+    for (const TrackPoint& p : track.points) {
+        a.minLatitude = std::min(a.minLatitude, p.latitude);
+        a.maxLatitude = std::max(a.maxLatitude, p.latitude);
+        a.minLongitude = std::min(a.minLongitude, p.longitude);
+        a.maxLongitude = std::max(a.maxLongitude, p.longitude);
+    }
+    const double midCos =
+        std::max(0.01, std::cos((a.minLatitude + a.maxLatitude) / 2 * M_PI / 180));
+    const double lonMargin = margin / midCos;
+    a.minLatitude -= margin;
+    a.maxLatitude += margin;
+    a.minLongitude -= lonMargin;
+    a.maxLongitude += lonMargin;
+    // Every cell that a disc of the margin around any point of the line touches: the line is
+    // walked in steps of a fraction of a cell, each step marking the cells of its margin box.
+    const double stepDeg = a.cellDegrees / 4;
+    auto mark = [&](double lat, double lon) {
+        const double lm = margin / std::max(0.01, std::cos(lat * M_PI / 180));
+        const auto r0 = static_cast<long long>(std::floor((lat - margin) / a.cellDegrees));
+        const auto r1 = static_cast<long long>(std::floor((lat + margin) / a.cellDegrees));
+        const auto c0 = static_cast<long long>(std::floor((lon - lm) / a.cellDegrees));
+        const auto c1 = static_cast<long long>(std::floor((lon + lm) / a.cellDegrees));
+        for (long long r = r0; r <= r1; ++r) {
+            for (long long c = c0; c <= c1; ++c) {
+                a.cells.push_back(cellKey(r, c));
+            }
+        }
+    };
+    for (std::size_t i = 0; i < track.points.size(); ++i) {
+        const TrackPoint& p = track.points[i];
+        mark(p.latitude, p.longitude);
+        if (i + 1 < track.points.size()) {
+            const TrackPoint& q = track.points[i + 1];
+            const double span =
+                std::max(std::fabs(q.latitude - p.latitude), std::fabs(q.longitude - p.longitude));
+            const int steps = std::min(100000, static_cast<int>(span / stepDeg));
+            for (int k = 1; k <= steps; ++k) {
+                const double u = static_cast<double>(k) / (steps + 1);
+                mark(p.latitude + u * (q.latitude - p.latitude),
+                     p.longitude + u * (q.longitude - p.longitude));
+            }
+        }
+        if (a.cells.size() > 4'000'000) {
+            std::sort(a.cells.begin(), a.cells.end());
+            a.cells.erase(std::unique(a.cells.begin(), a.cells.end()), a.cells.end());
+        }
+    }
+    std::sort(a.cells.begin(), a.cells.end());
+    a.cells.erase(std::unique(a.cells.begin(), a.cells.end()), a.cells.end());
+    return a;
+}
+
+std::optional<int> osmSpeed(std::string_view tag) {
+    while (!tag.empty() && tag.front() == ' ') {
+        tag.remove_prefix(1);
+    }
+    int value = 0;
+    std::size_t i = 0;
+    while (i < tag.size() && tag[i] >= '0' && tag[i] <= '9' && value < 100000) {
+        value = value * 10 + (tag[i] - '0');
+        ++i;
+    }
+    if (i == 0 || value <= 0 || value > 1000) {
+        return std::nullopt;
+    }
+    std::string_view unit = tag.substr(i);
+    while (!unit.empty() && unit.front() == ' ') {
+        unit.remove_prefix(1);
+    }
+    if (unit.empty() || unit == "km/h" || unit == "kmh" || unit == "kph") {
+        return value;
+    }
+    if (unit == "mph") {
+        return static_cast<int>(std::lround(value * 1.609344));
+    }
+    return std::nullopt;
+}
+
+OpenDataProposal proposeOpenData(const RouteDocument& doc, const TrackFit& fit,
+                                 const OpenDataSources& sources) {
+    OpenDataProposal p;
+    const TrackPath path(fit);
+    if (path.empty()) {
+        p.notes.push_back("The track gives no positions for the video: nothing placed");
+        return p;
+    }
+    std::vector<OsmStretch> stretches;
+    if (sources.osm != nullptr) {
+        stretches = matchOsmWays(*sources.osm, fit, path);
+        proposeFromOsm(p, *sources.osm, fit, path, stretches);
+    }
+    if (sources.dem != nullptr) {
+        proposeSlopes(p, *sources.dem, fit, stretches);
+    }
+    proposeStations(p, doc, fit, path, sources);
+    return p;
+}
+
+std::unique_ptr<RouteEdit> openDataEdit(const RouteDocument& doc, const TrackFit& fit,
+                                        const OpenDataProposal& proposal, std::string label) {
+    auto group = std::make_unique<EditGroup>(std::move(label));
+    if (proposal.hasSlopes) {
+        // The route's slopes where the track has no points stay.
+        std::vector<RouteEntry> slopes, after;
+        const int frames = static_cast<int>(fit.frameMetres.size());
+        for (const RouteEntry& e : doc.entries(RouteList::Slope)) {
+            const auto& s = std::get<SlopeData>(e);
+            if (s.EndFrame <= fit.coveredFirst && fit.coveredFirst > 0) {
+                slopes.push_back(e);
+            } else if (s.StartFrame >= fit.coveredLast && fit.coveredLast + 1 < frames) {
+                after.push_back(e);
+            }
+        }
+        slopes.insert(slopes.end(), proposal.slopes.begin(), proposal.slopes.end());
+        slopes.insert(slopes.end(), after.begin(), after.end());
+        group->add(std::make_unique<ReplaceList>(RouteList::Slope, std::move(slopes), "Slopes"));
+    }
+    if (proposal.hasLimits) {
+        std::vector<RouteEntry> limits(proposal.limits.begin(), proposal.limits.end());
+        group->add(std::make_unique<ReplaceList>(RouteList::SpeedLimit, std::move(limits),
+                                                 "Speed limits"));
+    }
+    if (proposal.hasTunnels) {
+        std::vector<RouteEntry> tunnels(proposal.tunnels.begin(), proposal.tunnels.end());
+        group->add(std::make_unique<ReplaceList>(RouteList::Tunnel, std::move(tunnels), "Tunnels"));
+    }
+    if (proposal.hasStations) {
+        std::vector<RouteEntry> stations;
+        for (const ProposedStation& s : proposal.stations) {
+            stations.push_back(s.station);
+        }
+        group->add(
+            std::make_unique<ReplaceList>(RouteList::Station, std::move(stations), "Stations"));
+    }
+    return group;
+}
+
+} // namespace evo

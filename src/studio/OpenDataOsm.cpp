@@ -1,0 +1,205 @@
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <unordered_map>
+
+#include "studio/OpenDataParts.h"
+
+namespace evo {
+
+namespace {
+
+constexpr double MatchMetres = 15;   // the nearest way within this of the track is its way
+constexpr double SampleMetres = 5;   // along the track
+constexpr double Parallel = 0.8;     // |cos| of the angle between track and way, at least
+constexpr double WarnMetres = 400;   // the warning stretch before a lower limit
+constexpr double FeatureMetres = 30; // a crossing or signal at most this far from the track
+constexpr double GridMetres = 50;
+
+struct Segment {
+    double x0, y0, x1, y1;
+    std::size_t way;
+};
+
+} // namespace
+
+std::vector<OsmStretch> matchOsmWays(const OsmExtract& osm, const TrackFit& fit,
+                                     const TrackPath& path) {
+    // Way segments in local metres, on a grid.
+    std::vector<Segment> segments;
+    std::unordered_map<long long, std::vector<std::size_t>> grid;
+    auto key = [](double x, double y) {
+        return static_cast<long long>(std::floor(x / GridMetres)) * 4'000'003LL +
+               static_cast<long long>(std::floor(y / GridMetres));
+    };
+    for (std::size_t w = 0; w < osm.ways.size(); ++w) {
+        const auto& pts = osm.ways[w].points;
+        for (std::size_t i = 0; i + 1 < pts.size(); ++i) {
+            Segment s{0, 0, 0, 0, w};
+            path.toLocal(pts[i].latitude, pts[i].longitude, s.x0, s.y0);
+            path.toLocal(pts[i + 1].latitude, pts[i + 1].longitude, s.x1, s.y1);
+            const double len = std::hypot(s.x1 - s.x0, s.y1 - s.y0);
+            if (len <= 0 || len > 20000) {
+                continue;
+            }
+            const std::size_t index = segments.size();
+            segments.push_back(s);
+            const int steps = static_cast<int>(len / (GridMetres / 2)) + 1;
+            long long last = 0;
+            for (int k = 0; k <= steps; ++k) {
+                const double u = static_cast<double>(k) / steps;
+                const long long c = key(s.x0 + u * (s.x1 - s.x0), s.y0 + u * (s.y1 - s.y0));
+                if (k == 0 || c != last) {
+                    grid[c].push_back(index);
+                }
+                last = c;
+            }
+        }
+    }
+    std::vector<OsmStretch> out;
+    if (segments.empty()) {
+        return out;
+    }
+    const double from = fit.frameMetres[static_cast<std::size_t>(fit.coveredFirst)];
+    const double to = fit.frameMetres[static_cast<std::size_t>(fit.coveredLast)];
+    std::size_t previous = SIZE_MAX;
+    for (double m = from; m <= to; m += SampleMetres) {
+        const int frame = frameAtDistance(fit, m);
+        const auto pos = positionAtFrame(fit, frame);
+        const auto dir = path.at(frame);
+        if (!pos || !dir) {
+            continue;
+        }
+        double x = 0, y = 0;
+        path.toLocal(pos->first, pos->second, x, y);
+        double best = MatchMetres;
+        std::size_t bestWay = SIZE_MAX;
+        bool forward = true;
+        for (int dx = -1; dx <= 1; ++dx) {
+            for (int dy = -1; dy <= 1; ++dy) {
+                auto it = grid.find(key(x + dx * GridMetres, y + dy * GridMetres));
+                if (it == grid.end()) {
+                    continue;
+                }
+                for (std::size_t si : it->second) {
+                    const Segment& s = segments[si];
+                    const double sx = s.x1 - s.x0, sy = s.y1 - s.y0;
+                    const double len = std::hypot(sx, sy);
+                    const double cosine = (sx * dir->east + sy * dir->north) / len;
+                    if (std::fabs(cosine) < Parallel) {
+                        continue;
+                    }
+                    const double u =
+                        std::clamp(((x - s.x0) * sx + (y - s.y0) * sy) / (len * len), 0.0, 1.0);
+                    double d = std::hypot(x - s.x0 - u * sx, y - s.y0 - u * sy);
+                    // Staying on the way already followed wins a tie at a junction.
+                    if (s.way == previous) {
+                        d -= 1.0;
+                    }
+                    if (d < best) {
+                        best = d;
+                        bestWay = s.way;
+                        forward = cosine > 0;
+                    }
+                }
+            }
+        }
+        previous = bestWay;
+        if (bestWay == SIZE_MAX) {
+            continue;
+        }
+        const OsmWay* way = &osm.ways[bestWay];
+        if (!out.empty() && out.back().way == way && out.back().forward == forward &&
+            frame - out.back().toFrame < 200) {
+            out.back().toFrame = frame;
+        } else {
+            if (!out.empty() && frame - out.back().toFrame < 200) {
+                // The boundary between two ways: half way between the samples.
+                const int mid = (out.back().toFrame + frame) / 2;
+                out.back().toFrame = mid;
+                out.push_back({mid, frame, way, forward});
+            } else {
+                out.push_back({frame, frame, way, forward});
+            }
+        }
+    }
+    return out;
+}
+
+void proposeFromOsm(OpenDataProposal& p, const OsmExtract& osm, const TrackFit& fit,
+                    const TrackPath& path, const std::vector<OsmStretch>& stretches) {
+    // Limits: runs of stretches with one limit in the track's direction.
+    struct Run {
+        int from, to, limit;
+    };
+    std::vector<Run> runs;
+    for (const OsmStretch& s : stretches) {
+        const OsmWay& w = *s.way;
+        const std::string& directed = s.forward ? w.maxspeedForward : w.maxspeedBackward;
+        std::optional<int> limit = osmSpeed(directed.empty() ? w.maxspeed : directed);
+        if (!limit) {
+            continue;
+        }
+        if (!runs.empty() && runs.back().limit == *limit && s.fromFrame - runs.back().to < 200) {
+            runs.back().to = s.toFrame;
+        } else {
+            runs.push_back({s.fromFrame, s.toFrame, *limit});
+        }
+    }
+    p.hasLimits = !stretches.empty();
+    for (std::size_t i = 0; i < runs.size(); ++i) {
+        const Run& r = runs[i];
+        if (r.to <= r.from) {
+            continue;
+        }
+        SpeedLimitData l;
+        l.Limit = r.limit;
+        l.StartFrame = r.from;
+        l.EndFrame = r.to;
+        const bool lower = i == 0 || runs[i - 1].to < r.from - 200 || runs[i - 1].limit > r.limit;
+        l.WarnFrame = r.from;
+        if (lower) {
+            const double start = fit.frameMetres[static_cast<std::size_t>(r.from)];
+            l.WarnFrame = std::max(0, frameAtDistance(fit, start - WarnMetres));
+            if (!p.limits.empty()) {
+                l.WarnFrame = std::max(l.WarnFrame, p.limits.back().StartFrame + 1);
+            }
+        }
+        p.limits.push_back(l);
+    }
+
+    // Tunnels: runs of tunnel ways.
+    p.hasTunnels = !stretches.empty();
+    for (const OsmStretch& s : stretches) {
+        if (!s.way->tunnel) {
+            continue;
+        }
+        if (!p.tunnels.empty() && s.fromFrame - p.tunnels.back().EndFrame < 200) {
+            p.tunnels.back().EndFrame = s.toFrame;
+        } else {
+            p.tunnels.push_back({s.fromFrame, s.toFrame});
+        }
+    }
+    p.tunnels.erase(std::remove_if(p.tunnels.begin(), p.tunnels.end(),
+                                   [](const TunnelData& t) { return t.EndFrame <= t.StartFrame; }),
+                    p.tunnels.end());
+
+    // Level crossings and signals beside the line.
+    for (const OsmPoint& pt : osm.points) {
+        if (pt.kind != OsmPointKind::LevelCrossing && pt.kind != OsmPointKind::Signal) {
+            continue;
+        }
+        const auto n = path.nearest(pt.at.latitude, pt.at.longitude);
+        if (!n || n->distance > FeatureMetres) {
+            continue;
+        }
+        p.features.push_back({pt.kind, static_cast<int>(std::lround(n->frame)), pt.name, pt.id});
+    }
+    std::sort(p.features.begin(), p.features.end(),
+              [](const LineFeature& a, const LineFeature& b) { return a.frame < b.frame; });
+    if (stretches.empty() && !osm.ways.empty()) {
+        p.notes.push_back("No railway way of " + osm.fileName + " runs along the track");
+    }
+}
+
+} // namespace evo

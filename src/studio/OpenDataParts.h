@@ -1,0 +1,35 @@
+#pragma once
+
+// The parts of proposeOpenData(), one file each.
+
+#include <vector>
+
+#include "studio/OpenData.h"
+#include "studio/TrackPath.h"
+
+namespace evo {
+
+// A stretch of frames along which the track runs on one OSM way.
+struct OsmStretch {
+    int fromFrame = 0, toFrame = 0;
+    const OsmWay* way = nullptr;
+    bool forward = true; // the track runs in the order of the way's nodes
+};
+
+constexpr double PlatformReach = 100;     // metres: a stop farther from the track is not placed
+constexpr double PlatformHalfMetres = 15; // metres of platform window either side of a stop
+
+// The OSM railway ways that the track runs along, frame by frame.
+std::vector<OsmStretch> matchOsmWays(const OsmExtract& osm, const TrackFit& fit,
+                                     const TrackPath& path);
+// Speed limits, tunnels, level crossings and signals.
+void proposeFromOsm(OpenDataProposal& p, const OsmExtract& osm, const TrackFit& fit,
+                    const TrackPath& path, const std::vector<OsmStretch>& stretches);
+// Gradients from the elevation model, bridged through tunnels and over bridges.
+void proposeSlopes(OpenDataProposal& p, const ElevationModel& dem, const TrackFit& fit,
+                   const std::vector<OsmStretch>& stretches);
+// Stations from the GTFS trip and the OSM stations.
+void proposeStations(OpenDataProposal& p, const RouteDocument& doc, const TrackFit& fit,
+                     const TrackPath& path, const OpenDataSources& sources);
+
+} // namespace evo

@@ -1,0 +1,337 @@
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <limits>
+#include <map>
+
+#include "common/DataError.h"
+#include "studio/OpenDataParts.h"
+
+namespace evo {
+
+namespace {
+
+constexpr int TicksPerSecond = 30;
+constexpr int Day = 86400;
+constexpr double AnnounceAfter = 12; // seconds after arrival the announcement plays
+constexpr double PassingKmh = 40;    // a film that never stands: faster through a stop is a pass
+constexpr double SameStationMetres = 150; // an OSM station this near a placed one is that one
+
+// A name as a route file can hold it: one line that does not end the list.
+std::string routeName(const OpenDataSources& src, const std::string& utf8) {
+    std::string clean;
+    for (char c : utf8) {
+        clean += (c == '\r' || c == '\n' || c == '\t') ? ' ' : c;
+    }
+    std::string text = src.routeText(clean);
+    if (!text.empty() && (text.front() == '#' || text.front() == '[')) {
+        text.insert(text.begin(), ' ');
+    }
+    return text;
+}
+
+// Seconds of a time of day (0..Day) between a and b, the shorter way round.
+double daySeconds(double a, double b) {
+    double d = std::fmod(a - b, Day);
+    if (d > Day / 2) {
+        d -= Day;
+    } else if (d < -Day / 2) {
+        d += Day;
+    }
+    return d;
+}
+
+struct PlacedStop {
+    const GtfsStop* stop;
+    const GtfsStopTime* time;
+    double frame;
+    double distance;
+};
+
+// The trip's stops with where the track passes them.
+std::vector<PlacedStop> placeTrip(const GtfsTrip& trip,
+                                  const std::map<std::string, const GtfsStop*>& stops,
+                                  const TrackPath& path) {
+    std::vector<PlacedStop> out;
+    for (const GtfsStopTime& t : trip.stops) {
+        auto it = stops.find(t.stopId);
+        if (it == stops.end()) {
+            continue;
+        }
+        const auto n = path.nearest(it->second->latitude, it->second->longitude);
+        if (n) {
+            out.push_back({it->second, &t, n->frame, n->distance});
+        }
+    }
+    return out;
+}
+
+double trackTimeOfDay(const TrackFit& fit, double frame, int offset) {
+    const double t = fit.frameZeroTime + frame / fit.frameRate + offset;
+    return std::fmod(std::fmod(t, Day) + Day, Day);
+}
+
+TripChoice score(const GtfsTrip& trip, const std::vector<PlacedStop>& placed, const TrackFit& fit,
+                 int offset) {
+    TripChoice c;
+    c.id = trip.id;
+    std::string first;
+    double sum = 0;
+    double lastFrame = -1;
+    for (const PlacedStop& s : placed) {
+        const auto when = s.time->departure ? s.time->departure : s.time->arrival;
+        if (first.empty() && when) {
+            char buf[16];
+            std::snprintf(buf, sizeof buf, "%02d:%02d", *when / 3600, *when / 60 % 60);
+            first = buf;
+        }
+        // Near, and in the order of the track (not the trip the other way).
+        if (s.distance > PlatformReach || s.frame < lastFrame) {
+            continue;
+        }
+        lastFrame = s.frame;
+        ++c.stopsNear;
+        if (when) {
+            const double d = daySeconds(*when, trackTimeOfDay(fit, s.frame, offset));
+            sum += d * d;
+        }
+    }
+    c.timeError = c.stopsNear > 0 ? std::sqrt(sum / c.stopsNear) : 0;
+    c.label = trip.routeName.empty() ? trip.routeId : trip.routeName;
+    if (!trip.headsign.empty()) {
+        c.label += " → " + trip.headsign;
+    }
+    if (!trip.shortName.empty()) {
+        c.label += " (" + trip.shortName + ")";
+    }
+    if (!first.empty()) {
+        c.label += " " + first;
+    }
+    return c;
+}
+
+StationData windowAround(const TrackFit& fit, double frame) {
+    const int f = std::clamp(static_cast<int>(std::lround(frame)), 0,
+                             static_cast<int>(fit.frameMetres.size()) - 1);
+    const double m = fit.frameMetres[static_cast<std::size_t>(f)];
+    StationData st;
+    st.StartFrame = std::max(0, frameAtDistance(fit, m - PlatformHalfMetres));
+    st.EndFrame = std::max(st.StartFrame + 1, frameAtDistance(fit, m + PlatformHalfMetres));
+    return st;
+}
+
+double middle(const StationData& s) {
+    return (static_cast<double>(s.StartFrame) + s.EndFrame) / 2;
+}
+
+// km/h of the filming train at a frame.
+double trainKmh(const TrackFit& fit, int frame) {
+    const int n = static_cast<int>(fit.frameMetres.size());
+    const int a = std::clamp(frame - 15, 0, n - 1), b = std::clamp(frame + 15, 0, n - 1);
+    if (b <= a) {
+        return 0;
+    }
+    return (fit.frameMetres[static_cast<std::size_t>(b)] -
+            fit.frameMetres[static_cast<std::size_t>(a)]) /
+           (b - a) * fit.frameRate * 3.6;
+}
+
+// The track stood within the window (a candidate station or the final stop lies in it).
+bool stoodAt(const TrackFit& fit, const StationData& w) {
+    for (const CandidateStation& c : fit.candidates) {
+        if (c.stopFrame >= w.StartFrame - 30 && c.stopFrame <= w.EndFrame + 30) {
+            return true;
+        }
+    }
+    return fit.finalStop && fit.finalStop->stopFrame >= w.StartFrame - 30 &&
+           fit.finalStop->stopFrame <= w.EndFrame + 30;
+}
+
+} // namespace
+
+void proposeStations(OpenDataProposal& p, const RouteDocument& doc, const TrackFit& fit,
+                     const TrackPath& path, const OpenDataSources& sources) {
+    if (sources.gtfs == nullptr && sources.osm == nullptr) {
+        return;
+    }
+    std::vector<ProposedStation> list;
+    for (const StationData& st : stationsOf(doc)) {
+        list.push_back({st, {}, "route", st.StopType == 1});
+    }
+    // The entry of `list` whose window lies within `metres` of a frame, or -1.
+    auto matching = [&](double frame, double metres) {
+        int best = -1;
+        double bestD = metres;
+        const auto f = static_cast<std::size_t>(
+            std::clamp(frame, 0.0, static_cast<double>(fit.frameMetres.size() - 1)));
+        for (std::size_t i = 0; i < list.size(); ++i) {
+            const auto c = static_cast<std::size_t>(std::clamp(
+                middle(list[i].station), 0.0, static_cast<double>(fit.frameMetres.size() - 1)));
+            const double d = std::fabs(fit.frameMetres[c] - fit.frameMetres[f]);
+            if (d <= bestD) {
+                bestD = d;
+                best = static_cast<int>(i);
+            }
+        }
+        return best;
+    };
+
+    if (sources.gtfs != nullptr) {
+        const GtfsFeed& feed = *sources.gtfs;
+        std::map<std::string, const GtfsStop*> stops;
+        for (const GtfsStop& s : feed.stops) {
+            stops[s.id] = &s;
+        }
+        const int offset = sources.utcOffset.value_or(0);
+        const GtfsTrip* chosen = nullptr;
+        std::vector<std::pair<TripChoice, const GtfsTrip*>> choices;
+        for (const GtfsTrip& trip : feed.trips) {
+            TripChoice c = score(trip, placeTrip(trip, stops, path), fit, offset);
+            if (c.stopsNear >= 2 || trip.id == sources.tripId) {
+                choices.push_back({c, &trip});
+            }
+        }
+        std::stable_sort(choices.begin(), choices.end(), [](const auto& a, const auto& b) {
+            if (a.first.stopsNear != b.first.stopsNear) {
+                return a.first.stopsNear > b.first.stopsNear;
+            }
+            return a.first.timeError < b.first.timeError;
+        });
+        for (const auto& c : choices) {
+            p.trips.push_back(c.first);
+        }
+        if (!sources.tripId.empty()) {
+            for (const GtfsTrip& trip : feed.trips) {
+                if (trip.id == sources.tripId) {
+                    chosen = &trip;
+                }
+            }
+            if (chosen == nullptr) {
+                throw DataError("No trip " + sources.tripId + " calls near the track in trips.txt",
+                                feed.fileName, 0);
+            }
+        } else if (!choices.empty()) {
+            chosen = choices.front().second;
+        } else {
+            p.notes.push_back("No trip of " + feed.fileName + " calls at two stops near the track");
+        }
+        if (chosen != nullptr) {
+            p.chosenTrip = chosen->id;
+            p.timeFields = "DepartTime from departure_time; AnnounceTime 12 s after arrival_time "
+                           "(half the stop when it is shorter); a passing station both at its "
+                           "time; times of day in the feed's clock";
+            for (const PlacedStop& s : placeTrip(*chosen, stops, path)) {
+                if (s.distance > PlatformReach) {
+                    char buf[96];
+                    std::snprintf(buf, sizeof buf, "%.0f m from the track", s.distance);
+                    p.notes.push_back("GTFS stop " + s.stop->name + " (" + s.stop->id + ") lies " +
+                                      buf + ": not placed");
+                    continue;
+                }
+                StationData window = windowAround(fit, s.frame);
+                const int at = matching(s.frame, SameStationMetres);
+                ProposedStation ps;
+                if (at >= 0) {
+                    ps = list[static_cast<std::size_t>(at)];
+                }
+                ps.station.StartFrame = window.StartFrame;
+                ps.station.EndFrame = window.EndFrame;
+                ps.station.Name = routeName(sources, s.stop->name);
+                ps.nameUtf8 = s.stop->name;
+                ps.source = "GTFS stop " + s.stop->id;
+                const int f = static_cast<int>(std::lround(s.frame));
+                ps.passed = s.time->noStop || (fit.hasStandstills ? !stoodAt(fit, window)
+                                                                  : trainKmh(fit, f) > PassingKmh);
+                const auto arrival = s.time->arrival ? s.time->arrival : s.time->departure;
+                const auto departure = s.time->departure ? s.time->departure : s.time->arrival;
+                if (arrival && departure) {
+                    const double dwell = std::max(0, *departure - *arrival);
+                    const double announce =
+                        ps.passed ? *departure : *arrival + std::min(AnnounceAfter, dwell / 2);
+                    ps.station.AnnounceTime =
+                        static_cast<int>(std::lround(std::fmod(announce, Day) * TicksPerSecond));
+                    ps.station.DepartTime = (*departure % Day) * TicksPerSecond;
+                }
+                ps.station.StopType =
+                    ps.passed ? 1 : (ps.station.StopType == 1 ? 0 : ps.station.StopType);
+                if (ps.passed) {
+                    p.notes.push_back("The train passes " + s.stop->name +
+                                      " without standing: a passing station");
+                }
+                if (at >= 0) {
+                    list[static_cast<std::size_t>(at)] = ps;
+                } else {
+                    list.push_back(ps);
+                }
+            }
+        }
+    }
+
+    if (sources.osm != nullptr) {
+        for (const OsmPoint& pt : sources.osm->points) {
+            if (pt.kind != OsmPointKind::Station && pt.kind != OsmPointKind::Halt) {
+                continue;
+            }
+            const auto n = path.nearest(pt.at.latitude, pt.at.longitude);
+            if (!n || n->distance > PlatformReach) {
+                continue;
+            }
+            const int at = matching(n->frame, SameStationMetres);
+            if (at >= 0) {
+                ProposedStation& ps = list[static_cast<std::size_t>(at)];
+                if (ps.station.Name.empty() && !pt.name.empty()) {
+                    ps.station.Name = routeName(sources, pt.name);
+                    ps.nameUtf8 = pt.name;
+                    ps.source += ", name from OSM node " + std::to_string(pt.id);
+                }
+                continue;
+            }
+            // A station of the line that the trip does not call at: the train passes it.
+            ProposedStation ps;
+            ps.station = windowAround(fit, n->frame);
+            ps.station.StopType = 1;
+            ps.station.Name = routeName(sources, pt.name);
+            ps.nameUtf8 = pt.name;
+            ps.source = "OSM node " + std::to_string(pt.id);
+            ps.passed = true;
+            p.notes.push_back("The train passes " + (pt.name.empty() ? ps.source : pt.name) +
+                              " (OSM node " + std::to_string(pt.id) + "): a passing station");
+            list.push_back(ps);
+        }
+    }
+
+    std::stable_sort(list.begin(), list.end(),
+                     [](const ProposedStation& a, const ProposedStation& b) {
+                         return a.station.StartFrame < b.station.StartFrame;
+                     });
+    // Distances between the stops from the fitted track.
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        StationData& st = list[i].station;
+        if (st.StopType == 1) {
+            continue;
+        }
+        std::size_t j = i + 1;
+        while (j < list.size() && list[j].station.StopType == 1) {
+            ++j;
+        }
+        if (j >= list.size()) {
+            st.NextStopDistance = 0;
+            break;
+        }
+        const auto a = static_cast<std::size_t>(std::clamp(
+            std::nearbyint(middle(st)), 0.0, static_cast<double>(fit.frameMetres.size() - 1)));
+        const auto b =
+            static_cast<std::size_t>(std::clamp(std::nearbyint(middle(list[j].station)), 0.0,
+                                                static_cast<double>(fit.frameMetres.size() - 1)));
+        st.NextStopDistance = static_cast<int>(
+            std::lround(std::max(0.0, fit.frameMetres[b] - fit.frameMetres[a]) * 100));
+    }
+    if (static_cast<int>(list.size()) > RouteListCapacity) {
+        p.notes.push_back("More than 501 stations: the rest are left out");
+        list.resize(RouteListCapacity);
+    }
+    p.stations = std::move(list);
+    p.hasStations = true;
+}
+
+} // namespace evo
