@@ -15,8 +15,8 @@ namespace evo {
 
 namespace {
 
-// The signal of Ctrl+C or a termination request: the conversion stops and leaves no partial
-// file.
+// The signal of Ctrl+C, a termination request or a closed terminal: the conversion stops and
+// leaves no partial file.
 volatile std::sig_atomic_t interrupted = 0;
 
 extern "C" void onInterrupt(int signal) {
@@ -99,18 +99,23 @@ int runConvertVideo(const CommandLine& line) {
         options.crop = crop;
     }
     ProgressLine progress;
-    std::signal(SIGINT, onInterrupt);
-    std::signal(SIGTERM, onInterrupt);
+    for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
+        std::signal(sig, onInterrupt);
+    }
     const VideoConvertResult r = convertRouteVideo(options, [&](const VideoConvertProgress& p) {
         progress.show(p);
         return interrupted == 0;
     });
-    std::signal(SIGINT, SIG_DFL);
-    std::signal(SIGTERM, SIG_DFL);
+    for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
+        std::signal(sig, SIG_DFL);
+    }
     progress.end();
     switch (r.status) {
     case VideoConvertStatus::Done:
         std::cerr << r.message << '\n';
+        if (!r.warning.empty()) {
+            std::cerr << "evoruvozu: warning: " << r.warning << '\n';
+        }
         return 0;
     case VideoConvertStatus::CannotWrite:
         std::cerr << "evoruvozu: " << r.message << '\n';

@@ -6,6 +6,8 @@
 #include "RemoteDrive.h"
 #include "TerminalText.h"
 
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -15,6 +17,7 @@
 
 #include "audio/SimulatedChannels.h"
 #include "common/ProgramState.h"
+#include "data/PadMapFile.h"
 #include "gui/ImageFile.h"
 #include "gui/OffscreenApp.h"
 #include "gui/driving/Form1View.h"
@@ -23,6 +26,8 @@
 #include "media/TextCodec.h"
 #include "platform/FilePaths.h"
 #include "platform/Host.h"
+#include "platform/OutputFile.h"
+#include "platform/RunFiles.h"
 #include "record/DriveLog.h"
 #include "record/DriveRecordFile.h"
 #include "record/DriveReport.h"
@@ -35,9 +40,11 @@ namespace evo {
 
 namespace {
 
-// Boxes become lines on stderr with the same text; the status line is not shown.
+// Boxes become lines on stderr with the same text; the status line is not shown. Every
+// picture the data files name is an input of the run.
 class StderrHost : public Host {
 public:
+    explicit StderrHost(RunFiles& files) : files_(files) {}
     bool ended = false;
 
     void errorBox(const std::string& text) override { std::cerr << text << "\n"; }
@@ -46,10 +53,45 @@ public:
     void notice(const std::string& text) override { std::cerr << text << "\n"; }
     void terminate() override { ended = true; }
     bool loadImage(const std::string& path, Image& out) override {
+        files_.addInput("the picture", path);
         return loadImageFile(path, out);
     }
     std::string toDisplay(std::string_view sjis) const override { return cp932ToUtf8(sjis); }
+
+private:
+    RunFiles& files_;
 };
+
+// The simulated channels, with every wave they load an input of the run.
+class InputChannels : public SimulatedChannels {
+public:
+    explicit InputChannels(RunFiles& files) : files_(files) {}
+    bool load(int channel, const std::string& path) override {
+        files_.addInput("the wave", path);
+        return SimulatedChannels::load(channel, path);
+    }
+
+private:
+    RunFiles& files_;
+};
+
+// The route video reader, with the video an input of the run.
+class InputVideo : public FFmpegVideoReader {
+public:
+    explicit InputVideo(RunFiles& files) : files_(files) {}
+    bool open(const std::string& path) override {
+        files_.addInput("the route video", path);
+        return FFmpegVideoReader::open(path);
+    }
+
+private:
+    RunFiles& files_;
+};
+
+// The files of a scenario folder that the data files do not name but the program reads.
+constexpr const char* FixedFiles[] = {
+    "mascon.txt",    "string.txt", PadMapFileName, "move\\opening.avi", "image\\title\\title.jpg",
+    "operation.txt", "readme.html"};
 
 // Reads a drive record of at most MaxDriveRecordBytes.
 bool readDriveRecordFile(const std::string& path, DriveRecordFile& record, std::string& error) {
@@ -89,6 +131,68 @@ int writeReport(const ProgramState& ps, const DriveLog& log, const std::string& 
         return ExitWriteFailed;
     }
     return ExitDone;
+}
+
+// Runs the drive (or the record's drives) and writes the report: the exit status. The data
+// files and what they name are read first; an output that is one of them ends the run before
+// any step.
+template <typename Script>
+int driveHeadless(ProgramState& ps, HeadlessRunner& runner, const StderrHost& host,
+                  const DriveRecordFile& record, const std::string& replay,
+                  const std::string& reportFile, DriveLog& log, std::ostream* stateOut,
+                  const Script& runScript, const RunFiles& files) {
+    int status = ExitDone;
+    std::string error;
+    if (!replay.empty()) {
+        ReplayHooks hooks;
+        hooks.beforeDrive = [&](const RecordedDrive&, bool last) {
+            // The report is of the last drive; the earlier ones only set the scene.
+            log = DriveLog();
+            ps.driveLog = last && !reportFile.empty() ? &log : nullptr;
+        };
+        if (!replayDriveRecord(ps, runner, record, hooks, error)) {
+            std::cerr << "evoruvozu: " << replay << ": " << error << "\n";
+            return ExitBadInput;
+        }
+        status = runner.finish();
+        if (host.ended) {
+            return ExitEnded;
+        }
+        if (std::string clash = files.problem(); !clash.empty()) {
+            std::cerr << "evoruvozu: " << clash << "\n";
+            return ExitBadInput;
+        }
+        {
+            std::lock_guard<std::mutex> guard(ps.lock);
+            *stateOut << stateSnapshotJson(ps) << "\n" << std::flush;
+        }
+        if (!*stateOut) {
+            std::cerr << "evoruvozu: cannot write the state line\n";
+            return ExitWriteFailed;
+        }
+    } else {
+        runner.open();
+        if (host.ended) {
+            return ExitEnded;
+        }
+        if (std::string clash = files.problem(); !clash.empty()) {
+            std::cerr << "evoruvozu: " << clash << "\n";
+            return ExitBadInput;
+        }
+        status = runScript();
+    }
+    ps.driveLog = nullptr;
+    if (!reportFile.empty() && status != ExitEnded) {
+        if (std::string clash = files.problem(); !clash.empty()) {
+            std::cerr << "evoruvozu: " << clash << "\n";
+            return ExitBadInput;
+        }
+        const int written = writeReport(ps, log, reportFile);
+        if (status == ExitDone) {
+            status = written;
+        }
+    }
+    return status;
 }
 
 } // namespace
@@ -162,14 +266,16 @@ int runHeadless(const CommandLine& line) {
         return ExitBadInput;
     }
 
-    // No output may destroy an input or another output.
-    std::vector<NamedFile> inputs;
+    // No output may destroy an input or another output: the inputs known now, the outputs
+    // the command line and the script name; the files the data files name join as they are
+    // read, and each output is checked again before it replaces its name.
+    RunFiles files;
     if (!replay.empty()) {
-        inputs.push_back({"--replay", replay});
+        files.addInput("--replay", replay);
     } else if (!options.script.empty()) {
-        inputs.push_back({"--script", options.script});
+        files.addInput("--script", options.script);
     } else if (!remote) {
-        inputs.push_back({"standard input", ""});
+        files.addInput("standard input", STDIN_FILENO);
     }
     std::vector<std::string> trains;
     for (const RecordedDrive& drive : record.drives) {
@@ -178,66 +284,100 @@ int runHeadless(const CommandLine& line) {
     if (replay.empty()) {
         trains.push_back(options.train);
     }
-    for (const std::string& name : {std::string("mascon.txt"), std::string("string.txt")}) {
-        inputs.push_back({"the data file", resolveDataPath(options.dataDir, name)});
+    for (const char* name : FixedFiles) {
+        files.addInput("the data file", resolveDataPath(options.dataDir, name));
     }
     for (const std::string& train : trains) {
         for (const char* suffix : {"_line.txt", "_train.txt"}) {
-            inputs.push_back({"the data file", resolveDataPath(options.dataDir, train + suffix)});
+            files.addInput("the data file", resolveDataPath(options.dataDir, train + suffix));
         }
     }
-    std::vector<NamedFile> outputs;
     if (!options.trace.empty()) {
-        outputs.push_back({"--trace", options.trace});
+        files.addOutput("--trace", options.trace);
     }
     if (!options.state.empty()) {
-        outputs.push_back({"--state", options.state});
+        files.addOutput("--state", options.state);
     }
     if (!reportFile.empty()) {
-        outputs.push_back({"--report", reportFile});
-        outputs.push_back({"--report (its figures)", reportCsvPath(reportFile)});
+        std::string why;
+        if (!checkOutputFiles({}, {{"--report", reportFile}}, why)) {
+            std::cerr << "evoruvozu: " << why << "\n";
+            return ExitBadInput;
+        }
+        files.addOutput("--report", reportFile);
+        files.addOutput("--report (its figures)", reportCsvPath(reportFile));
     }
-    if (!checkOutputFiles(inputs, outputs, error)) {
-        std::cerr << "evoruvozu: " << error << "\n";
+    for (const ScriptCommand& cmd : script) {
+        if (cmd.kind == ScriptCommand::Kind::Screenshot) {
+            files.addOutput("screenshot", cmd.text);
+        }
+    }
+    if (std::string clash = files.problem(); !clash.empty()) {
+        std::cerr << "evoruvozu: " << clash << "\n";
         return ExitBadInput;
     }
 
-    std::ofstream traceFile;
-    std::ofstream stateFile;
-    if (!options.trace.empty()) {
-        traceFile.open(options.trace, std::ios::binary | std::ios::trunc);
-        if (!traceFile) {
-            std::cerr << "evoruvozu: cannot write " << options.trace << ": " << std::strerror(errno)
-                      << "\n";
-            return ExitWriteFailed;
-        }
+    OutputFile traceFile;
+    OutputFile stateFile;
+    if (!options.trace.empty() && !traceFile.create(options.trace, error)) {
+        std::cerr << "evoruvozu: " << error << "\n";
+        return ExitWriteFailed;
     }
-    if (!options.state.empty()) {
-        stateFile.open(options.state, std::ios::binary | std::ios::trunc);
-        if (!stateFile) {
-            std::cerr << "evoruvozu: cannot write " << options.state << ": " << std::strerror(errno)
-                      << "\n";
-            return ExitWriteFailed;
-        }
+    if (!options.state.empty() && !stateFile.create(options.state, error)) {
+        std::cerr << "evoruvozu: " << error << "\n";
+        return ExitWriteFailed;
     }
+    // Before an output replaces its name: checked again with every file the run has read.
+    auto commitOutputs = [&](int status) {
+        for (OutputFile* out : {&traceFile, &stateFile}) {
+            if (!out->isOpen()) {
+                continue;
+            }
+            const std::string clash =
+                files.problemOf(out == &traceFile ? "--trace" : "--state", out->path());
+            if (!clash.empty()) {
+                std::cerr << "evoruvozu: " << clash << "\n";
+                traceFile.discard();
+                stateFile.discard();
+                return static_cast<int>(ExitBadInput);
+            }
+        }
+        for (OutputFile* out : {&traceFile, &stateFile}) {
+            std::string why;
+            if (out->isOpen() && !out->commit(why) && status == ExitDone) {
+                std::cerr << "evoruvozu: " << why << "\n";
+                status = ExitWriteFailed;
+            }
+        }
+        return status;
+    };
 
-    StderrHost host;
-    SimulatedChannels channels;
+    StderrHost host(files);
+    InputChannels channels(files);
     ProgramState ps;
     ps.dataDir = options.dataDir;
     ps.train.TrainPrefix = options.train;
     ps.host = &host;
     ps.channels = &channels;
-    FFmpegVideoReader video;
+    InputVideo video(files);
     ps.video = &video;
 
     HeadlessRunner::Io io;
     io.err = &std::cerr;
-    io.state = options.state.empty() ? static_cast<std::ostream*>(&std::cout) : &stateFile;
-    io.trace = options.trace.empty() ? nullptr : &traceFile;
+    io.state = options.state.empty() ? static_cast<std::ostream*>(&std::cout) : &stateFile.stream();
+    io.trace = options.trace.empty() ? nullptr : &traceFile.stream();
     io.terminated = [&host] { return host.ended; };
-    io.screenshot = [](const ProgramState& state, const std::string& path) {
-        return paintForm1ToPng(state, path);
+    io.screenshot = [&files](const ProgramState& state, const std::string& path) {
+        if (std::string clash = files.problemOf("screenshot", path); !clash.empty()) {
+            std::cerr << "evoruvozu: " << clash << "\n";
+            return false;
+        }
+        std::string png;
+        std::string why;
+        if (!paintForm1Png(state, png) || !writeWholeFile(path, png, why)) {
+            return false;
+        }
+        return true;
     };
 
     DriveLog log;
@@ -246,46 +386,20 @@ int runHeadless(const CommandLine& line) {
     }
     std::ostream* stateOut = io.state;
     HeadlessRunner runner(ps, std::move(io));
-    int status = ExitDone;
-    if (!replay.empty()) {
-        ReplayHooks hooks;
-        hooks.beforeDrive = [&](const RecordedDrive&, bool last) {
-            // The report is of the last drive; the earlier ones only set the scene.
-            log = DriveLog();
-            ps.driveLog = last && !reportFile.empty() ? &log : nullptr;
-        };
-        if (!replayDriveRecord(ps, runner, record, hooks, error)) {
-            std::cerr << "evoruvozu: " << replay << ": " << error << "\n";
-            return ExitBadInput;
-        }
-        status = runner.finish();
-        if (host.ended) {
-            return ExitEnded;
-        }
-        {
-            std::lock_guard<std::mutex> guard(ps.lock);
-            *stateOut << stateSnapshotJson(ps) << "\n" << std::flush;
-        }
-        if (!*stateOut) {
-            std::cerr << "evoruvozu: cannot write the state line\n";
-            return ExitWriteFailed;
-        }
-    } else {
-        runner.open();
-        if (host.ended) {
-            return ExitEnded;
-        }
-        status = remote ? runRemoteDrive(line, ps, runner, script, !options.script.empty())
-                        : runner.runScript(script);
-    }
+    const int status = driveHeadless(
+        ps, runner, host, record, replay, reportFile, log, stateOut,
+        [&] {
+            if (remote) {
+                return runRemoteDrive(line, ps, runner, script, !options.script.empty());
+            }
+            return runner.runScript(script);
+        },
+        files);
     ps.driveLog = nullptr;
-    if (!reportFile.empty() && status != ExitEnded) {
-        const int written = writeReport(ps, log, reportFile);
-        if (status == ExitDone) {
-            status = written;
-        }
+    if (status == ExitBadInput && !files.problem().empty()) {
+        return status; // a clash found on the way: nothing replaced
     }
-    return status;
+    return commitOutputs(status);
 }
 
 } // namespace evo

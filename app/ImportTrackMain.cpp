@@ -105,8 +105,10 @@ int runImportTrack(const CommandLine& line) {
 
         // The written route must not replace the track or the video it was fitted from.
         std::string clash;
+        // The route file itself is rewritten in place on purpose, its old bytes kept as .bak.
         if (!checkOutputFiles({{"--import-track", trackFile}, {"the route's video", videoPath}},
-                              {{"--out", outFile}}, clash)) {
+                              {{"--out", outFile}, {"--out (its backup)", outFile + ".bak"}},
+                              clash)) {
             return bad(clash);
         }
 

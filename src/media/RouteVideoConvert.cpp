@@ -7,11 +7,14 @@
 #include <filesystem>
 #include <system_error>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "media/FFmpegFormats.h"
 #include "media/Rotation.h"
 #include "media/VideoInput.h"
+#include "platform/OutputFile.h"
+#include "platform/RunFiles.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -60,6 +63,7 @@ CropRect scaledCrop(const CropRect& c, int fromW, int fromH, int toW, int toH) {
 
 // The route video being written: an MPEG-4 part 2 encoder and the AVI muxer.
 struct Output {
+    OutputFile file; // the temporary beside the output, renamed over it when complete
     AVFormatContext* format = nullptr;
     AVCodecContext* encoder = nullptr;
     AVStream* stream = nullptr;
@@ -67,17 +71,41 @@ struct Output {
     bool headerWritten = false;
 
     ~Output() {
-        if (format != nullptr && format->pb != nullptr) {
-            avio_closep(&format->pb);
-        }
+        closeWriter();
         av_packet_free(&packet);
         avcodec_free_context(&encoder);
         avformat_free_context(format);
     }
 
-    // Opens the file and writes the header; a message on failure.
+    // Writes through the temporary's descriptor: the file is never opened again by a name.
+    static int writePacket(void* opaque, uint8_t* data, int size) {
+        auto* out = static_cast<OutputFile*>(opaque);
+        return out->write(std::string_view(reinterpret_cast<const char*>(data),
+                                           static_cast<std::size_t>(size)))
+                   ? size
+                   : AVERROR(EIO);
+    }
+    static int64_t seekTo(void* opaque, int64_t offset, int whence) {
+        auto* out = static_cast<OutputFile*>(opaque);
+        if (whence == AVSEEK_SIZE) {
+            struct stat st {};
+            return ::fstat(out->fd(), &st) == 0 ? static_cast<int64_t>(st.st_size) : -1;
+        }
+        const off_t at = ::lseek(out->fd(), static_cast<off_t>(offset), whence & ~AVSEEK_FORCE);
+        return at < 0 ? AVERROR(errno) : static_cast<int64_t>(at);
+    }
+
+    void closeWriter() {
+        if (format != nullptr && format->pb != nullptr) {
+            avio_flush(format->pb);
+            av_freep(&format->pb->buffer);
+            avio_context_free(&format->pb);
+        }
+    }
+
+    // Creates the temporary file and writes the header; a message on failure.
     std::string open(const std::string& path, AVRational rate) {
-        if (avformat_alloc_output_context2(&format, nullptr, "avi", path.c_str()) < 0) {
+        if (avformat_alloc_output_context2(&format, nullptr, "avi", nullptr) < 0) {
             return "no AVI writer in this FFmpeg build";
         }
         const AVCodec* codec = avcodec_find_encoder(AV_CODEC_ID_MPEG4);
@@ -112,9 +140,18 @@ struct Output {
         stream->time_base = encoder->time_base;
         stream->avg_frame_rate = rate;
         stream->r_frame_rate = rate;
-        // "file:": the name is a local file, never an address or a protocol.
-        if (avio_open(&format->pb, ("file:" + path).c_str(), AVIO_FLAG_WRITE) < 0) {
-            return "cannot create the file";
+        std::string why;
+        if (!file.create(path, why)) {
+            return why;
+        }
+        constexpr int BufferBytes = 1 << 16;
+        auto* buffer = static_cast<unsigned char*>(av_malloc(BufferBytes));
+        format->pb = buffer == nullptr ? nullptr
+                                       : avio_alloc_context(buffer, BufferBytes, 1, &file, nullptr,
+                                                            writePacket, seekTo);
+        if (format->pb == nullptr) {
+            av_free(buffer);
+            return "out of memory";
         }
         if (avformat_write_header(format, nullptr) < 0) {
             return "cannot write the file's header";
@@ -144,22 +181,18 @@ struct Output {
         }
     }
 
+    // Ends the stream and renames the file into place; false when writing fails.
     bool finish() {
         if (!put(nullptr) || av_write_trailer(format) < 0) {
             return false;
         }
-        const bool flushed = format->pb->error == 0;
-        return avio_closep(&format->pb) >= 0 && flushed;
+        avio_flush(format->pb);
+        const bool flushed = format->pb->error == 0 && !file.failed();
+        closeWriter();
+        std::string why;
+        return flushed && file.commit(why, true);
     }
 };
-
-// A name beside `out` for the file being written, so that the finished file replaces `out`
-// in one rename.
-fs::path partName(const fs::path& out) {
-    fs::path part = out;
-    part += ".part" + std::to_string(::getpid());
-    return part;
-}
 
 } // namespace
 
@@ -199,8 +232,18 @@ VideoConvertResult convertRouteVideo(const VideoConvertOptions& options,
     const std::string& in = options.input;
     const std::string& out = options.output;
 
+    // The converted video may replace neither the video it comes from nor anything but a
+    // regular file.
+    RunFiles files;
+    files.addInput("the video to convert", in);
+    files.addOutput("the route video", out);
+    if (std::string clash = files.problem(); !clash.empty()) {
+        return fail(Status::BadInput, clash);
+    }
+
     VideoInput input;
-    // Frame threads beyond the cores keep them busy while frames wait on their references.
+    // Frame threads beyond the cores keep them busy while frames wait on their references
+    // (fewer for large pictures: see VideoInput::open).
     const int threads = std::clamp(av_cpu_count() + 2, 4, 16);
     if (std::string why = input.open(in, threads); !why.empty()) {
         return fail(Status::BadInput, in + ": " + why);
@@ -224,12 +267,8 @@ VideoConvertResult convertRouteVideo(const VideoConvertOptions& options,
     const long long expected = input.expectedFrames();
     const double duration = input.duration();
 
-    std::error_code ec;
-    const fs::path finalPath(out);
-    const fs::path part = partName(finalPath);
     Output output;
-    if (std::string why = output.open(part.string(), rate); !why.empty()) {
-        fs::remove(part, ec);
+    if (std::string why = output.open(out, rate); !why.empty()) {
         return fail(Status::CannotWrite, out + ": " + why);
     }
 
@@ -358,10 +397,8 @@ VideoConvertResult convertRouteVideo(const VideoConvertOptions& options,
     }
     cleanUp();
     if (cancelled || writeFailed || !decoded || frames == 0) {
-        if (output.format != nullptr && output.format->pb != nullptr) {
-            avio_closep(&output.format->pb);
-        }
-        fs::remove(part, ec);
+        output.closeWriter();
+        output.file.discard();
         if (cancelled) {
             return fail(Status::Cancelled, out + ": the conversion was cancelled");
         }
@@ -372,11 +409,6 @@ VideoConvertResult convertRouteVideo(const VideoConvertOptions& options,
                     in + ": " +
                         (decoded ? std::string("no picture of the video decodes") : input.error));
     }
-    fs::rename(part, finalPath, ec);
-    if (ec) {
-        fs::remove(part, ec);
-        return fail(Status::CannotWrite, out + ": cannot replace the file");
-    }
     result.status = Status::Done;
     result.frames = frames;
     report(duration, true);
@@ -384,6 +416,12 @@ VideoConvertResult convertRouteVideo(const VideoConvertOptions& options,
     std::snprintf(rateText, sizeof rateText, "%.6g", result.frameRate);
     result.message = out + ": " + std::to_string(frames) + " frames of " + in + " at " + rateText +
                      " frames a second, 480 x 240";
+    // The container's count is exact when it states one; a file cut short (a phone's battery,
+    // a copy that stopped) holds fewer pictures than it says.
+    if (input.statedFrames() > 0 && frames < input.statedFrames()) {
+        result.warning = in + ": the video ends at frame " + std::to_string(frames) + " of " +
+                         std::to_string(input.statedFrames()) + " (the file is cut short)";
+    }
     return result;
 }
 

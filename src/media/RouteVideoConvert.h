@@ -55,6 +55,7 @@ enum class VideoConvertStatus {
 struct VideoConvertResult {
     VideoConvertStatus status = VideoConvertStatus::BadInput;
     std::string message;  // one line naming the file; on success a summary
+    std::string warning;  // on success, what the user must know ("" when nothing)
     long long frames = 0; // frames written
     double frameRate = 0; // frames per second of input and output
     CropRect crop;        // the rectangle used

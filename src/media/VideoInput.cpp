@@ -1,8 +1,15 @@
 #include "media/VideoInput.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
+
+#include "media/MediaLimits.h"
+#include "platform/RegularFile.h"
 
 extern "C" {
 #include <libavutil/display.h>
@@ -36,6 +43,69 @@ bool isTextOrStillPicture(const AVFormatContext* format, const AVCodecParameters
            (reader.size() > pipe.size() && reader.substr(reader.size() - pipe.size()) == pipe);
 }
 
+int readPacket(void* opaque, uint8_t* data, int size) {
+    const int fd = *static_cast<int*>(opaque);
+    for (;;) {
+        const ssize_t n = ::read(fd, data, static_cast<std::size_t>(size));
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n < 0) {
+            return AVERROR(errno);
+        }
+        return n == 0 ? AVERROR_EOF : static_cast<int>(n);
+    }
+}
+
+int64_t seekTo(void* opaque, int64_t offset, int whence) {
+    const int fd = *static_cast<int*>(opaque);
+    if (whence == AVSEEK_SIZE) {
+        struct stat st {};
+        return ::fstat(fd, &st) == 0 ? static_cast<int64_t>(st.st_size) : AVERROR(errno);
+    }
+    const off_t at = ::lseek(fd, static_cast<off_t>(offset), whence & ~AVSEEK_FORCE);
+    return at < 0 ? AVERROR(errno) : static_cast<int64_t>(at);
+}
+
+// What a file that is no regular file is, in words.
+std::string fileKind(const std::string& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) {
+        return std::strerror(errno);
+    }
+    if (S_ISDIR(st.st_mode)) {
+        return "a folder";
+    }
+    if (S_ISFIFO(st.st_mode)) {
+        return "a FIFO (named pipe)";
+    }
+    if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode)) {
+        return "a device";
+    }
+    if (S_ISSOCK(st.st_mode)) {
+        return "a socket";
+    }
+    return "not a plain file";
+}
+
+// Why a regular file does not open as a video. An MP4 or QuickTime file keeps its index
+// ("moov") at its end when the recording stopped cleanly; a file cut short before it has
+// pictures but nothing that says where they are.
+std::string openProblem(const std::string& path) {
+    char head[12] = {};
+    std::string why;
+    const int fd = openRegularFile(path, why);
+    const ssize_t n = fd >= 0 ? ::read(fd, head, sizeof head) : 0;
+    if (fd >= 0) {
+        ::close(fd);
+    }
+    if (n == static_cast<ssize_t>(sizeof head) && std::memcmp(head + 4, "ftyp", 4) == 0) {
+        return "does not open as a video: the MP4 file has no index (its \"moov\" part is "
+               "missing: the file is cut short, as when the recording did not end cleanly)";
+    }
+    return "does not open as a video";
+}
+
 } // namespace
 
 VideoInput::~VideoInput() {
@@ -43,6 +113,13 @@ VideoInput::~VideoInput() {
     av_packet_free(&packet);
     avcodec_free_context(&codec);
     avformat_close_input(&format);
+    if (io != nullptr) {
+        av_freep(&io->buffer);
+        avio_context_free(&io);
+    }
+    if (fd >= 0) {
+        ::close(fd);
+    }
 }
 
 std::string VideoInput::open(const std::string& path, int threads) {
@@ -50,13 +127,41 @@ std::string VideoInput::open(const std::string& path, int threads) {
     // A local file only: "file:" keeps a name such as "http://..." or "concat:..." from
     // being read as a network address or a protocol, and files that name others (playlists)
     // may name local files only.
+    // Only a regular file, opened without waiting (a FIFO is refused, never waited on) and
+    // read through that one descriptor; the name still tells FFmpeg the file's kind.
+    std::string why;
+    fd = openRegularFile(path, why);
+    if (fd < 0) {
+        return why == "not a regular file" ? "is " + fileKind(path) + ", not a regular file"
+                                           : "does not open: " + why;
+    }
+    constexpr int BufferBytes = 1 << 16;
+    auto* buffer = static_cast<unsigned char*>(av_malloc(BufferBytes));
+    io = buffer == nullptr
+             ? nullptr
+             : avio_alloc_context(buffer, BufferBytes, 0, &fd, readPacket, nullptr, seekTo);
+    format = avformat_alloc_context();
+    if (io == nullptr || format == nullptr) {
+        av_free(buffer);
+        return "out of memory";
+    }
+    format->pb = io;
     AVDictionary* options = nullptr;
     av_dict_set(&options, "protocol_whitelist", "file", 0);
     const std::string url = "file:" + path;
     const int opened = avformat_open_input(&format, url.c_str(), nullptr, &options);
     av_dict_free(&options);
     if (opened < 0) {
-        return "does not open as a video";
+        return openProblem(path);
+    }
+    // A size the container states is refused before any frame is decoded.
+    for (unsigned i = 0; i < format->nb_streams; ++i) {
+        const AVCodecParameters* p = format->streams[i]->codecpar;
+        if (p->codec_type == AVMEDIA_TYPE_VIDEO && p->width > 0 && p->height > 0) {
+            if (std::string big = frameSizeProblem(p->width, p->height); !big.empty()) {
+                return big;
+            }
+        }
     }
     if (avformat_find_stream_info(format, nullptr) < 0) {
         return "does not read as a video";
@@ -84,7 +189,11 @@ std::string VideoInput::open(const std::string& path, int threads) {
     if (avcodec_parameters_to_context(codec, format->streams[stream]->codecpar) < 0) {
         return "its video parameters do not read";
     }
-    codec->thread_count = threads;
+    if (std::string big = frameSizeProblem(codec->width, codec->height); !big.empty()) {
+        return big;
+    }
+    // Each frame thread holds frames of its own: fewer threads for larger pictures.
+    codec->thread_count = frameThreadsFor(codec->width, codec->height, threads);
     codec->thread_type = FF_THREAD_FRAME | FF_THREAD_SLICE;
     if (avcodec_open2(codec, decoder, nullptr) < 0) {
         return "its video decoder does not open";
@@ -119,6 +228,11 @@ double VideoInput::duration() const {
         return static_cast<double>(format->duration) / AV_TIME_BASE;
     }
     return 0;
+}
+
+long long VideoInput::statedFrames() const {
+    const AVStream* st = format->streams[stream];
+    return st->nb_frames > 0 ? st->nb_frames : 0;
 }
 
 long long VideoInput::expectedFrames() const {

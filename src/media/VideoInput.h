@@ -14,6 +14,8 @@ namespace evo {
 // conversion and the preview share. Not thread-safe; one per task.
 struct VideoInput {
     AVFormatContext* format = nullptr;
+    AVIOContext* io = nullptr; // reads the file through `fd`, opened once as a regular file
+    int fd = -1;
     AVCodecContext* codec = nullptr;
     AVPacket* packet = nullptr;
     AVFrame* frame = nullptr;
@@ -33,6 +35,8 @@ struct VideoInput {
     AVRational frameRate() const;
     // Frames the container says the stream has, else duration x rate; 0 when not known.
     long long expectedFrames() const;
+    // Frames the container states the stream has (an index's count), 0 when it states none.
+    long long statedFrames() const;
     // Seconds of the stream, 0 when not known.
     double duration() const;
     // How far the picture is to be turned for display, clockwise: 0, 90, 180 or 270 (a phone

@@ -285,15 +285,29 @@ TEST(Program, AnOutputThatWouldDestroyAnInputIsRefused) {
     const std::string script = data + "/drive.txt";
     const std::string record = data + "/old.csv"; // a record whose name the report's figures take
     std::filesystem::create_symlink(script, data + "/link.txt");
+    // Media the data files name and the folder's fixed files: inputs as much as the text.
+    std::ofstream(data + "/789_line.txt", std::ios::app) << "[Path]\r\nmove\\route.avi\r\n";
+    std::ofstream(data + "/789_train.txt", std::ios::app)
+        << "[Others]\r\nimage\\cab.bmp\r\n5\r\n5\r\n#\r\n";
+    std::filesystem::create_directories(data + "/move");
+    std::filesystem::create_directories(data + "/image/title");
+    const std::vector<std::string> media = {
+        data + "/move/route.avi", data + "/image/cab.bmp", data + "/move/opening.avi",
+        data + "/image/title/title.jpg", data + "/controllers.txt"};
+    for (const std::string& file : media) {
+        std::ofstream(file) << "the file " << file;
+    }
     const std::string head = "--headless --data '" + data + "' --train 789 --script '" + script;
     const std::string replay = "--headless --replay '" + record;
     auto slurp = [](const std::string& path) {
         std::ifstream in(path, std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     };
+    const std::string drive = "start\nrun 1s\nstate\n";
     const struct {
         std::string args;
-        std::string named; // the refused file, as given
+        std::string named;     // the refused file, as given
+        std::string shot = ""; // a screenshot the script takes
     } cases[] = {
         {head + "' --state '" + script + "'", script},
         {head + "' --trace '" + data + "/link.txt'", data + "/link.txt"},
@@ -304,29 +318,60 @@ TEST(Program, AnOutputThatWouldDestroyAnInputIsRefused) {
          data + "/out.txt"},
         {replay + "' --state '" + record + "'", record},
         {replay + "' --report '" + data + "/old.png'", data + "/old.csv"},
+        {head + "' --state '" + data + "/sound/bell.wav'", data + "/sound/bell.wav"},
+        {head + "' --state '" + data + "/move/route.avi'", data + "/move/route.avi"},
+        {head + "' --trace '" + data + "/image/cab.bmp'", data + "/image/cab.bmp"},
+        {head + "' --state '" + data + "/move/opening.avi'", data + "/move/opening.avi"},
+        {head + "' --report '" + data + "/image/title/title.jpg.png' --state '" + data +
+             "/image/title/title.jpg'",
+         data + "/image/title/title.jpg"},
+        {head + "' --state '" + data + "/controllers.txt'", data + "/controllers.txt"},
+        {replay + "' --state '" + data + "/sound/ann0.wav'", data + "/sound/ann0.wav"},
+        {replay + "' --trace '" + data + "/move/route.avi'", data + "/move/route.avi"},
+        // The script's screenshots are outputs too.
+        {head + "'", data + "/789_line.txt", data + "/789_line.txt"},
+        {head + "'", data + "/move/route.avi", data + "/move/route.avi"},
+        {head + "'", script, script},
+        {head + "' --state '" + data + "/out.txt'", data + "/out.txt", data + "/out.txt"},
+        // Only regular files and new names are written.
+        {head + "' --state /dev/null", "/dev/null"},
+        {head + "' --trace '" + data + "/sound'", data + "/sound"},
     };
     const std::string recordText =
         "evoruvozu-drive 1\ndata " + data + "\ndrive 1 789\ni 0 0 start\ng 1 FPFPFP\nend\n";
     for (const auto& c : cases) {
         SCOPED_TRACE(c.args);
-        std::ofstream(script) << "start\nrun 1s\nstate\n";
+        const std::string text = c.shot.empty() ? drive : drive + "screenshot " + c.shot + "\n";
+        std::ofstream(script) << text;
         std::ofstream(record) << recordText;
         const std::string line = slurp(data + "/789_line.txt");
+        const std::string wave = slurp(data + "/sound/bell.wav");
         const ProgramRun run = runProgram(c.args);
         EXPECT_EQ(run.status, 2) << run.err;
-        EXPECT_EQ(run.err.rfind("evoruvozu: " + c.named + ": ", 0), 0u) << run.err;
-        EXPECT_EQ(slurp(script), "start\nrun 1s\nstate\n");
+        // Files the data files name are known once the drive has read them: the refusal
+        // may follow the drive's own notes.
+        EXPECT_NE(run.err.find("evoruvozu: " + c.named + ": "), std::string::npos) << run.err;
+        EXPECT_EQ(slurp(script), text);
         EXPECT_EQ(slurp(record), recordText);
         EXPECT_EQ(slurp(data + "/789_line.txt"), line);
+        EXPECT_EQ(slurp(data + "/sound/bell.wav"), wave);
+        for (const std::string& file : media) {
+            EXPECT_EQ(slurp(file), "the file " + file);
+        }
         EXPECT_FALSE(std::filesystem::exists(data + "/out.txt"));
         EXPECT_FALSE(std::filesystem::exists(data + "/chart.csv.csv"));
     }
-    // A report and a state file of their own are written as before.
+    // A report and a state file of their own are written as before, and nothing else.
+    std::ofstream(script) << drive << "screenshot " << data << "/shot.png\n";
     const ProgramRun ok =
         runProgram(head + "' --report '" + data + "/new.png' --state '" + data + "/state.txt'");
     EXPECT_EQ(ok.status, 0) << ok.err;
     EXPECT_TRUE(std::filesystem::exists(data + "/new.csv"));
     EXPECT_TRUE(std::filesystem::exists(data + "/state.txt"));
+    EXPECT_TRUE(std::filesystem::exists(data + "/shot.png"));
+    for (const auto& e : std::filesystem::directory_iterator(data)) {
+        EXPECT_NE(e.path().filename().string().front(), '.') << "left behind: " << e.path();
+    }
 }
 
 } // namespace

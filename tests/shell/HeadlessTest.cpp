@@ -369,6 +369,7 @@ TEST(HeadlessProgram, TheExitStatusTellsFailureFromSuccess) {
     noTrain.write(broken);
     const std::filesystem::path good = dir.path() / "good.txt";
     testing::writeText(good, "start\nrun 1s\nstate\n");
+    testing::writeText(dir.path() / "quiet.txt", "start\nrun 3s\n");
     testing::writeText(dir.path() / "shot.txt",
                        "start\nscreenshot " + (dir.path() / "no such" / "a.png").string() + "\n");
     testing::writeText(dir.path() / "spaced.txt",
@@ -378,7 +379,8 @@ TEST(HeadlessProgram, TheExitStatusTellsFailureFromSuccess) {
     struct Case {
         std::string args;
         int status;
-        const char* message; // part of stderr
+        const char* message;    // part of stderr
+        const char* shell = ""; // what the shell does first
     } cases[] = {
         {"--script '" + good.string() + "'", 0, ""},
         {"--script '" + d + "/spaced.txt'", 0, ""},
@@ -386,18 +388,25 @@ TEST(HeadlessProgram, TheExitStatusTellsFailureFromSuccess) {
         {"--script '" + d + "/missing.txt'", 2, "cannot read"},
         {"--script /dev/zero", 2, "longer than 4 MiB"},
         {"--script '" + d + "/overflow.txt'", 2, "line 2: run takes"},
-        {"--script '" + good.string() + "' --state /dev/full", 3, "cannot write the state"},
-        {"--script '" + good.string() + "' --trace /dev/full", 3, "cannot write the trace"},
+        // Files of at most a kilobyte (the limit's signal ignored): the lines do not fit.
+        {"--script '" + good.string() + "' --state '" + d + "/state.jsonl'", 3,
+         "cannot write the state", "trap '' XFSZ; ulimit -f 1; "},
+        {"--script '" + d + "/quiet.txt' --trace '" + d + "/trace.csv'", 3,
+         "cannot write the trace", "trap '' XFSZ; ulimit -f 1; "},
+        // Only a regular file or a new name is written.
+        {"--script '" + good.string() + "' --state /dev/full", 2,
+         "--state /dev/full is a device, not a regular file"},
+        {"--script '" + good.string() + "' --trace '" + d + "'", 2, "is a folder"},
         {"--script '" + good.string() + "' --state '" + d + "/no/state.jsonl'", 3, "cannot write"},
         {"--script '" + d + "/shot.txt'", 3, "cannot write"},
-        {"--script '" + good.string() + "' --state /dev/null --data '" + broken.string() + "'", 4,
-         "789_train.txt"},
+        {"--script '" + good.string() + "' --data '" + broken.string() + "'", 4, "789_train.txt"},
     };
     for (const Case& c : cases) {
         const std::filesystem::path errors = dir.path() / "stderr.txt";
-        std::string command = std::string(EVO_BINARY_DIR) + "/app/evoruvozu --headless --data '" +
-                              d + "' --train 789 --state /dev/null " + c.args + " 2> '" +
-                              errors.string() + "' </dev/null";
+        const std::string command = std::string("(") + c.shell + "exec '" + EVO_BINARY_DIR +
+                                    "/app/evoruvozu' --headless --data '" + d +
+                                    "' --train 789 --state '" + d + "/default.jsonl' " + c.args +
+                                    " 2> '" + errors.string() + "' </dev/null)";
         int status = std::system(command.c_str());
         ASSERT_TRUE(WIFEXITED(status)) << c.args;
         EXPECT_EQ(WEXITSTATUS(status), c.status) << c.args;

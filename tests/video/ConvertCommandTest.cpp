@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <cstdlib>
@@ -24,7 +25,7 @@ struct CommandRun {
 CommandRun convert(const std::string& args) {
     const std::string err = testavi::tempPath("convert.err");
     const std::string command =
-        "'" EVO_BINARY_DIR "/app/evoruvozu' " + args + " >/dev/null 2>'" + err + "'";
+        "timeout 20 '" EVO_BINARY_DIR "/app/evoruvozu' " + args + " >/dev/null 2>'" + err + "'";
     CommandRun run;
     const int raw = std::system(command.c_str());
     run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
@@ -108,7 +109,125 @@ TEST(ConvertCommand, BadInputEndsWith2AndAnOutputThatCannotBeWrittenWith3) {
     }
 }
 
-// Ctrl+C stops the conversion cleanly: no partial file beside OUT, an existing OUT kept.
+// The converted video never replaces its own input nor anything but a regular file, opens
+// its input only as a regular file, and refuses pictures no camera writes.
+TEST(ConvertCommand, InputsAndOutputsThatAreNoPlainFilesAreRefusedByName) {
+    namespace fs = std::filesystem;
+    const std::string dir = testavi::tempPath("refused");
+    fs::remove_all(dir);
+    fs::create_directories(dir + "/folder");
+    const std::string in = dir + "/camera.avi";
+    testavi::VideoShape s;
+    s.frames = 5;
+    ASSERT_TRUE(testavi::writeNumberedVideo(in, s));
+    fs::create_hard_link(in, dir + "/hard.avi");
+    fs::create_symlink(in, dir + "/soft.avi");
+    fs::create_symlink("loop2", dir + "/loop1");
+    fs::create_symlink("loop1", dir + "/loop2");
+    ASSERT_EQ(::mkfifo((dir + "/fifo").c_str(), 0600), 0);
+    testavi::VideoShape wide;
+    wide.width = 8208; // wider than any camera writes, yet a small file
+    wide.height = 16;
+    wide.frames = 1;
+    wide.h264 = true;
+    ASSERT_TRUE(testavi::writeNumberedVideo(dir + "/wide.mp4", wide));
+    testavi::VideoShape phone;
+    phone.width = 64;
+    phone.height = 32;
+    phone.frames = 60;
+    phone.h264 = true;
+    ASSERT_TRUE(testavi::writeNumberedVideo(dir + "/phone.mp4", phone));
+    // The recording ended before the camera wrote its index at the end of the file.
+    fs::resize_file(dir + "/phone.mp4", fs::file_size(dir + "/phone.mp4") / 2);
+    const std::string out = dir + "/out.avi";
+    const struct {
+        std::string in, out;
+        std::string says;
+    } cases[] = {
+        {in, in, "would overwrite the input"},
+        {in, dir + "/hard.avi", "would overwrite the input"},
+        {in, dir + "/soft.avi", "would overwrite the input"},
+        {in, "/dev/full", "/dev/full is a device, not a regular file"},
+        {in, dir + "/fifo", "is a FIFO"},
+        {in, dir + "/folder", "is a folder"},
+        {in, dir + "/loop1", "is a loop of symbolic links"},
+        {dir + "/fifo", out, "fifo: is a FIFO (named pipe), not a regular file"},
+        {dir + "/folder", out, "is a folder, not a regular file"},
+        {dir + "/wide.mp4", out, "8208 x 16 pixels is larger than any camera writes (at most"},
+        {dir + "/phone.mp4", out, "the MP4 file has no index"},
+    };
+    for (const auto& c : cases) {
+        // A FIFO that is waited on would hang the test: the program gets 20 s.
+        const CommandRun run = convert("--convert-video '" + c.in + "' '" + c.out + "'");
+        EXPECT_EQ(run.status, 2) << c.in << " " << c.out << "\n" << run.err;
+        EXPECT_NE(run.err.find(c.says), std::string::npos) << run.err;
+        EXPECT_FALSE(fs::exists(out)) << c.in;
+        EXPECT_TRUE(fs::is_fifo(dir + "/fifo"));
+    }
+    EXPECT_EQ(fs::file_size(dir + "/hard.avi"), fs::file_size(in));
+    EXPECT_TRUE(fs::is_symlink(dir + "/soft.avi"));
+    std::vector<std::string> left;
+    for (const auto& e : fs::directory_iterator(dir)) {
+        left.push_back(e.path().filename().string());
+    }
+    EXPECT_EQ(left.size(), 9u) << "a temporary file was left behind";
+}
+
+// The file being written is made under a fresh name of its own: a link planted where the
+// name would be (once OUT.part and the process number) is never written through.
+TEST(ConvertCommand, APlantedLinkBesideTheOutputIsNeverFollowed) {
+    namespace fs = std::filesystem;
+    const std::string dir = testavi::tempPath("planted");
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    const std::string in = dir + "/camera.avi";
+    testavi::VideoShape s;
+    s.frames = 5;
+    ASSERT_TRUE(testavi::writeNumberedVideo(in, s));
+    std::ofstream(dir + "/victim") << "keep me";
+    // exec keeps the shell's process number, so the planted name is the one a predictable
+    // temporary name would take.
+    const std::string command =
+        "cd '" + dir + "' && sh -c 'ln -s victim out.avi.part$$; exec '\\''" + EVO_BINARY_DIR +
+        "/app/evoruvozu'\\'' --convert-video camera.avi out.avi' "
+        "2>/dev/null";
+    const int raw = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(raw));
+    EXPECT_EQ(WEXITSTATUS(raw), 0);
+    std::ifstream victim(dir + "/victim");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(victim), {}), "keep me");
+    FFmpegVideoReader reader;
+    ASSERT_TRUE(reader.open(dir + "/out.avi"));
+    EXPECT_EQ(reader.frameCount(), 5);
+}
+
+// A camera file cut short with its index at the front decodes up to where it ends: the
+// route video is made, and the command says where the film stops.
+TEST(ConvertCommand, AVideoCutShortIsConvertedWithAWarning) {
+    namespace fs = std::filesystem;
+    const std::string in = testavi::tempPath("cut-short.mp4");
+    testavi::VideoShape s;
+    s.width = 64;
+    s.height = 32;
+    s.frames = 90;
+    s.h264 = true;
+    s.indexFirst = true;
+    ASSERT_TRUE(testavi::writeNumberedVideo(in, s));
+    fs::resize_file(in, fs::file_size(in) * 2 / 3);
+    const std::string out = testavi::tempPath("cut-short.avi");
+    const CommandRun run = convert("--convert-video '" + in + "' '" + out + "'");
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::size_t at = run.err.find("warning: " + in + ": the video ends at frame ");
+    ASSERT_NE(at, std::string::npos) << run.err;
+    EXPECT_NE(run.err.find(" of 90 (the file is cut short)", at), std::string::npos) << run.err;
+    FFmpegVideoReader reader;
+    ASSERT_TRUE(reader.open(out));
+    EXPECT_GT(reader.frameCount(), 10);
+    EXPECT_LT(reader.frameCount(), 90);
+}
+
+// Ctrl+C, a termination request or a closed terminal stop the conversion cleanly: no partial
+// file beside OUT, an existing OUT kept, and the status the shell gives the signal.
 TEST(ConvertCommand, AnInterruptLeavesNothingAndEndsWith130) {
     const std::string in = testavi::tempPath("cmd-long.mp4");
     testavi::VideoShape s;
@@ -118,29 +237,37 @@ TEST(ConvertCommand, AnInterruptLeavesNothingAndEndsWith130) {
     s.gop = 300;
     s.h264 = true;
     ASSERT_TRUE(testavi::writeNumberedVideo(in, s));
-    const std::string dir = testavi::tempPath("interrupted");
-    std::filesystem::create_directories(dir);
-    const std::string out = dir + "/route.avi";
-    std::ofstream(out) << "old";
-    const std::string err = testavi::tempPath("interrupted.err");
-    const std::string command = "'" EVO_BINARY_DIR "/app/evoruvozu' --convert-video '" + in +
-                                "' '" + out + "' 2>'" + err +
-                                "' & pid=$!; until grep -q converting '" + err +
-                                "' 2>/dev/null || ! kill -0 $pid 2>/dev/null; do sleep 0.01; done; "
-                                "kill -INT $pid; wait $pid";
-    const int raw = std::system(command.c_str());
-    std::ifstream errFile(err);
-    const std::string said(std::istreambuf_iterator<char>(errFile), {});
-    ASSERT_TRUE(WIFEXITED(raw));
-    ASSERT_EQ(WEXITSTATUS(raw), 130) << said;
-    EXPECT_NE(said.find("cancelled"), std::string::npos) << said;
-    std::vector<std::string> names;
-    for (const auto& e : std::filesystem::directory_iterator(dir)) {
-        names.push_back(e.path().filename().string());
+    const struct {
+        const char* name;
+        int status;
+    } signals[] = {{"INT", 130}, {"TERM", 143}, {"HUP", 129}};
+    for (const auto& sig : signals) {
+        const std::string dir = testavi::tempPath(std::string("interrupted-") + sig.name);
+        std::filesystem::create_directories(dir);
+        const std::string out = dir + "/route.avi";
+        std::ofstream(out) << "old";
+        const std::string err = testavi::tempPath("interrupted.err");
+        std::filesystem::remove(err);
+        const std::string command =
+            "'" EVO_BINARY_DIR "/app/evoruvozu' --convert-video '" + in + "' '" + out + "' 2>'" +
+            err + "' & pid=$!; until grep -q converting '" + err +
+            "' 2>/dev/null || ! kill -0 $pid 2>/dev/null; do sleep 0.01; done; "
+            "kill -" +
+            sig.name + " $pid; wait $pid";
+        const int raw = std::system(command.c_str());
+        std::ifstream errFile(err);
+        const std::string said(std::istreambuf_iterator<char>(errFile), {});
+        ASSERT_TRUE(WIFEXITED(raw)) << sig.name;
+        ASSERT_EQ(WEXITSTATUS(raw), sig.status) << sig.name << ": " << said;
+        EXPECT_NE(said.find("cancelled"), std::string::npos) << said;
+        std::vector<std::string> names;
+        for (const auto& e : std::filesystem::directory_iterator(dir)) {
+            names.push_back(e.path().filename().string());
+        }
+        EXPECT_EQ(names, std::vector<std::string>{"route.avi"}) << sig.name;
+        std::ifstream kept(out);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "old");
     }
-    EXPECT_EQ(names, std::vector<std::string>{"route.avi"});
-    std::ifstream kept(out);
-    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "old");
 }
 
 } // namespace

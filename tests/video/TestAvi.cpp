@@ -122,7 +122,12 @@ bool writeNumberedVideo(const std::string& path, const VideoShape& shape) {
         av_dict_set(&fmt->metadata, "creation_time", shape.creationTime.c_str(), 0);
     }
     ok = ok && avio_open(&fmt->pb, path.c_str(), AVIO_FLAG_WRITE) >= 0;
-    ok = ok && avformat_write_header(fmt, nullptr) >= 0;
+    AVDictionary* muxing = nullptr;
+    if (shape.indexFirst) {
+        av_dict_set(&muxing, "movflags", "faststart", 0);
+    }
+    ok = ok && avformat_write_header(fmt, &muxing) >= 0;
+    av_dict_free(&muxing);
     AVFrame* f = av_frame_alloc();
     f->format = cc->pix_fmt;
     f->width = shape.width;

@@ -34,6 +34,7 @@ struct VideoShape {
     int x = 0, y = 0, w = 0, h = 0;
     std::string creationTime; // the container's creation_time tag, when not empty
     int rotation = 0;         // clockwise degrees to turn the picture for display (MP4)
+    bool indexFirst = false;  // MP4: the index before the pictures, as a camera's fast start
 };
 bool writeNumberedVideo(const std::string& path, const VideoShape& shape);
 

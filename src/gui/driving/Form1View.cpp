@@ -1,5 +1,6 @@
 #include "gui/driving/Form1View.h"
 
+#include <QBuffer>
 #include <QFont>
 #include <QFontMetrics>
 #include <QHashFunctions>
@@ -16,6 +17,7 @@
 #include "gui/ButtonArt.h"
 #include "gui/CabFont.h"
 #include "gui/OffscreenApp.h"
+#include "platform/OutputFile.h"
 
 namespace evo {
 
@@ -495,7 +497,7 @@ std::uint64_t videoSignature(const ProgramState& ps) {
     return ps.presentation.FrameGeneration;
 }
 
-bool paintForm1ToPng(const ProgramState& ps, const std::string& path) {
+bool paintForm1Png(const ProgramState& ps, std::string& png) {
     // Fonts need a GUI application; a headless run may not have made one yet.
     ensureOffscreenApplication();
     const int width = ps.form1 ? ps.form1->clientWidth : 640;
@@ -505,7 +507,19 @@ bool paintForm1ToPng(const ProgramState& ps, const std::string& path) {
         QPainter painter(&image);
         paintForm1(painter, ps);
     }
-    return image.save(QString::fromStdString(path), "PNG");
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    if (!buffer.open(QIODevice::WriteOnly) || !image.save(&buffer, "PNG")) {
+        return false;
+    }
+    png.assign(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+    return true;
+}
+
+bool paintForm1ToPng(const ProgramState& ps, const std::string& path) {
+    std::string png;
+    std::string why;
+    return paintForm1Png(ps, png) && writeWholeFile(path, png, why);
 }
 
 } // namespace evo

@@ -78,5 +78,7 @@ void paintForm1(QPainter& painter, const ProgramState& ps);
 // Paints the client area into a PNG file exactly as the window shows it. False when the file
 // cannot be written. Makes an offscreen GUI application first when the program has none.
 bool paintForm1ToPng(const ProgramState& ps, const std::string& path);
+// The same picture as PNG bytes.
+bool paintForm1Png(const ProgramState& ps, std::string& png);
 
 } // namespace evo

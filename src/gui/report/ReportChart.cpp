@@ -1,6 +1,6 @@
 #include "gui/report/ReportChart.h"
 
-#include <QFile>
+#include <QBuffer>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "gui/OffscreenApp.h"
+#include "platform/OutputFile.h"
 
 namespace evo {
 
@@ -223,20 +224,17 @@ std::string reportCsvPath(const std::string& png) {
 
 bool writeDriveReport(const DriveReport& report, const std::string& png, std::string& error) {
     const QImage chart = driveChart(report);
-    if (!chart.save(QString::fromStdString(png), "PNG")) {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    if (!buffer.open(QIODevice::WriteOnly) || !chart.save(&buffer, "PNG")) {
         error = "cannot write " + png;
         return false;
     }
-    const std::string csvPath = reportCsvPath(png);
-    QFile csv(QString::fromStdString(csvPath));
-    const std::string text = driveReportCsv(report);
-    if (!csv.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
-        csv.write(text.data(), static_cast<qint64>(text.size())) !=
-            static_cast<qint64>(text.size())) {
-        error = "cannot write " + csvPath;
+    // Each written beside its name and renamed, never through a link or into a device.
+    if (!writeWholeFile(png, std::string_view(bytes.constData(), bytes.size()), error)) {
         return false;
     }
-    return true;
+    return writeWholeFile(reportCsvPath(png), driveReportCsv(report), error);
 }
 
 } // namespace evo

@@ -118,6 +118,7 @@ void StudioWindow::newRouteFromVideo(const QString& video) {
     }
     std::error_code ec;
     const bool existed = fs::exists(request.folder, ec);
+    std::string cutShort; // the converted video ends before the camera's file says
     try {
         makeRouteFolder(request);
         int frames = 0;
@@ -144,6 +145,7 @@ void StudioWindow::newRouteFromVideo(const QString& video) {
             }
             frames = static_cast<int>(result.frames);
             rate = result.frameRate;
+            cutShort = result.warning;
         }
         const RouteDocument doc = newRouteDocument(request, frames, rate);
         saveFileKeepingBackup(request.folder / (request.prefix + "_line.txt"), doc.toBytes());
@@ -153,6 +155,9 @@ void StudioWindow::newRouteFromVideo(const QString& video) {
             this, windowTitle(),
             QStringLiteral("The route was not made.\n%1").arg(QString::fromUtf8(e.what())));
         return;
+    }
+    if (!cutShort.empty()) {
+        QMessageBox::warning(this, windowTitle(), QString::fromStdString(cutShort));
     }
     if (openScenario(request.folder.string(), request.prefix)) {
         // The converted copy keeps no recording time; the camera's file told it.
