@@ -19,6 +19,7 @@
 #include <set>
 
 #include "common/ProgramState.h"
+#include "remote/PanelTrain.h"
 #include "shell/HeadlessSnapshot.h"
 #include "shell/RemoteCommand.h"
 
@@ -170,6 +171,7 @@ bool RemoteServer::start(const RemoteOptions& options, std::string& error) {
     server_->route(QStringLiteral("/"), any);
     server_->route(QStringLiteral("/api/state"), any);
     server_->route(QStringLiteral("/api/command"), any);
+    server_->route(QStringLiteral("/api/train"), any);
     server_->route(QStringLiteral("/<arg>"), file);
     server_->route(QStringLiteral("/api/stream"), [](QHttpServerResponder&&) {});
     server_->setMissingHandler([](const QHttpServerRequest&, QHttpServerResponder&& responder) {
@@ -222,6 +224,17 @@ QString RemoteServer::panelUrl() const {
         .arg(host)
         .arg(port_)
         .arg(QString::fromStdString(options_.token));
+}
+
+// The program's language as a JSON string, only letters and '-' kept.
+std::string RemoteServer::languageField() const {
+    std::string out = "\"";
+    for (char c : options_.language) {
+        if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '-' || c == '_') {
+            out += c;
+        }
+    }
+    return out + "\"";
 }
 
 bool RemoteServer::tokenMatches(const QString& given) const {
@@ -296,6 +309,19 @@ void RemoteServer::handle(const QHttpServerRequest& request, QHttpServerResponde
         reply(responder, Status::Ok, "application/json", QByteArray::fromStdString(snapshot()));
         return;
     }
+    if (path == QLatin1String("/api/train")) {
+        if (!get) {
+            reply(responder, Status::MethodNotAllowed);
+            return;
+        }
+        QByteArray train;
+        {
+            std::lock_guard<std::mutex> guard(ps_.lock);
+            train = panelTrainJson(ps_);
+        }
+        reply(responder, Status::Ok, "application/json", train);
+        return;
+    }
     if (path == QLatin1String("/api/command")) {
         if (method != QHttpServerRequest::Method::Post) {
             reply(responder, Status::MethodNotAllowed);
@@ -367,7 +393,7 @@ void RemoteServer::acceptStream() {
         clients_.push_back(std::move(client));
         sendText(raw, "{\"type\":\"hello\",\"version\":" + std::to_string(RemoteProtocolVersion) +
                           ",\"readOnly\":" + (options_.readOnly ? "true" : "false") +
-                          ",\"state\":" + lastLine_ + "}");
+                          ",\"language\":" + languageField() + ",\"state\":" + lastLine_ + "}");
         Q_EMIT clientsChanged(streamCount());
     }
 }

@@ -31,6 +31,7 @@ struct RemoteOptions {
     bool readOnly = false;    // commands are refused
     std::string token;        // the secret every request and WebSocket carries
     std::string panelDir;     // the folder of the panel page's files
+    std::string language;     // the program's language for the panel ("ja", "en"); "" the browser's
 };
 
 // The protocol's version, sent first on every stream.
@@ -101,6 +102,7 @@ private:
     std::string snapshot() const;
     void keep(std::string line);
     bool tokenMatches(const QString& given) const;
+    std::string languageField() const;
 
     ProgramState& ps_;
     RemoteOptions options_;

@@ -20,6 +20,12 @@ struct StationState {
     // Set by a station jump; the idle display clears RemainingDistance again after presenting
     // the first frame at the new place, and then clears this.
     std::uint8_t JumpPending = 0;
+    // The NextStopDistance (cm) that an announcement added while the train still ran into the
+    // window of station AheadStation: until the train stands or leaves that window,
+    // RemainingDistance less this is the distance to the stop it is coming to. 0 otherwise.
+    // Shown to a remote panel only; nothing in the drive reads it.
+    int AnnouncedAhead = 0;
+    int AheadStation = -1;
 };
 
 } // namespace evo

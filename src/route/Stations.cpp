@@ -90,7 +90,29 @@ void clearStationFlags(ProgramState& ps) {
     s.AtStation.fill(0);
     s.Announced.fill(0);
     s.Departed.fill(0);
+    s.AnnouncedAhead = 0;
+    s.AheadStation = -1;
 }
+
+namespace {
+
+// The stop announced ahead is reached once the train stands, and missed once it left the window.
+void settleAnnouncedAhead(ProgramState& ps) {
+    StationState& s = ps.stations;
+    const auto& list = ps.route.Stations;
+    if (s.AheadStation < 0) {
+        return;
+    }
+    const bool inWindow = s.AheadStation < list.count &&
+                          list[s.AheadStation].StartFrame <= ps.train.FrameIndex &&
+                          ps.train.FrameIndex <= list[s.AheadStation].EndFrame;
+    if (!inWindow || isStandstill(ps.train.Speed)) {
+        s.AnnouncedAhead = 0;
+        s.AheadStation = -1;
+    }
+}
+
+} // namespace
 
 void stationStep(ProgramState& ps) {
     const auto& list = ps.route.Stations;
@@ -136,6 +158,10 @@ void stationStep(ProgramState& ps) {
             t.RemainingDistance += st.NextStopDistance;
             restart(ps, sound, false);
             s.Announced[k] = 1;
+            if (!isStandstill(t.Speed)) {
+                s.AnnouncedAhead = st.NextStopDistance;
+                s.AheadStation = i;
+            }
         }
         // Departure: the doors close once the announcement has finished.
         if (st.DepartTime < t.ClockTicks && t.DoorsOpen == 1 && !playing(ps, sound)) {
@@ -143,6 +169,7 @@ void stationStep(ProgramState& ps) {
             s.Departed[k] = 1;
         }
     }
+    settleAnnouncedAhead(ps);
 }
 
 int stationIndexOfCommand(const std::string& commandName) {

@@ -114,6 +114,10 @@ std::string stateSnapshotJson(const ProgramState& ps) {
     j.num("ATSAlarmLimit", g.ATSAlarmLimit);
     j.num("ATCBraking", g.ATCBraking);
     j.num("JumpPending", ps.stations.JumpPending);
+    // The distance to the stop the train is coming to: RemainingDistance, but for an
+    // announcement made while the train still ran into the platform (the next stop's distance
+    // added), until it stands.
+    j.raw("StopDistance", decimal(t.RemainingDistance - ps.stations.AnnouncedAhead));
     j.num("LimitWarning", ps.lineSide.LimitWarning);
     j.num("ShownLimit", ps.lineSide.ShownLimit);
     j.num("SignShown", ps.lineSide.SignShown);

@@ -1,6 +1,10 @@
 """The remote cab panel in a real browser: the program runs headless with --remote over the
-demo, Chromium opens the panel, and the test checks that the panel follows a scripted drive,
-that its controls drive the train, and that a wrong token gets nothing.
+demo, once for each train, and Chromium drives it from the panel alone, on a phone and on a
+desktop. The test checks that the panel shows what the cab shows (the train's own handle and
+lamps, the signal, the limit and its warning, the gradient, the forced emergency brake and
+what it takes to release it), that its controls and its lever (dragged by a finger) drive the
+train, that a finished drive leaves nothing of itself on the panel, and that a wrong token gets
+nothing.
 
 usage: remote_panel_test.py PROGRAM DEMO_DIR SHOTS_DIR
 """
@@ -22,153 +26,296 @@ from selenium.webdriver.support.ui import WebDriverWait
 
 PROGRAM, DEMO, SHOTS = sys.argv[1:4]
 PHONE = (390, 844)
+PHONE_SIDEWAYS = (844, 390)
+TABLET = (820, 1180)
 DESKTOP = (1280, 900)
 
+# The handles of the demo's trains as their train files and screen strings make them.
+SCALE_789 = ["P5", "P4", "P3", "P2", "P1", "N", "抑速", "B1", "B2", "B3", "B4", "B5", "B6", "B7",
+             "非常"]
+SCALE_701 = ["P4", "P3", "P2", "P1", "N", "重なり", "ブレーキ", "非常"]
 
-def browser(tmp):
+
+def browser(tmp, lang):
     options = webdriver.ChromeOptions()
     options.binary_location = "/usr/bin/chromium"
     for flag in ("--headless", "--disable-gpu", "--disable-quic", "--no-first-run",
                  "--disable-background-networking", "--disable-component-update",
-                 "--disable-sync", "--user-data-dir=" + os.path.join(tmp, "profile")):
+                 "--disable-sync", "--hide-scrollbars", "--lang=" + lang,
+                 "--user-data-dir=" + os.path.join(tmp, "profile-" + lang)):
         options.add_argument(flag)
+    options.add_experimental_option("prefs", {"intl.accept_languages": lang})
     if os.geteuid() == 0:
         options.add_argument("--no-sandbox")
     return webdriver.Chrome(service=Service("/usr/bin/chromedriver"), options=options)
+
+
+class Drive:
+    """One headless program with the remote cab, the drive's commands from the interface."""
+
+    def __init__(self, train, tmp):
+        env = dict(os.environ, XDG_CONFIG_HOME=os.path.join(tmp, "config"))
+        # The script only keeps the program running once the drive is closed.
+        script = os.path.join(tmp, "wait.txt")
+        with open(script, "w") as f:
+            f.write("run 600s\n")
+        self.program = subprocess.Popen(
+            [PROGRAM, "--headless", "--data", DEMO, "--train", train, "--remote", "0",
+             "--script", script],
+            env=env, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
+        line = ""
+        while "remote cab:" not in line:
+            line = self.program.stderr.readline()
+            if not line:
+                raise RuntimeError("the program ended before its remote cab started")
+        self.url = re.search(r"(http://\S+)", line).group(1)
+        self.base = self.url.split("/?")[0]
+        self.token = self.url.split("token=")[1]
+
+    def state(self):
+        with urllib.request.urlopen(self.base + "/api/state?token=" + self.token) as r:
+            return json.load(r)
+
+    def command(self, name, arg=None):
+        body = {"command": name}
+        if arg is not None:
+            body["arg"] = arg
+        request = urllib.request.Request(
+            self.base + "/api/command?token=" + self.token, data=json.dumps(body).encode(),
+            headers={"Content-Type": "application/json"})
+        with urllib.request.urlopen(request) as r:
+            return json.load(r)
+
+    def stop(self):
+        self.program.kill()
+        self.program.wait()
 
 
 class RemotePanel(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         cls.tmp = tempfile.TemporaryDirectory()
-        tmp = cls.tmp.name
-        script = os.path.join(tmp, "drive.txt")
-        # The doors of the demo close about ten seconds after the start; then power.
-        with open(script, "w") as f:
-            f.write("start\nchar f\nchar 5\nrun 11s\nchar 8\nchar 8\nrun 120s\n")
-        env = dict(os.environ, XDG_CONFIG_HOME=os.path.join(tmp, "config"))
-        cls.program = subprocess.Popen(
-            [PROGRAM, "--headless", "--data", DEMO, "--train", "789", "--remote", "0",
-             "--script", script],
-            env=env, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
-        line = ""
-        while "remote cab:" not in line:
-            line = cls.program.stderr.readline()
-            if not line:
-                raise RuntimeError("the program ended before its remote cab started")
-        cls.url = re.search(r"(http://\S+)", line).group(1)
-        cls.base = cls.url.split("/?")[0]
-        cls.token = cls.url.split("token=")[1]
-        cls.driver = browser(tmp)
         os.makedirs(SHOTS, exist_ok=True)
+        cls.driver = browser(cls.tmp.name, "ja")
+        cls.drives = []
 
     @classmethod
     def tearDownClass(cls):
         cls.driver.quit()
-        cls.program.kill()
-        cls.program.wait()
+        for drive in cls.drives:
+            drive.stop()
         cls.tmp.cleanup()
 
-    def api_state(self):
-        with urllib.request.urlopen(self.base + "/api/state?token=" + self.token) as r:
-            return json.load(r)
+    def drive(self, train):
+        drive = Drive(train, self.tmp.name)
+        self.drives.append(drive)
+        return drive
+
+    def find(self, element_id):
+        return self.driver.find_element(By.ID, element_id)
 
     def text(self, element_id):
-        return self.driver.find_element(By.ID, element_id).text
+        return self.find(element_id).text
 
-    def wait(self, condition, timeout=20):
+    def attr(self, element_id, name):
+        return self.find(element_id).get_attribute(name)
+
+    def wait(self, condition, timeout=10, what=""):
         try:
             return WebDriverWait(self.driver, timeout, poll_frequency=0.05).until(
                 lambda d: condition())
         except Exception:
-            state = self.api_state()
-            print("state:", {k: state[k] for k in ("PowerNotch", "BrakeNotch", "PowerLabel",
-                                                   "BrakeLabel", "Speed", "KeySwap")},
+            state = self.current.state()
+            print("waiting for", what, "state:",
+                  {k: state.get(k) for k in ("PowerNotch", "BrakeNotch", "HoldPosition",
+                                             "FrameIndex", "ShownSignalCode", "ForcedEB",
+                                             "ATSAlarm", "LimitWarning", "WarnedLimit",
+                                             "Speed")},
                   "log:", self.driver.get_log("browser"), flush=True)
             raise
 
-    def shot(self, name, size, dark):
+    def handle_is(self, power, brake, hold=0):
+        state = self.current.state()
+        return (state["PowerNotch"], state["BrakeNotch"], state["HoldPosition"]) == \
+            (power, brake, hold)
+
+    def shot(self, name, size, dark=False):
         self.driver.set_window_size(*size)
         self.driver.execute_cdp_cmd("Emulation.setEmulatedMedia", {
             "features": [{"name": "prefers-color-scheme", "value": "dark" if dark else "light"}]})
-        time.sleep(0.2)  # one frame of layout after the resize
+        time.sleep(0.25)  # a frame of layout after the resize
+        # One screen: nothing lies below the viewport or beside it.
+        overflow = self.driver.execute_script(
+            "const e = document.scrollingElement;"
+            "return [e.scrollHeight - innerHeight, e.scrollWidth - innerWidth,"
+            " ...['speedometer', 'handle', 'emergency', 'signal', 'limit'].map(id => {"
+            "   const r = document.getElementById(id).getBoundingClientRect();"
+            "   return r.bottom <= innerHeight + 1 && r.right <= innerWidth + 1 &&"
+            "          r.height > 10 ? 0 : 1; })];")
+        self.assertEqual(overflow, [0] * 7, f"{name}: the panel is not one screen")
         path = os.path.join(SHOTS, name + ".png")
         self.assertTrue(self.driver.save_screenshot(path), path)
 
-    def test_panel(self):
-        d = self.driver
-        d.set_window_size(*PHONE)
-        d.get(self.url)
-        self.wait(lambda: "on" in d.find_element(By.ID, "link").get_attribute("class"))
+    def scale(self):
+        return [li.text for li in self.driver.find_elements(By.CSS_SELECTOR, "#notch-scale li")]
 
-        # The cab's own texts, as the cab shows them.
-        self.wait(lambda: self.text("caption") == self.api_state()["Caption"])
-        self.assertIn("789", self.text("caption"))
-        self.assertFalse(d.find_element(By.ID, "no-drive").is_displayed())
-        self.assertEqual(self.text("next-station"), self.api_state()["Label4"])
+    def lit(self):
+        return [li.text for li in
+                self.driver.find_elements(By.CSS_SELECTOR, "#notch-scale li.on")]
 
-        # The scripted drive: neutral, then two power notches once the doors closed.
-        self.wait(lambda: self.text("power-label") == "P2")
-        self.wait(lambda: float(d.find_element(By.ID, "speedometer")
-                                .get_attribute("data-value")) > 1.0)
-        self.wait(lambda: self.text("digi-speed") == self.api_state()["digi_speed"], 3)
-        lit = d.find_element(By.CSS_SELECTOR, '#notch-scale li.on').text
-        self.assertEqual(lit, "P2")
+    def touch_drag(self, from_text, to_text, steps=12):
+        """A finger on one position of the lever, slid to another, then lifted."""
+        def centre(text):
+            return self.driver.execute_script(
+                "const li = [...document.querySelectorAll('#notch-scale li')]"
+                "  .find(l => l.textContent === arguments[0]);"
+                "const r = li.getBoundingClientRect(); return [r.x + r.width / 2, r.y + r.height / 2];",
+                text)
+        (x0, y0), (x1, y1) = centre(from_text), centre(to_text)
+        send = lambda kind, x, y: self.driver.execute_cdp_cmd("Input.dispatchTouchEvent", {
+            "type": kind, "touchPoints": [] if kind == "touchEnd" else [{"x": x, "y": y}]})
+        send("touchStart", x0, y0)
+        for i in range(1, steps + 1):
+            send("touchMove", x0 + (x1 - x0) * i / steps, y0 + (y1 - y0) * i / steps)
+            time.sleep(0.06)  # stream messages arrive meanwhile
+        send("touchEnd", x1, y1)
 
-        def lamps_agree():
-            state = self.api_state()
-            return all(("on" in d.find_element(By.ID, name).get_attribute("class"))
-                       == state[name] for name in state if name.startswith("Lamp_"))
-        self.wait(lamps_agree, 3)
-        self.assertTrue(self.api_state()["Lamp_Power"])
-        self.shot("phone-light", PHONE, False)
-        self.shot("phone-dark", PHONE, True)
-        self.shot("desktop-dark", DESKTOP, True)
-        self.shot("desktop-light", DESKTOP, False)
+    def open_panel(self, drive, size):
+        self.current = drive
+        self.driver.set_window_size(*size)
+        self.driver.get(drive.url)
+        self.wait(lambda: "on" in self.attr("link", "class"), what="the link")
 
-        # The panel's controls drive the train: two brake steps take the power off.
+    def test_789_on_a_phone(self):
+        d = self.drive("789")
+        self.open_panel(d, PHONE)
+        # The train's own handle and lamps: 789's two levers, its hold position, its pictures.
+        self.wait(lambda: self.scale() == SCALE_789, what="789's scale")
+        self.wait(lambda: self.lit() == ["非常"], what="the emergency notch")
+        self.assertEqual(self.attr("notch-scale", "innerHTML").count('class="emergency'), 1)
+        self.assertTrue(self.driver.find_elements(By.CSS_SELECTOR, "#Lamp_Gen img"))
+        self.assertEqual(self.text("caption"), d.state()["Caption"])
+
+        self.find("start").click()
+        self.wait(lambda: d.state()["WaitingForStart"] == 0, what="the start")
+        # A finger drags the lever from the emergency notch to neutral, through the hold.
+        self.touch_drag("非常", "N")
+        self.wait(lambda: self.handle_is(0, 0), what="neutral by touch")
+        self.wait(lambda: self.lit() == ["N"], what="N lit")
+
+        # Uphill, then a limit's warning stretch with its value, then the limit in force and
+        # downhill (the test moves the train with the program's own keys: F8 1000, F6 100).
+        for key in ("F8", "F8"):
+            d.command("vkey", key)
+        self.wait(lambda: self.text("slope-direction") == "上り" and
+                  self.text("slope-value") == "12.5‰", what="uphill")
+        for key in ("F6", "F6"):
+            d.command("vkey", key)
+        self.wait(lambda: self.attr("limit", "data-state") == "warning", what="limit warning")
+        self.assertEqual(self.text("limit-value"), "60")
+        self.assertEqual(d.state()["WarnedLimit"], 60)
+        self.shot("789-phone-limit-warning", PHONE)
+        d.command("vkey", "F8")
+        self.wait(lambda: self.attr("limit", "data-state") == "limit" and
+                  self.text("limit-value") == "60", what="limit in force")
+        self.wait(lambda: self.text("slope-direction") == "下り", what="downhill")
+
+        # A stop signal comes into view: its aspect, the ATS alarm, then, unconfirmed, the
+        # protection's emergency brake with what releases it.
+        for _ in range(6):
+            d.command("vkey", "F6")
+        self.wait(lambda: self.attr("signal", "data-aspect") == "R", what="red aspect")
+        self.assertEqual(d.state()["ShownSignalCode"], 13)
+        self.assertEqual(len(self.driver.find_elements(
+            By.CSS_SELECTOR, "#signal-head .signal-lamp.R.on")), 1)
+        self.wait(lambda: self.find("ats-alarm").is_displayed(), what="the ATS alarm")
+        self.wait(lambda: self.find("forced").is_displayed(), 8, what="the forced brake")
+        self.assertIn("ATS", self.text("forced-title"))
+        self.assertTrue(self.find("forced-notch").is_displayed())
+        self.assertEqual(self.text("forced-notch"), "非常制動")
+        self.assertIn("needed", self.attr("emergency", "class"))
+        self.assertNotIn("needed", self.attr("ats-reset", "class"))
+        self.assertEqual(self.lit(), ["N"])  # the handle itself stands where it was
+        self.shot("789-phone-forced-brake", PHONE)
+        self.shot("789-phone-sideways-forced-brake", PHONE_SIDEWAYS)
+        self.shot("789-tablet-dark", TABLET, dark=True)
+        self.driver.set_window_size(*PHONE)
+
+        self.find("emergency").click()
+        self.wait(lambda: "done" in self.attr("step-eb", "class"), what="EB step done")
+        self.wait(lambda: "done" in self.attr("step-stop", "class"), what="standstill")
+        self.wait(lambda: "needed" in self.attr("ats-reset", "class"), what="reset needed")
+        self.find("ats-reset").click()
+        self.wait(lambda: d.state()["ForcedEB"] == 0, what="the reset")
+        self.wait(lambda: not self.find("forced").is_displayed(), what="no forced brake")
+
+        # The drive ends: nothing of it stays on the panel beside the banner.
+        d.command("close")
+        self.wait(lambda: self.find("no-drive").is_displayed(), what="no drive")
+        self.assertFalse(d.state()["DriveRunning"])
+        self.assertIn("idle", self.attr("link", "class"))
+        self.assertFalse(self.find("power-step").is_enabled())
+        self.assertEqual(self.text("clock"), "--:--:--")
+        for element_id in ("next-station", "power-label", "brake-label", "slope-value"):
+            self.assertIn(self.text(element_id), ("", "—"), element_id)
+        self.assertEqual(self.lit(), [])
+        self.assertEqual(self.attr("signal", "data-aspect"), "none")
+        self.assertFalse(self.find("forced").is_displayed())
+        self.shot("789-phone-no-drive", PHONE)
+
+    def test_701_on_a_desktop(self):
+        d = self.drive("701")
+        self.open_panel(d, DESKTOP)
+        # 701: one lever, a brake of release, lap, apply and emergency, no hold position.
+        self.wait(lambda: self.scale() == SCALE_701, what="701's scale")
+        self.wait(lambda: self.lit() == ["非常"], what="the emergency notch")
+        emergency = self.driver.find_element(By.CSS_SELECTOR, "#notch-scale li.on")
+        self.assertIn("emergency", emergency.get_attribute("class"))
+        self.find("start").click()
+        self.wait(lambda: d.state()["WaitingForStart"] == 0, what="the start")
+
+        # The signal in view, as its display code groups it.
+        groups = {"R": {0, 3, 6, 9, 13, 17}, "YY": {14, 18}, "Y": {1, 4, 7, 10, 15, 19},
+                  "YG": {11, 20}, "G": {2, 5, 8, 12, 16, 21}}
+        self.wait(lambda: d.state()["ShownSignalCode"] != 999, what="a signal")
+        code = d.state()["ShownSignalCode"]
+        aspect = next(a for a, codes in groups.items() if code in codes)
+        self.wait(lambda: self.attr("signal", "data-aspect") == aspect, what="the aspect")
+
+        # The lever dragged with the mouse to lap, then to P2; the buttons step it back.
+        self.touch_drag("非常", "重なり")
+        self.wait(lambda: self.handle_is(0, -1), what="lap")
+        self.wait(lambda: self.lit() == ["重なり"] and self.text("brake-label") == "重なり",
+                  what="lap lit")
+        self.touch_drag("重なり", "P2")
+        self.wait(lambda: self.handle_is(2, 0), what="P2")
+        self.wait(lambda: self.lit() == ["P2"] and self.text("power-label") == "P2",
+                  what="P2 lit")
         for _ in range(2):
-            d.find_element(By.ID, "brake-step").click()
-        self.wait(lambda: self.api_state()["PowerNotch"] == 0, 3)
-        self.wait(lambda: self.text("power-label") == self.api_state()["PowerLabel"], 3)
-        d.find_element(By.ID, "power-step").click()
-        self.wait(lambda: self.api_state()["PowerNotch"] == 1, 3)
-        # The one-handle slider, moved to P3 and to B2: the handle follows step by step.
-        for value, field, want in (("3", "PowerNotch", 3), ("-2", "BrakeNotch", -2)):
-            d.execute_script("const s = document.getElementById('handle'); s.value = arguments[0];"
-                             "s.dispatchEvent(new Event('change'));", value)
-            self.wait(lambda: self.api_state()[field] == want, 5)
-        self.assertEqual(self.api_state()["PowerNotch"], 0)
-        self.wait(lambda: self.text("brake-label") == "B2", 3)
-        d.find_element(By.ID, "emergency").click()
-        self.wait(lambda: self.api_state()["EffBrakeNotch"] < -7 or
-                  self.api_state()["BrakeNotch"] < -7, 3)
-        self.wait(lambda: "eb" in d.find_element(By.CSS_SELECTOR, '#notch-scale li.on')
-                  .get_attribute("class"), 3)
+            self.find("brake-step").click()
+        self.wait(lambda: self.handle_is(0, 0), what="neutral by the buttons")
 
-        # The drive ends: the panel says that no drive runs, dims the cab and takes no command.
-        request = urllib.request.Request(
-            self.base + "/api/command?token=" + self.token, data=b'{"command": "close"}',
-            headers={"Content-Type": "application/json"})
-        with urllib.request.urlopen(request) as r:
-            self.assertEqual(json.load(r), {"ok": True})
-        self.wait(lambda: d.find_element(By.ID, "no-drive").is_displayed(), 3)
-        self.assertFalse(self.api_state()["DriveRunning"])
-        self.assertIn("idle", d.find_element(By.ID, "link").get_attribute("class"))
-        self.assertFalse(d.find_element(By.ID, "power-step").is_enabled())
-        self.shot("phone-no-drive", PHONE, False)
-        self.shot("desktop-no-drive-dark", DESKTOP, True)
+        # A limit's warning stretch ahead: F8 to frame 1300, F6 twice to 1500.
+        for key in ("F8", "F6", "F6"):
+            d.command("vkey", key)
+        self.wait(lambda: self.attr("limit", "data-state") == "warning" and
+                  self.text("limit-value") == "60", what="701's limit warning")
+        self.shot("701-desktop", DESKTOP)
+        self.shot("701-desktop-dark", DESKTOP, dark=True)
+        self.shot("701-phone-sideways", PHONE_SIDEWAYS)
 
     def test_wrong_token_gets_nothing(self):
-        for url in (self.base + "/?token=0123456789abcdef0123456789abcdef", self.base + "/"):
+        d = self.drive("789") if not self.drives else self.drives[0]
+        self.current = d
+        for url in (d.base + "/?token=0123456789abcdef0123456789abcdef", d.base + "/",
+                    d.base + "/api/train?token=0123456789abcdef0123456789abcdef"):
             with self.assertRaises(urllib.error.HTTPError) as caught:
                 urllib.request.urlopen(url)
             self.assertEqual(caught.exception.code, 401)
             self.assertEqual(caught.exception.read(), b"")
-        d = self.driver
-        d.get(self.base + "/?token=0123456789abcdef0123456789abcdef")
-        self.assertNotIn("速度", d.page_source)
-        self.assertEqual(d.find_elements(By.ID, "speedometer"), [])
+        self.driver.get(d.base + "/?token=0123456789abcdef0123456789abcdef")
+        self.assertNotIn("speedometer", self.driver.page_source)
+        self.assertEqual(self.driver.find_elements(By.ID, "speedometer"), [])
 
 
 if __name__ == "__main__":

@@ -284,6 +284,46 @@ TEST_F(StationsTest, ALateArrivalAnnouncesAtOnceWhileMoving) {
     EXPECT_EQ(ps.train.DoorsOpen, 0);
 }
 
+// An announcement made while the train still runs into the platform adds the next stop's
+// distance before this stop is reached: it is kept aside until the train stands there, or
+// leaves the window without stopping.
+TEST_F(StationsTest, TheDistanceAnnouncedAheadIsKeptUntilTheTrainStandsOrLeaves) {
+    struct Case {
+        const char* what;
+        int frameAfter;
+        int speedAfter;
+        int aheadAfter;
+    } cases[] = {
+        {"still running in the window", 150, 20, 30000},
+        {"standing in the window", 150, 0, 0},
+        {"past the window", 201, 20, 0},
+    };
+    station("Alpha", 0, 100, 200, 1, 500, 100000, 30000);
+    station("Beta", 0, 900, 1000);
+    for (const Case& c : cases) {
+        clearStationFlags(ps);
+        ps.train.ClockTicks = 600;
+        ps.train.FrameIndex = 120;
+        ps.train.Speed = Fixed4::fromInt(30);
+        ps.train.RemainingDistance = 1400; // 14 m to the stop
+        stationStep(ps);
+        EXPECT_EQ(ps.train.RemainingDistance, 31400) << c.what;
+        EXPECT_EQ(ps.stations.AnnouncedAhead, 30000) << c.what;
+
+        ps.train.FrameIndex = c.frameAfter;
+        ps.train.Speed = Fixed4::fromInt(c.speedAfter);
+        stationStep(ps);
+        EXPECT_EQ(ps.stations.AnnouncedAhead, c.aheadAfter) << c.what;
+    }
+    // An announcement at rest adds nothing aside; nor does a jump keep any.
+    clearStationFlags(ps);
+    ps.train.FrameIndex = 150;
+    ps.train.Speed = Fixed4();
+    stationStep(ps);
+    EXPECT_EQ(ps.stations.Announced[0], 1);
+    EXPECT_EQ(ps.stations.AnnouncedAhead, 0);
+}
+
 TEST_F(StationsTest, StopGaugeFollowsTheRemainingDistance) {
     struct Case {
         long double cm;
