@@ -139,20 +139,34 @@ class RemotePanel(unittest.TestCase):
         return (state["PowerNotch"], state["BrakeNotch"], state["HoldPosition"]) == \
             (power, brake, hold)
 
+    def screen(self, size):
+        """The page's viewport exactly as a device of that size gives it (a phone's and a
+        tablet's with touch), whatever the headless window's own frame."""
+        width, height = size
+        mobile = width < 1000 or height > width
+        self.driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", {
+            "width": width, "height": height, "deviceScaleFactor": 1, "mobile": mobile})
+        self.driver.execute_cdp_cmd("Emulation.setTouchEmulationEnabled", {
+            "enabled": mobile, "maxTouchPoints": 5})
+
     def shot(self, name, size, dark=False):
-        self.driver.set_window_size(*size)
+        self.screen(size)
         self.driver.execute_cdp_cmd("Emulation.setEmulatedMedia", {
             "features": [{"name": "prefers-color-scheme", "value": "dark" if dark else "light"}]})
         time.sleep(0.25)  # a frame of layout after the resize
-        # One screen: nothing lies below the viewport or beside it.
+        # One screen: nothing lies below the viewport or beside it, and each of the cab's main
+        # parts is there to be seen, not cut off by its box.
         overflow = self.driver.execute_script(
             "const e = document.scrollingElement;"
+            "const seen = id => { const n = document.getElementById(id);"
+            "  const r = n.getBoundingClientRect();"
+            "  const at = document.elementFromPoint(r.x + r.width / 2, r.y + r.height / 2);"
+            "  return r.height > 10 && r.bottom <= innerHeight + 1 && r.right <= innerWidth + 1 &&"
+            "    at !== null && (n.contains(at) || at.contains(n)) ? 0 : id; };"
             "return [e.scrollHeight - innerHeight, e.scrollWidth - innerWidth,"
-            " ...['speedometer', 'handle', 'emergency', 'signal', 'limit'].map(id => {"
-            "   const r = document.getElementById(id).getBoundingClientRect();"
-            "   return r.bottom <= innerHeight + 1 && r.right <= innerWidth + 1 &&"
-            "          r.height > 10 ? 0 : 1; })];")
-        self.assertEqual(overflow, [0] * 7, f"{name}: the panel is not one screen")
+            " ...['speedometer', 'handle', 'emergency', 'ats-reset', 'signal', 'limit', 'slope',"
+            "     'remaining', 'Lamp_Ats', 'start'].map(seen)];")
+        self.assertEqual(overflow, [0] * 12, f"{name}: the panel is not one screen")
         path = os.path.join(SHOTS, name + ".png")
         self.assertTrue(self.driver.save_screenshot(path), path)
 
@@ -182,7 +196,7 @@ class RemotePanel(unittest.TestCase):
 
     def open_panel(self, drive, size):
         self.current = drive
-        self.driver.set_window_size(*size)
+        self.screen(size)
         self.driver.get(drive.url)
         self.wait(lambda: "on" in self.attr("link", "class"), what="the link")
 
@@ -194,6 +208,12 @@ class RemotePanel(unittest.TestCase):
         self.wait(lambda: self.lit() == ["非常"], what="the emergency notch")
         self.assertEqual(self.attr("notch-scale", "innerHTML").count('class="emergency'), 1)
         self.assertTrue(self.driver.find_elements(By.CSS_SELECTOR, "#Lamp_Gen img"))
+
+        def lamps_agree():
+            state = d.state()
+            return all(("on" in self.attr(name, "class")) == state[name]
+                       for name in state if name.startswith("Lamp_"))
+        self.wait(lamps_agree, 3, what="the lamps")
         self.assertEqual(self.text("caption"), d.state()["Caption"])
 
         self.find("start").click()
@@ -239,7 +259,7 @@ class RemotePanel(unittest.TestCase):
         self.shot("789-phone-forced-brake", PHONE)
         self.shot("789-phone-sideways-forced-brake", PHONE_SIDEWAYS)
         self.shot("789-tablet-dark", TABLET, dark=True)
-        self.driver.set_window_size(*PHONE)
+        self.screen(PHONE)
 
         self.find("emergency").click()
         self.wait(lambda: "done" in self.attr("step-eb", "class"), what="EB step done")
@@ -248,6 +268,7 @@ class RemotePanel(unittest.TestCase):
         self.find("ats-reset").click()
         self.wait(lambda: d.state()["ForcedEB"] == 0, what="the reset")
         self.wait(lambda: not self.find("forced").is_displayed(), what="no forced brake")
+        self.wait(lamps_agree, 3, what="the lamps after the reset")
 
         # The drive ends: nothing of it stays on the panel beside the banner.
         d.command("close")
