@@ -21,6 +21,7 @@ import urllib.request
 
 from selenium import webdriver
 from selenium.webdriver.chrome.service import Service
+from selenium.webdriver.common.action_chains import ActionChains
 from selenium.webdriver.common.by import By
 from selenium.webdriver.support.ui import WebDriverWait
 
@@ -96,15 +97,21 @@ class RemotePanel(unittest.TestCase):
     def setUpClass(cls):
         cls.tmp = tempfile.TemporaryDirectory()
         os.makedirs(SHOTS, exist_ok=True)
-        cls.driver = browser(cls.tmp.name, "ja")
+        cls.browsers = {}
         cls.drives = []
 
     @classmethod
     def tearDownClass(cls):
-        cls.driver.quit()
+        for b in cls.browsers.values():
+            b.quit()
         for drive in cls.drives:
             drive.stop()
         cls.tmp.cleanup()
+
+    def use_browser(self, lang):
+        if lang not in self.browsers:
+            self.browsers[lang] = browser(self.tmp.name, lang)
+        self.driver = self.browsers[lang]
 
     def drive(self, train):
         drive = Drive(train, self.tmp.name)
@@ -194,6 +201,14 @@ class RemotePanel(unittest.TestCase):
             time.sleep(0.06)  # stream messages arrive meanwhile
         send("touchEnd", x1, y1)
 
+    def mouse_drag(self, from_text, to_text):
+        """The mouse pressed on one position of the lever, moved to another, released."""
+        def item(text):
+            return next(li for li in self.driver.find_elements(By.CSS_SELECTOR, "#notch-scale li")
+                        if li.text == text)
+        ActionChains(self.driver).move_to_element(item(from_text)).click_and_hold() \
+            .move_to_element(item(to_text)).pause(0.3).release().perform()
+
     def open_panel(self, drive, size):
         self.current = drive
         self.screen(size)
@@ -201,6 +216,7 @@ class RemotePanel(unittest.TestCase):
         self.wait(lambda: "on" in self.attr("link", "class"), what="the link")
 
     def test_789_on_a_phone(self):
+        self.use_browser("ja")
         d = self.drive("789")
         self.open_panel(d, PHONE)
         # The train's own handle and lamps: 789's two levers, its hold position, its pictures.
@@ -215,9 +231,15 @@ class RemotePanel(unittest.TestCase):
                        for name in state if name.startswith("Lamp_"))
         self.wait(lamps_agree, 3, what="the lamps")
         self.assertEqual(self.text("caption"), d.state()["Caption"])
+        self.assertEqual(self.text("emergency"), "非常ブレーキ")
 
+        # A refused command is told in the panel's language.
+        self.driver.execute_script("send('station', '99')")
+        self.wait(lambda: self.text("status") ==
+                  "運転中の列車がこのコマンドを受け付けませんでした。", what="the Japanese error")
         self.find("start").click()
         self.wait(lambda: d.state()["WaitingForStart"] == 0, what="the start")
+        self.wait(lambda: self.text("status") == "", what="the error cleared")
         # A finger drags the lever from the emergency notch to neutral, through the hold.
         self.touch_drag("非常", "N")
         self.wait(lambda: self.handle_is(0, 0), what="neutral by touch")
@@ -284,9 +306,14 @@ class RemotePanel(unittest.TestCase):
         self.assertFalse(self.find("forced").is_displayed())
         self.shot("789-phone-no-drive", PHONE)
 
-    def test_701_on_a_desktop(self):
+    def test_701_on_a_desktop_in_english(self):
         d = self.drive("701")
+        # A browser in English: the panel's own texts follow it, the cab's stay the train's.
+        self.use_browser("en-US")
         self.open_panel(d, DESKTOP)
+        self.assertEqual(self.driver.execute_script("return document.documentElement.lang"), "en")
+        self.assertEqual(self.text("emergency"), "Emergency brake")
+        self.assertEqual(self.text("ats-reset"), "ATS reset")
         # 701: one lever, a brake of release, lap, apply and emergency, no hold position.
         self.wait(lambda: self.scale() == SCALE_701, what="701's scale")
         self.wait(lambda: self.lit() == ["非常"], what="the emergency notch")
@@ -304,11 +331,11 @@ class RemotePanel(unittest.TestCase):
         self.wait(lambda: self.attr("signal", "data-aspect") == aspect, what="the aspect")
 
         # The lever dragged with the mouse to lap, then to P2; the buttons step it back.
-        self.touch_drag("非常", "重なり")
+        self.mouse_drag("非常", "重なり")
         self.wait(lambda: self.handle_is(0, -1), what="lap")
         self.wait(lambda: self.lit() == ["重なり"] and self.text("brake-label") == "重なり",
                   what="lap lit")
-        self.touch_drag("重なり", "P2")
+        self.mouse_drag("重なり", "P2")
         self.wait(lambda: self.handle_is(2, 0), what="P2")
         self.wait(lambda: self.lit() == ["P2"] and self.text("power-label") == "P2",
                   what="P2 lit")
@@ -324,8 +351,13 @@ class RemotePanel(unittest.TestCase):
         self.shot("701-desktop", DESKTOP)
         self.shot("701-desktop-dark", DESKTOP, dark=True)
         self.shot("701-phone-sideways", PHONE_SIDEWAYS)
+        # A refused command is told in the panel's language.
+        self.driver.execute_script("send('station', '99')")
+        self.wait(lambda: self.text("status") == "The drive refused that command.",
+                  what="the English error")
 
     def test_wrong_token_gets_nothing(self):
+        self.use_browser("ja")
         d = self.drive("789") if not self.drives else self.drives[0]
         self.current = d
         for url in (d.base + "/?token=0123456789abcdef0123456789abcdef", d.base + "/",
