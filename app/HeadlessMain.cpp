@@ -22,6 +22,7 @@
 #include "gui/OffscreenApp.h"
 #include "gui/driving/Form1View.h"
 #include "gui/report/ReportChart.h"
+#include "i18n/ProgramTexts.h"
 #include "media/FFmpegVideoReader.h"
 #include "media/TextCodec.h"
 #include "platform/FilePaths.h"
@@ -44,7 +45,7 @@ namespace {
 // picture the data files name is an input of the run.
 class StderrHost : public Host {
 public:
-    explicit StderrHost(RunFiles& files) : files_(files) {}
+    StderrHost(RunFiles& files, const ProgramTexts& texts) : files_(files), texts_(texts) {}
     bool ended = false;
 
     void errorBox(const std::string& text) override { std::cerr << text << "\n"; }
@@ -57,9 +58,13 @@ public:
         return loadImageFile(path, out);
     }
     std::string toDisplay(std::string_view sjis) const override { return cp932ToUtf8(sjis); }
+    std::string translate(const char* english) const override {
+        return texts_.text(CoreTextContext, english);
+    }
 
 private:
     RunFiles& files_;
+    const ProgramTexts& texts_;
 };
 
 // The simulated channels, with every wave they load an input of the run.
@@ -352,7 +357,9 @@ int runHeadless(const CommandLine& line) {
         return status;
     };
 
-    StderrHost host(files);
+    // The boxes' texts in the user's language; the state lines and records stay as they are.
+    const ProgramTexts texts(chosenLanguage(savedLanguageChoice()), programDirectory(nullptr));
+    StderrHost host(files, texts);
     InputChannels channels(files);
     ProgramState ps;
     ps.dataDir = options.dataDir;

@@ -27,7 +27,7 @@ set(all_toolkits qt ffmpeg jpeg iconv openal sndfile sdl qtweb geographiclib qre
 # Per folder: the toolkits it may include and the folders whose headers it may include.
 set(base common platform)
 set(core data dynamics route controls presentation sound record studio)
-set(adapters audio media devices remote gui track opendata)
+set(adapters audio media devices remote gui track opendata i18n)
 
 set(rule_common_tk "")
 set(rule_common_dirs ${base})
@@ -56,6 +56,9 @@ set(rule_track_dirs ${base} ${core} track)
 # Open data: rasters through GDAL, extracts through libosmium, feeds through libzip and libcsv.
 set(rule_opendata_tk gdal osmium zip csv)
 set(rule_opendata_dirs ${base} ${core} opendata)
+# The program's languages: Qt's translators, nothing else.
+set(rule_i18n_tk qt)
+set(rule_i18n_dirs ${base} ${core} i18n)
 set(rule_gui_tk qt)
 set(rule_gui_dirs ${base} ${core} shell ${adapters})
 # Sub-folders of the window program, one per window; they follow the window program's rule.

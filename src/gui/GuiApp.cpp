@@ -25,6 +25,7 @@
 #include "gui/driving/RemoteCabDialog.h"
 #include "gui/studio/StudioWindow.h"
 #include "gui/title/TitleWindow.h"
+#include "i18n/ProgramTexts.h"
 #include "media/FFmpegVideoReader.h"
 #include "remote/RemoteServer.h"
 #include "remote/RemoteSettings.h"
@@ -199,6 +200,11 @@ int runGui(const char* argv0, const GuiOptions& options) {
     // The program ends when the title window closes, not when its last visible window does
     // (the title window is hidden while a driving window is shown).
     QApplication::setQuitOnLastWindowClosed(false);
+    // The program's texts and Qt's own dialogs in the language the user chose, else the
+    // system's.
+    ProgramTexts texts(chosenLanguage(savedLanguageChoice()),
+                       QCoreApplication::applicationDirPath().toStdString());
+    texts.install();
 
     DesktopSettings settings;
     ProgramState ps;

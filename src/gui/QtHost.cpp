@@ -8,6 +8,7 @@
 #include <QUrl>
 
 #include "gui/ImageFile.h"
+#include "i18n/ProgramTexts.h"
 #include "media/TextCodec.h"
 
 namespace evo {
@@ -41,6 +42,10 @@ void QtHost::notice(const std::string& text) {
     if (noticeLine) {
         noticeLine(text);
     }
+}
+
+std::string QtHost::translate(const char* english) const {
+    return QCoreApplication::translate(CoreTextContext, english).toStdString();
 }
 
 QtHost::QtHost() = default;

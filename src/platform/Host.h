@@ -32,6 +32,14 @@ public:
     virtual bool loadImage(const std::string& path, Image& out) = 0;
     // Shift-JIS (CP932) bytes to UTF-8 for display; invalid bytes are replaced.
     virtual std::string toDisplay(std::string_view sjis) const = 0;
+    // A core text (marked with EVO_TRANSLATE_NOOP, context "Core") in the user's language;
+    // the English source text where no translation is loaded.
+    virtual std::string translate(const char* english) const { return english; }
 };
+
+// A core text in the user's language; English without a host.
+inline std::string translated(const Host* host, const char* english) {
+    return host != nullptr ? host->translate(english) : std::string(english);
+}
 
 } // namespace evo

@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <QLocale>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
@@ -80,8 +81,25 @@ protected:
     }
 };
 
-TEST_F(DrivingWindowTest, LayoutCaptionAndMenusComeFromTheModels) {
+// In English the menu bar shows the program's own captions, whatever string.txt gives; the
+// stations stay as the route file names them.
+TEST_F(DrivingWindowTest, EnglishMenusAreTheProgramsOwn) {
+    QLocale::setDefault(QLocale(QLocale::English));
     open();
+    EXPECT_EQ(menuTitles(), QStringList({"&Start", "&Move to station", "&Display", "&Controller",
+                                         "View", "Sound"}));
+    EXPECT_EQ(items("GoTo1"), QStringList({"Alpha", "Beta"}));
+    EXPECT_EQ(items("Show1"), QStringList({"&Key help"}));
+    EXPECT_EQ(items("Controller1"), QStringList({"Game controller: none", "", "COM1", "COM2",
+                                                 "Setup", "Connect (COM1)"}));
+    QLocale::setDefault(QLocale::c());
+}
+
+// In Japanese the menus are the form's: the design captions, or string.txt's.
+TEST_F(DrivingWindowTest, LayoutCaptionAndMenusComeFromTheModels) {
+    QLocale::setDefault(QLocale(QLocale::Japanese));
+    open();
+    QLocale::setDefault(QLocale::c());
     EXPECT_EQ(window->windowTitle(), "Viziz Evoruvozu");
     EXPECT_EQ(window->canvas()->size(), QSize(640, 440));
     EXPECT_EQ(window->minimumSize(), window->maximumSize()); // fixed size

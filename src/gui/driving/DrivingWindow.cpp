@@ -9,6 +9,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLayout>
+#include <QLocale>
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QPaintEvent>
@@ -382,9 +383,28 @@ void DrivingWindow::apply(const DriveInput& input) {
     recordInput(ps_, input);
 }
 
+// The menu bar's captions. In Japanese they are the form's: the design captions, or the ones
+// the scenario's string.txt gives. In English they are the program's own.
+QString DrivingWindow::menuCaption(const MenuItem& item) const {
+    static const std::pair<const char*, const char*> English[] = {
+        {"start1", QT_TR_NOOP("&Start")},           {"GoTo1", QT_TR_NOOP("&Move to station")},
+        {"Show1", QT_TR_NOOP("&Display")},          {"menu_d1", QT_TR_NOOP("&Key help")},
+        {"Controller1", QT_TR_NOOP("&Controller")}, {"Setup1", QT_TR_NOOP("Setup")},
+        {"Connect1", QT_TR_NOOP("Connect")},
+    };
+    if (QLocale().language() != QLocale::Japanese) {
+        for (const auto& [name, caption] : English) {
+            if (item.name == name) {
+                return tr(caption);
+            }
+        }
+    }
+    return QString::fromStdString(item.caption);
+}
+
 void DrivingWindow::addItems(QMenu* menu, const MenuItem& model) {
     for (const MenuItem& item : model.items) {
-        QAction* action = menu->addAction(QString::fromStdString(item.caption));
+        QAction* action = menu->addAction(menuCaption(item));
         action->setObjectName(QString::fromStdString(item.name));
         action->setEnabled(item.enabled);
         const std::string name = item.name;
@@ -402,7 +422,7 @@ void DrivingWindow::buildMenus() {
     std::lock_guard<std::mutex> guard(ps_.lock);
     Form1Model& f = *ps_.form1;
     for (const MenuItem* top : {&f.start1, &f.GoTo1, &f.Show1, &f.Controller1}) {
-        const QString caption = QString::fromStdString(top->caption);
+        const QString caption = menuCaption(*top);
         if (top->items.empty() && top->name == "start1") {
             QAction* action = menuBar()->addAction(caption);
             action->setObjectName(QString::fromStdString(top->name));
@@ -446,8 +466,8 @@ void DrivingWindow::updateControllerMenu() {
         }
     }
     if (QAction* toggle = findChild<QAction*>(QStringLiteral("Connect1"))) {
-        toggle->setText((open ? QStringLiteral("Disconnect (%1)") : QStringLiteral("Connect (%1)"))
-                            .arg(QString::fromStdString(port)));
+        toggle->setText(
+            (open ? tr("Disconnect (%1)") : tr("Connect (%1)")).arg(QString::fromStdString(port)));
     }
 }
 

@@ -143,6 +143,7 @@ private:
     void offerFittingZooms();
     void changeVolume(int step);
     void addItems(QMenu* menu, const MenuItem& model);
+    QString menuCaption(const MenuItem& item) const;
     void menuCommand(const MenuItem& item);
     void controllerCommand(const std::string& name);
     void updateControllerMenu();

@@ -12,6 +12,7 @@
 #include <cmath>
 
 #include "gui/DesktopSettings.h"
+#include "gui/LanguageMenu.h"
 #include "gui/driving/DrivingWindow.h"
 
 namespace evo {
@@ -30,7 +31,8 @@ const ZoomChoice ZoomChoices[] = {
     {"1.5", "1.5x", "Zoom15", QKeySequence()},
     {"2", "2x", "Zoom2", QKeySequence(Qt::CTRL | Qt::Key_2)},
     {"3", "3x", "Zoom3", QKeySequence(Qt::CTRL | Qt::Key_3)},
-    {"fit", "Fit the screen", "ZoomFit", QKeySequence(Qt::CTRL | Qt::Key_0)},
+    {"fit", QT_TRANSLATE_NOOP("evo::DrivingWindow", "Fit the screen"), "ZoomFit",
+     QKeySequence(Qt::CTRL | Qt::Key_0)},
 };
 
 constexpr int VolumeStep = 10;
@@ -40,12 +42,12 @@ constexpr int VolumeStep = 10;
 // The keys are ones the driving keys do not use; a shortcut takes its key before the window's
 // key handlers see it.
 void DrivingWindow::buildViewMenus() {
-    QMenu* view = menuBar()->addMenu(QStringLiteral("View"));
+    QMenu* view = menuBar()->addMenu(tr("View"));
     view->setObjectName(QStringLiteral("ViewMenu"));
     view->menuAction()->setObjectName(QStringLiteral("ViewMenu"));
     auto* zooms = new QActionGroup(view);
     for (const ZoomChoice& choice : ZoomChoices) {
-        QAction* action = view->addAction(QString::fromLatin1(choice.caption));
+        QAction* action = view->addAction(tr(choice.caption));
         action->setObjectName(QString::fromLatin1(choice.name));
         action->setCheckable(true);
         action->setShortcut(choice.key);
@@ -54,13 +56,14 @@ void DrivingWindow::buildViewMenus() {
         connect(action, &QAction::triggered, this, [this, zoom] { setZoom(zoom); });
     }
     view->addSeparator();
-    QAction* full = view->addAction(QStringLiteral("Full screen"));
+    QAction* full = view->addAction(tr("Full screen"));
     full->setObjectName(QStringLiteral("FullScreen"));
     full->setCheckable(true);
     full->setShortcut(QKeySequence(Qt::ALT | Qt::Key_Return));
     connect(full, &QAction::triggered, this, [this](bool on) { setFullScreen(on); });
     view->addSeparator();
-    QAction* remote = view->addAction(QStringLiteral("Remote cab…"));
+    addLanguageMenu(view, this);
+    QAction* remote = view->addAction(tr("Remote cab…"));
     remote->setObjectName(QStringLiteral("RemoteCabMenu"));
     connect(remote, &QAction::triggered, this, &DrivingWindow::showRemoteCab);
     connect(view, &QMenu::aboutToShow, this, [this, view] {
@@ -74,22 +77,22 @@ void DrivingWindow::buildViewMenus() {
         }
     });
 
-    QMenu* sound = menuBar()->addMenu(QStringLiteral("Sound"));
+    QMenu* sound = menuBar()->addMenu(tr("Sound"));
     sound->setObjectName(QStringLiteral("SoundMenu"));
     sound->menuAction()->setObjectName(QStringLiteral("SoundMenu"));
     sound->setEnabled(settings_ != nullptr);
     QAction* level = sound->addAction(QString());
     level->setObjectName(QStringLiteral("VolumeLevel"));
     level->setEnabled(false);
-    QAction* up = sound->addAction(QStringLiteral("Volume up"));
+    QAction* up = sound->addAction(tr("Volume up"));
     up->setObjectName(QStringLiteral("VolumeUp"));
     up->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Up));
     connect(up, &QAction::triggered, this, [this] { changeVolume(VolumeStep); });
-    QAction* down = sound->addAction(QStringLiteral("Volume down"));
+    QAction* down = sound->addAction(tr("Volume down"));
     down->setObjectName(QStringLiteral("VolumeDown"));
     down->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Down));
     connect(down, &QAction::triggered, this, [this] { changeVolume(-VolumeStep); });
-    QAction* mute = sound->addAction(QStringLiteral("Mute"));
+    QAction* mute = sound->addAction(tr("Mute"));
     mute->setObjectName(QStringLiteral("Mute"));
     mute->setCheckable(true);
     mute->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_M));
@@ -102,7 +105,7 @@ void DrivingWindow::buildViewMenus() {
     connect(sound, &QMenu::aboutToShow, this, [this, mute, level] {
         if (settings_) {
             mute->setChecked(settings_->values().muted);
-            level->setText(QStringLiteral("Volume %1%").arg(settings_->values().volume));
+            level->setText(tr("Volume %1%").arg(settings_->values().volume));
         }
     });
     addActions({full, up, down, mute}); // the keys also work while the menu bar is hidden

@@ -16,6 +16,7 @@
 #include "common/ProgramState.h"
 #include "gui/ButtonArt.h"
 #include "gui/DesktopSettings.h"
+#include "gui/LanguageMenu.h"
 #include "gui/PictureButton.h"
 #include "gui/QtHost.h"
 #include "gui/driving/OtherWindows.h"
@@ -99,6 +100,7 @@ void TitleWindow::refreshScenarioMenu() {
         connect(a, &QAction::triggered, this, [this, folder] { openScenario(folder); });
     }
     recent->setEnabled(!folders.empty());
+    addLanguageMenu(scenarioMenu_, this);
     scenarioMenu_->addSeparator();
     std::string folder;
     {

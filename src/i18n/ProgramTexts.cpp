@@ -1,0 +1,106 @@
+#include "i18n/ProgramTexts.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QSettings>
+#include <QTranslator>
+
+#include <filesystem>
+#include <system_error>
+
+namespace evo {
+
+namespace {
+
+QSettings store() {
+    return QSettings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("evoruvozu"),
+                     QStringLiteral("evoruvozu"));
+}
+
+} // namespace
+
+std::string savedLanguageChoice() {
+    return store().value(QString::fromLatin1(LanguageSettingKey)).toString().toStdString();
+}
+
+void saveLanguageChoice(const std::string& code) {
+    QSettings s = store();
+    s.setValue(QString::fromLatin1(LanguageSettingKey), QString::fromStdString(code));
+    s.sync();
+}
+
+std::string programDirectory(const char* argv0) {
+    std::error_code ec;
+    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (!ec && !self.empty()) {
+        return self.parent_path().string();
+    }
+    if (argv0 != nullptr) {
+        return std::filesystem::absolute(argv0, ec).parent_path().string();
+    }
+    return {};
+}
+
+std::string findTranslationsDir(const std::string& programDir) {
+    const QString dir = QString::fromStdString(programDir);
+    for (const QString& rel :
+         {QStringLiteral("/../share/evoruvozu/translations"), QStringLiteral("/../translations")}) {
+        const QString candidate = QDir::cleanPath(dir + rel);
+        if (QFileInfo::exists(candidate + QStringLiteral("/evoruvozu_en.qm"))) {
+            return candidate.toStdString();
+        }
+    }
+    return {};
+}
+
+ProgramTexts::ProgramTexts(Language language, const std::string& programDir)
+    : language_(language), program_(std::make_unique<QTranslator>()),
+      qt_(std::make_unique<QTranslator>()) {
+    const std::string dir = findTranslationsDir(programDir);
+    const QString code = QString::fromLatin1(languageCode(language));
+    if (!dir.empty()) {
+        loaded_ = program_->load(QStringLiteral("evoruvozu_") + code, QString::fromStdString(dir));
+    }
+    // Qt's own texts are in English already; the Japanese ones come with Qt.
+    if (language == Language::Japanese) {
+        (void)qt_->load(QStringLiteral("qtbase_ja"),
+                        QLibraryInfo::path(QLibraryInfo::TranslationsPath));
+    }
+}
+
+ProgramTexts::~ProgramTexts() {
+    if (installed_ && QCoreApplication::instance() != nullptr) {
+        QCoreApplication::removeTranslator(program_.get());
+        QCoreApplication::removeTranslator(qt_.get());
+    }
+}
+
+void ProgramTexts::install() {
+    if (installed_ || QCoreApplication::instance() == nullptr) {
+        return;
+    }
+    if (!qt_->isEmpty()) {
+        QCoreApplication::installTranslator(qt_.get());
+    }
+    if (!program_->isEmpty()) {
+        QCoreApplication::installTranslator(program_.get());
+    }
+    // The windows ask the default locale which language they show.
+    QLocale::setDefault(
+        QLocale(language_ == Language::Japanese ? QLocale::Japanese : QLocale::English));
+    installed_ = true;
+}
+
+QString ProgramTexts::translate(const char* context, const char* source) const {
+    const QString shown = program_->translate(context, source);
+    return shown.isEmpty() ? QString::fromUtf8(source) : shown;
+}
+
+std::string ProgramTexts::text(const char* context, const char* source) const {
+    return translate(context, source).toStdString();
+}
+
+} // namespace evo

@@ -1,0 +1,81 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "common/Texts.h"
+#include "i18n/Language.h"
+#include "i18n/ProgramTexts.h"
+
+namespace evo {
+namespace {
+
+TEST(Language, LocaleNamesThatMeanJapanese) {
+    for (const char* name : {"ja", "ja_JP", "ja_JP.UTF-8", "ja_JP.eucJP", "ja@x"}) {
+        EXPECT_EQ(languageOfLocaleName(name), Language::Japanese) << name;
+    }
+    for (const char* name : {"", "C", "POSIX", "C.UTF-8", "en_US.UTF-8", "jav_ID", "de_DE"}) {
+        EXPECT_EQ(languageOfLocaleName(name), Language::English) << name;
+    }
+}
+
+// LC_ALL outranks LC_MESSAGES, which outranks LANG; an empty variable counts as unset.
+TEST(Language, SystemLanguageFollowsTheMessageVariables) {
+    struct Case {
+        const char* all;
+        const char* messages;
+        const char* lang;
+        Language expected;
+    };
+    const Case cases[] = {
+        {nullptr, nullptr, "ja_JP.UTF-8", Language::Japanese},
+        {nullptr, "en_US.UTF-8", "ja_JP.UTF-8", Language::English},
+        {"ja_JP.UTF-8", "en_US.UTF-8", "en_US.UTF-8", Language::Japanese},
+        {"", "", "ja_JP.UTF-8", Language::Japanese},
+        {nullptr, nullptr, nullptr, Language::English},
+    };
+    for (const Case& c : cases) {
+        for (auto [name, value] : {std::pair{"LC_ALL", c.all}, std::pair{"LC_MESSAGES", c.messages},
+                                   std::pair{"LANG", c.lang}}) {
+            if (value) {
+                setenv(name, value, 1);
+            } else {
+                unsetenv(name);
+            }
+        }
+        EXPECT_EQ(systemLanguage(), c.expected)
+            << (c.all ? c.all : "-") << " " << (c.messages ? c.messages : "-") << " "
+            << (c.lang ? c.lang : "-");
+    }
+    setenv("LANG", "ja_JP.UTF-8", 1);
+    EXPECT_EQ(chosenLanguage("en"), Language::English);
+    EXPECT_EQ(chosenLanguage(""), Language::Japanese);
+    setenv("LANG", "en_US.UTF-8", 1);
+    EXPECT_EQ(chosenLanguage("ja"), Language::Japanese);
+    EXPECT_EQ(chosenLanguage("xx"), Language::English);
+    unsetenv("LANG");
+}
+
+// The built translation files are found from the program's folder in the build tree, and
+// the core's texts come out in Japanese; a text without a translation stays English.
+TEST(ProgramTexts, BuiltFilesTranslate) {
+    const std::string appDir = std::string(EVO_BINARY_DIR) + "/app";
+    ASSERT_FALSE(findTranslationsDir(appDir).empty());
+    const ProgramTexts ja(Language::Japanese, appDir);
+    ASSERT_TRUE(ja.loaded());
+    EXPECT_EQ(ja.text("LanguageMenu", "System language"), "システムの言語");
+    EXPECT_EQ(ja.text("LanguageMenu", "no such text"), "no such text");
+    const ProgramTexts en(Language::English, appDir);
+    ASSERT_TRUE(en.loaded());
+    EXPECT_EQ(en.text("LanguageMenu", "System language"), "System language");
+}
+
+TEST(Texts, ArgumentsGoWhereTheTextPutsThem) {
+    EXPECT_EQ(withArgs("%2 の %1", {"a", "b"}), "b の a");
+    EXPECT_EQ(withArgs("100% of %1", {"x"}), "100% of x");
+    EXPECT_EQ(withArgs("%1%2%3", {"a", "b"}), "ab%3");
+    EXPECT_EQ(withArgs("trailing %", {}), "trailing %");
+}
+
+} // namespace
+} // namespace evo
