@@ -20,7 +20,8 @@ for f in bin/evoruvozu share/applications/$app.desktop share/metainfo/$app.metai
   share/icons/hicolor/scalable/apps/evoruvozu.svg share/man/man6/evoruvozu.6.gz \
   share/doc/evoruvozu/copyright share/doc/evoruvozu/README.md share/evoruvozu/controllers.txt share/evoruvozu/demo/mascon.txt \
   share/evoruvozu/demo/789_train.txt share/evoruvozu/demo/701_line.txt \
-  share/evoruvozu/remote/index.html share/evoruvozu/remote/panel.js; do
+  share/evoruvozu/remote/index.html share/evoruvozu/remote/panel.js \
+  share/evoruvozu/translations/evoruvozu_en.qm share/evoruvozu/translations/evoruvozu_ja.qm; do
   [ -f "$root/$f" ] || fail "the install tree has no $f"
 done
 for size in 16 24 32 48 64 128 256; do
