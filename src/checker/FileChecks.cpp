@@ -241,6 +241,11 @@ void listCounts(CheckContext& c) {
         if (entryOk(c.route.log, "[SpeedLimit]", i)) {
             needSign(p, entryLine(c.route.log, "[SpeedLimit]", i),
                      "the speed limit " + std::to_string(limit));
+            if (p == 0) {
+                c.add("limit-board", file, entryLine(c.route.log, "[SpeedLimit]", i),
+                      "the speed limit " + std::to_string(limit) +
+                          " km/h has no board picture (15 to 120 km/h in steps of 5)");
+            }
         }
     }
     const int signals = static_cast<int>(form.SignalImageList.pictures.size());

@@ -65,7 +65,7 @@ constexpr std::array<EntryField, 3> SignFields{{
     {"EndFrame", FieldUnit::Frame, "frame", 0, IntMax},
 }};
 constexpr std::array<EntryField, 4> SpeedLimitFields{{
-    {"Limit", FieldUnit::Kmh, "km/h", 0, 1000},
+    {"Limit", FieldUnit::Kmh, "km/h", 15, 120},
     {"WarnFrame", FieldUnit::Frame, "frame", 0, IntMax},
     startFrame,
     {"EndFrame", FieldUnit::Frame, "frame", 0, IntMax},
@@ -238,6 +238,10 @@ std::optional<long double> parseDecimal(std::string_view text) {
 
 std::string rangeMessage(const EntryField& f) {
     std::string unit = f.unitText[0] != '\0' ? std::string(" ") + f.unitText : std::string();
+    if (std::string_view(f.name) == "Limit") {
+        return std::string(f.name) + ": a multiple of 5 from 15 to 120 km/h (the limit boards' "
+                                     "pictures)";
+    }
     if (f.max == IntMax) {
         return std::string(f.name) + ": a whole number of " + std::to_string(f.min) + unit +
                " or more";
@@ -273,6 +277,42 @@ std::span<const EntryField> entryFields(RouteList list) {
     default:
         return FileFields;
     }
+}
+
+std::string codeMeaning(RouteList list, int field, int value) {
+    static constexpr std::array<const char*, 3> StopTypes{"stops", "passes without stopping",
+                                                          "stops, doors not opened automatically"};
+    static constexpr std::array<const char*, 3> Controls{
+        "from the train ahead", "FixedAspect until FixedUntil, then from the train ahead",
+        "always FixedAspect"};
+    // The aspects each kind of signal head shows, from the table of display codes.
+    static constexpr std::array<const char*, 6> Kinds{
+        "R, Y, G (YY and YG shown as Y)",   "R, Y, G (YY shown as R, YG as Y)",
+        "R, Y, G (YY shown as R, YG as Y)", "R, Y, YG, G (YY shown as R)",
+        "R, YY, Y, G (YG shown as Y)",      "R, YY, Y, YG, G"};
+    static constexpr std::array<const char*, 5> Aspects{
+        "R (stop)", "YY (caution, slow)", "Y (caution)", "YG (reduced speed)", "G (clear)"};
+    auto pick = [value](const auto& words) -> std::string {
+        return value >= 0 && value < static_cast<int>(words.size())
+                   ? words[static_cast<std::size_t>(value)]
+                   : "";
+    };
+    if (list == RouteList::Station && field == 1) {
+        return pick(StopTypes);
+    }
+    if (list == RouteList::Signal) {
+        switch (field) {
+        case 0:
+            return pick(Controls);
+        case 2:
+            return pick(Kinds);
+        case 5:
+            return pick(Aspects);
+        default:
+            break;
+        }
+    }
+    return {};
 }
 
 std::string fieldText(RouteList list, const RouteEntry& entry, int field) {
@@ -341,6 +381,11 @@ std::optional<std::string> setFieldText(RouteList list, RouteEntry& entry, int f
             value = negative ? -value : value;
             if (value < f.min || value > f.max) {
                 return rangeMessage(f);
+            }
+            // The limit board has a picture for 15, 20, ..., 120 km/h only.
+            if (list == RouteList::SpeedLimit && field == 0 && value % 5 != 0) {
+                return std::string(f.name) +
+                       ": a multiple of 5 from 15 to 120 km/h (the limit boards' pictures)";
             }
         }
         *ref.i = static_cast<int>(value);
@@ -460,6 +505,49 @@ RouteEntry newEntryAt(RouteList list, int frame, int frameRate) {
     default:
         return emptyEntry(list);
     }
+}
+
+std::optional<RouteEntry> fitNewEntry(RouteList list, RouteEntry entry,
+                                      const std::vector<RouteEntry>& entries, int frame,
+                                      int lastFrame) {
+    auto spans = frameSpans(list);
+    if (spans.empty()) {
+        return entry;
+    }
+    const int first = spans.front().startField;
+    const int last = spans.back().endField;
+    int lo = 0;
+    int hi = std::max(lastFrame, 0);
+    const bool sequential = list == RouteList::Station || list == RouteList::Slope ||
+                            list == RouteList::Tunnel || list == RouteList::SpeedUnit ||
+                            list == RouteList::SpeedLimit;
+    if (sequential) {
+        int index = 0;
+        while (index < static_cast<int>(entries.size()) &&
+               frameOf(list, entries[static_cast<std::size_t>(index)], first) <= frame) {
+            ++index;
+        }
+        if (index > 0 && index <= static_cast<int>(entries.size())) {
+            const RouteEntry& before = entries[static_cast<std::size_t>(index - 1)];
+            lo = std::max(lo, frameOf(list, before, last) + 1);
+        }
+        if (index >= 0 && index < static_cast<int>(entries.size())) {
+            const RouteEntry& after = entries[static_cast<std::size_t>(index)];
+            hi = std::min(hi, frameOf(list, after, first) - 1);
+        }
+    }
+    if (frame < lo || frame > hi) {
+        return std::nullopt;
+    }
+    std::vector<int> fields;
+    for (const FrameSpan& s : spans) {
+        fields.push_back(s.startField);
+        fields.push_back(s.endField);
+    }
+    for (int f : fields) {
+        setFrame(list, entry, f, std::clamp(frameOf(list, entry, f), lo, hi));
+    }
+    return entry;
 }
 
 int orderedIndex(RouteList list, const std::vector<RouteEntry>& entries, const RouteEntry& entry) {

@@ -33,6 +33,10 @@ struct EntryField {
 // The fields of a list's entries, in the file's order (a slope's gradient first).
 std::span<const EntryField> entryFields(RouteList list);
 
+// What a code field's value means in words (a signal's control, kind and fixed aspect, a
+// station's stop type), "" for other fields and for values with no meaning.
+std::string codeMeaning(RouteList list, int field, int value);
+
 // A field's value in its unit, e.g. "07:32:10", "1234.50", "12.5".
 std::string fieldText(RouteList list, const RouteEntry& entry, int field);
 // Parses `text` typed for a field into `entry`. On failure returns the message to show (in
@@ -63,6 +67,14 @@ void moveFrames(RouteList list, RouteEntry& entry, int delta);
 // A new entry of the list at `frame`, with spans of a sensible width for a video of
 // `frameRate` frames per second (a platform window of 10 s, a limit of 30 s...).
 RouteEntry newEntryAt(RouteList list, int frame, int frameRate);
+// A new entry fitted to its place: every frame within the video (0 to `lastFrame`) and, in the
+// lists whose entries follow one another (stations, slopes, tunnels, film speeds, speed limits),
+// after the entry that begins before `frame` (where it is added) and before the next one.
+// Nothing when `frame` has no room: it lies beyond the video or inside a neighbour.
+std::optional<RouteEntry> fitNewEntry(RouteList list, RouteEntry entry,
+                                      const std::vector<RouteEntry>& entries, int frame,
+                                      int lastFrame);
+
 // The index at which `entry` keeps a list ordered by its first frame (after entries at the
 // same frame); the end for the file lists.
 int orderedIndex(RouteList list, const std::vector<RouteEntry>& entries, const RouteEntry& entry);

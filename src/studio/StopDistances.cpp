@@ -1,5 +1,7 @@
 #include "studio/StopDistances.h"
 
+#include "studio/EntryFields.h"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -79,29 +81,100 @@ int platformMiddle(const StationData& station) {
         std::nearbyint((static_cast<long double>(station.StartFrame) + station.EndFrame) / 2));
 }
 
+namespace {
+
+// The NextStopDistance of stop `i` of `doc` recomputed from the film speeds (nothing changes
+// for a passing station, a stop with no next stop or frames beyond any video): the change is
+// applied to `doc` and added to `group`.
+void recomputeStop(RouteDocument& doc, int i, EditGroup& group) {
+    if (i < 0 || i >= doc.count(RouteList::Station)) {
+        return;
+    }
+    StationData stop = std::get<StationData>(doc.entry(RouteList::Station, i));
+    if (stop.StopType == 1) {
+        return;
+    }
+    const int next = stopFrom(doc, i + 1, 1);
+    if (next < 0) {
+        return;
+    }
+    const auto& after = std::get<StationData>(doc.entry(RouteList::Station, next));
+    const long long cm = filmDistance(doc, platformMiddle(stop), platformMiddle(after));
+    if (cm < 0 || clampedCm(cm) == stop.NextStopDistance) {
+        return;
+    }
+    stop.NextStopDistance = clampedCm(cm);
+    auto change = std::make_unique<ChangeEntry>(RouteList::Station, i, stop);
+    if (change->apply(doc)) {
+        group.add(std::move(change));
+    }
+}
+
+// `change` (applied to a copy of `doc`) followed by the distances of the stop before station
+// `index` and, when `self`, of station `index` itself, as one group. A change that does not
+// apply is returned as it is, to be refused by the editor.
+std::unique_ptr<RouteEdit> withDistances(const RouteDocument& doc,
+                                         std::unique_ptr<RouteEdit> change, int index, bool self,
+                                         std::string label) {
+    RouteDocument after = doc;
+    if (!change->apply(after)) {
+        return change;
+    }
+    auto group = std::make_unique<EditGroup>(label.empty() ? change->label() : std::move(label));
+    group->add(std::move(change));
+    if (self) {
+        recomputeStop(after, index, *group);
+    }
+    recomputeStop(after, stopFrom(after, index - 1, -1), *group);
+    return group;
+}
+
+} // namespace
+
 std::unique_ptr<RouteEdit> addStationEdit(const RouteDocument& doc, int index,
                                           StationData station) {
-    auto group = std::make_unique<EditGroup>("Add station");
-    if (station.StopType != 1) {
-        const int middle = platformMiddle(station);
-        const int next = stopFrom(doc, index, 1);
-        if (next >= 0) {
-            const auto& after = std::get<StationData>(doc.entry(RouteList::Station, next));
-            if (const long long cm = filmDistance(doc, middle, platformMiddle(after)); cm >= 0) {
-                station.NextStopDistance = clampedCm(cm);
-            }
+    return withDistances(
+        doc, std::make_unique<InsertEntry>(RouteList::Station, index, std::move(station)), index,
+        true, "Add station");
+}
+
+std::unique_ptr<RouteEdit> addStationsEdit(const RouteDocument& doc,
+                                           const std::vector<StationData>& stations,
+                                           std::string label) {
+    RouteDocument after = doc;
+    auto group = std::make_unique<EditGroup>(std::move(label));
+    for (const StationData& s : stations) {
+        const int index = orderedIndex(RouteList::Station, after.entries(RouteList::Station), s);
+        auto add = addStationEdit(after, index, s);
+        if (!add->apply(after)) {
+            group->add(std::move(add)); // refused as a whole when the editor applies it
+            return group;
         }
-        const int previous = stopFrom(doc, index - 1, -1);
-        if (previous >= 0) {
-            StationData before = std::get<StationData>(doc.entry(RouteList::Station, previous));
-            if (const long long cm = filmDistance(doc, platformMiddle(before), middle); cm >= 0) {
-                before.NextStopDistance = clampedCm(cm);
-                group->add(std::make_unique<ChangeEntry>(RouteList::Station, previous, before));
-            }
-        }
+        group->add(std::move(add));
     }
-    group->add(std::make_unique<InsertEntry>(RouteList::Station, index, std::move(station)));
     return group;
+}
+
+std::unique_ptr<RouteEdit> removeStationEdit(const RouteDocument& doc, int index) {
+    return withDistances(doc, std::make_unique<RemoveEntry>(RouteList::Station, index), index,
+                         false, {});
+}
+
+std::unique_ptr<RouteEdit> changeStationEdit(const RouteDocument& doc, int index,
+                                             StationData station, std::string label) {
+    bool moved = false;
+    if (index >= 0 && index < doc.count(RouteList::Station)) {
+        const auto& before = std::get<StationData>(doc.entry(RouteList::Station, index));
+        moved = (platformMiddle(before) != platformMiddle(station) ||
+                 (before.StopType == 1) != (station.StopType == 1)) &&
+                before.NextStopDistance == station.NextStopDistance;
+    }
+    auto change = std::make_unique<ChangeEntry>(RouteList::Station, index, std::move(station), 0,
+                                                std::move(label));
+    if (!moved) {
+        return change;
+    }
+    return withDistances(doc, std::move(change), index, true, {});
 }
 
 } // namespace evo

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "studio/RouteDocument.h"
 #include "studio/RouteEdits.h"
@@ -21,5 +23,21 @@ int platformMiddle(const StationData& station);
 // two stops, the stop before it gets the film distance to it as its NextStopDistance and it
 // gets the film distance on to the next stop, so the stop marks stay inside their windows.
 std::unique_ptr<RouteEdit> addStationEdit(const RouteDocument& doc, int index, StationData station);
+
+// Adding several stations (each at the index that keeps the list in frame order), with the
+// distances of the stops around each computed as addStationEdit does; one undoable edit.
+std::unique_ptr<RouteEdit> addStationsEdit(const RouteDocument& doc,
+                                           const std::vector<StationData>& stations,
+                                           std::string label);
+
+// Deleting station `index`: the stop before it takes the film distance on to the stop that
+// now follows it. One undoable edit.
+std::unique_ptr<RouteEdit> removeStationEdit(const RouteDocument& doc, int index);
+
+// Changing station `index` to `station` (moved in the timeline, typed in the inspector): when
+// its platform or its stop type changed, its own distance to the next stop and that of the stop
+// before it follow, unless the change is the distance itself. One undoable edit.
+std::unique_ptr<RouteEdit> changeStationEdit(const RouteDocument& doc, int index,
+                                             StationData station, std::string label = {});
 
 } // namespace evo

@@ -54,6 +54,7 @@ TEST_F(CheckerFixture, EachPlantedFaultIsFoundOnceAtItsLine) {
     plant("t1_line.txt", r1, "B", 6, "900500", "station-time");
     plant("t1_line.txt", r1, "[Sound]", 1, "7", "sound-number");
     plant("t1_line.txt", r1, "[Sound]", 4, "0", "divisor");
+    plant("t1_line.txt", r1, "[SpeedLimit]", 1, "0", "limit-board");
     write("t1_line.txt", r1);
     bmp("image/board_tall.bmp", 100, 60);
     testing::writeToneWav(dir / "sound/three.wav", 0.1, 22050, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 3);

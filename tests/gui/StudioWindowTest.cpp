@@ -76,11 +76,12 @@ TEST_F(StudioWindowTest, EditsShowInTheTimelineAndUndoAndRedoAsOne) {
     EXPECT_EQ(w.timeline()->lanes()[stations].spans[0].label, QStringLiteral("Alpha"));
 
     // A station at frame 200 (its platform from 5 s before) goes between the two, in frame
-    // order.
+    // order, its platform ending before Beta's.
     w.goToFrame(200);
     w.addEntry(RouteList::Station);
     ASSERT_EQ(w.editor()->document().count(RouteList::Station), 3);
     EXPECT_EQ(w.timeline()->lanes()[stations].spans[1].start, 50);
+    EXPECT_EQ(w.timeline()->lanes()[stations].spans[1].end, 249);
     EXPECT_EQ(w.timeline()->selectedIndex(), 1);
     EXPECT_TRUE(w.editor()->isModified());
     EXPECT_TRUE(w.windowTitle().startsWith(QLatin1Char('*')));
@@ -88,7 +89,7 @@ TEST_F(StudioWindowTest, EditsShowInTheTimelineAndUndoAndRedoAsOne) {
     // A drag of the whole span moves both its frames.
     w.timeline()->entryMoved({stations, 1, TimelineGrip::Whole, 5});
     EXPECT_EQ(w.timeline()->lanes()[stations].spans[1].start, 55);
-    EXPECT_EQ(w.timeline()->lanes()[stations].spans[1].end, 355);
+    EXPECT_EQ(w.timeline()->lanes()[stations].spans[1].end, 254);
 
     w.undo();
     EXPECT_EQ(w.timeline()->lanes()[stations].spans[1].start, 50);

@@ -2,8 +2,10 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "common/DataError.h"
@@ -108,6 +110,123 @@ TEST(RouteEdit, AnAddedStationTakesItsDistancesFromTheFilmSpeedsInOneStep) {
         ed.undo();
         EXPECT_EQ(ed.document().toBytes(), start);
         EXPECT_FALSE(ed.canUndo());
+    }
+}
+
+// Moving, retyping the stop type of and deleting a station: the stops around it take the film
+// distances of their new neighbours in the same step, and one undo puts everything back.
+TEST(RouteEdit, MovedOrDeletedStationsTakeTheDistancesAroundThemAlong) {
+    // 54 km/h all along: 50 cm a frame. Platform middles at 100, 500 and 900.
+    const std::string three = "[Station]\r\n"
+                              "Alpha\r\n0\r\n90\r\n110\r\n0\r\n0\r\n0\r\n20000\r\n"
+                              "Mid\r\n0\r\n490\r\n510\r\n0\r\n0\r\n0\r\n20000\r\n"
+                              "Omega\r\n0\r\n890\r\n910\r\n0\r\n0\r\n0\r\n0\r\n"
+                              "#\r\n[SpeedUnit]\r\n0\r\n2000\r\n54\r\n54\r\n#\r\n";
+    auto withMid = [](int start, int end, int stopType, int distance) {
+        StationData s;
+        s.Name = "Mid";
+        s.StopType = stopType;
+        s.StartFrame = start;
+        s.EndFrame = end;
+        s.NextStopDistance = distance;
+        return s;
+    };
+    const struct {
+        const char* what;
+        std::function<std::unique_ptr<RouteEdit>(const RouteDocument&)> edit;
+        int alpha, mid; // NextStopDistance afterwards; mid -1: deleted
+    } cases[] = {
+        {"moved 100 frames on",
+         [&](const RouteDocument& d) {
+             return changeStationEdit(d, 1, withMid(590, 610, 0, 20000));
+         },
+         500 * 50, 300 * 50},
+        {"made a passing station",
+         [&](const RouteDocument& d) {
+             return changeStationEdit(d, 1, withMid(490, 510, 1, 20000));
+         },
+         800 * 50, 20000},
+        {"deleted", [](const RouteDocument& d) { return removeStationEdit(d, 1); }, 800 * 50, -1},
+        {"its own distance typed: kept, nothing else changes",
+         [&](const RouteDocument& d) { return changeStationEdit(d, 1, withMid(590, 610, 0, 123)); },
+         20000, 123},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        RouteEditor ed = editorOf(three);
+        ASSERT_TRUE(ed.push(c.edit(ed.document())));
+        EXPECT_EQ(station(ed, 0).NextStopDistance, c.alpha);
+        if (c.mid >= 0) {
+            EXPECT_EQ(station(ed, 1).NextStopDistance, c.mid);
+        } else {
+            EXPECT_EQ(ed.document().count(RouteList::Station), 2);
+        }
+        ed.undo();
+        EXPECT_EQ(ed.document().toBytes(), three);
+        EXPECT_FALSE(ed.canUndo());
+    }
+
+    // Stops proposed by the track, added at once: every stop before one of them points to it.
+    RouteEditor ed = editorOf(three);
+    StationData a = withMid(190, 210, 0, 0), b = withMid(690, 710, 0, 0);
+    a.Name = "Stop 1";
+    b.Name = "Stop 2";
+    ASSERT_TRUE(ed.push(addStationsEdit(ed.document(), {a, b}, "Add stops")));
+    ASSERT_EQ(ed.document().count(RouteList::Station), 5);
+    const int expected[] = {100 * 50, 300 * 50, 200 * 50, 200 * 50};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(station(ed, i).NextStopDistance, expected[i]) << "station " << i;
+    }
+    ed.undo();
+    EXPECT_EQ(ed.document().toBytes(), three);
+}
+
+// A new entry stays within the video and clear of the entries beside it; where it has no room
+// it is not made.
+TEST(RouteEdit, NewEntriesAreFittedToTheVideoAndTheirNeighbours) {
+    RouteEditor ed = editorOf(Route); // stations at 90-110 and 900-920, a video of 1000 frames
+    const auto& stations = ed.document().entries(RouteList::Station);
+    const struct {
+        RouteList list;
+        int frame;
+        int start, end; // of the fitted entry's span; start -1: no room
+    } cases[] = {
+        {RouteList::Station, 500, 350, 650}, // room on both sides: as made
+        {RouteList::Station, 150, 111, 300}, // starts after Alpha
+        {RouteList::Station, 850, 700, 899}, // ends before Beta
+        {RouteList::Station, 910, -1, 0},    // inside Beta
+        {RouteList::Station, 990, 921, 999}, // after Beta, cut at the video's end
+        {RouteList::Station, 1200, -1, 0},   // beyond the video
+        {RouteList::Tunnel, 980, 980, 999},  // cut at the video's end
+        {RouteList::Signal, 995, 695, 995},  // sees the signal from 10 s before
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(routeListName(c.list)) + " at " + std::to_string(c.frame));
+        const RouteEntry made = newEntryAt(c.list, c.frame, 30);
+        const auto& list = c.list == RouteList::Station ? stations : ed.document().entries(c.list);
+        const std::optional<RouteEntry> fitted = fitNewEntry(c.list, made, list, c.frame, 999);
+        ASSERT_EQ(fitted.has_value(), c.start >= 0);
+        if (fitted) {
+            const FrameSpan span = frameSpans(c.list).back();
+            EXPECT_EQ(frameOf(c.list, *fitted, frameSpans(c.list).front().startField), c.start);
+            EXPECT_EQ(frameOf(c.list, *fitted, span.endField), c.end);
+        }
+    }
+}
+
+// The limit board has pictures for 15 to 120 km/h in steps of 5: the inspector takes no other.
+TEST(RouteEdit, ASpeedLimitWithoutABoardPictureIsRefusedAsItIsTyped) {
+    RouteEntry limit = SpeedLimitData{60, 0, 10, 20};
+    for (const char* bad : {"0", "10", "62", "125", "-5"}) {
+        SCOPED_TRACE(bad);
+        const auto problem = setFieldText(RouteList::SpeedLimit, limit, 0, bad);
+        ASSERT_TRUE(problem.has_value());
+        EXPECT_NE(problem->find("multiple of 5"), std::string::npos) << *problem;
+        EXPECT_EQ(std::get<SpeedLimitData>(limit).Limit, 60);
+    }
+    for (int good : {15, 95, 120}) {
+        EXPECT_FALSE(setFieldText(RouteList::SpeedLimit, limit, 0, std::to_string(good)));
+        EXPECT_EQ(std::get<SpeedLimitData>(limit).Limit, good);
     }
 }
 

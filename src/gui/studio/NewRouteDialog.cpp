@@ -12,6 +12,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QSlider>
+#include <QSpinBox>
 #include <QStandardPaths>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -215,6 +216,26 @@ NewRouteDialog::NewRouteDialog(QWidget* parent) : QDialog(parent) {
     whole->setToolTip(QStringLiteral("The largest 2:1 part of the picture, centred"));
     whenRow->addWidget(whole);
     column->addLayout(whenRow);
+    // The crop as numbers in the video's pixels, as --convert-video --crop takes them.
+    auto* numbers = new QHBoxLayout;
+    numbers->addWidget(new QLabel(tr("Crop (video pixels):"), this));
+    const char* names[] = {"CropX", "CropY", "CropWidth", "CropHeight"};
+    const QString labels[] = {tr("left"), tr("top"), tr("width"), tr("height")};
+    for (int i = 0; i < 4; ++i) {
+        auto* label = new QLabel(labels[i], this);
+        auto* number = new QSpinBox(this);
+        number->setObjectName(QString::fromLatin1(names[i]));
+        number->setRange(0, 16384);
+        number->setKeyboardTracking(false);
+        label->setBuddy(number);
+        numbers->addWidget(label);
+        numbers->addWidget(number);
+        cropNumbers_[static_cast<std::size_t>(i)] = number;
+        connect(number, &QSpinBox::valueChanged, this, [this, i] { cropTyped(i); });
+    }
+    numbers->addStretch(1);
+    column->addLayout(numbers);
+    connect(crop_, &CropView::cropChanged, this, &NewRouteDialog::showCropNumbers);
     connect(when_, &QSlider::sliderReleased, this, [this] { showPreviewAt(when_->value()); });
     connect(whole, &QToolButton::clicked, this,
             [this] { crop_->setCrop(defaultCrop(preview_.facts.width, preview_.facts.height)); });
@@ -296,6 +317,66 @@ void NewRouteDialog::updateOk() {
     problem_->setText(problem);
     buttons_->button(QDialogButtonBox::Ok)
         ->setEnabled(preview_.ok && !folder_->text().isEmpty() && !prefix_->text().isEmpty());
+}
+
+void NewRouteDialog::showCropNumbers(const CropRect& crop) {
+    const int values[] = {crop.x, crop.y, crop.width, crop.height};
+    for (int i = 0; i < 4; ++i) {
+        const QSignalBlocker quiet(cropNumbers_[static_cast<std::size_t>(i)]);
+        cropNumbers_[static_cast<std::size_t>(i)]->setValue(values[i]);
+    }
+}
+
+// A number typed: the width and the height keep the 2:1 of the route video.
+void NewRouteDialog::cropTyped(int which) {
+    CropRect c;
+    c.x = cropNumbers_[0]->value();
+    c.y = cropNumbers_[1]->value();
+    c.width = cropNumbers_[2]->value();
+    c.height = cropNumbers_[3]->value();
+    if (which == 2) {
+        c.height = c.width / 2;
+    } else if (which == 3) {
+        c.width = c.height * 2;
+    }
+    setCrop(c);
+}
+
+void NewRouteDialog::setCrop(CropRect c) {
+    const int pw = preview_.ok ? preview_.facts.width : 0;
+    const int ph = preview_.ok ? preview_.facts.height : 0;
+    if (pw <= 0 || ph <= 0) {
+        return;
+    }
+    c.width = std::clamp(c.width - c.width % 2, 2, pw - pw % 2);
+    c.height = c.width / 2;
+    if (c.height > ph) {
+        c.height = ph;
+        c.width = 2 * ph;
+    }
+    c.x = std::clamp(c.x, 0, pw - c.width);
+    c.y = std::clamp(c.y, 0, ph - c.height);
+    crop_->setCrop(c);
+}
+
+NewRouteChoices NewRouteDialog::choices() const {
+    return {video_->text(), folder_->text(), folderTyped_, name_->text(), prefix_->text(), crop()};
+}
+
+void NewRouteDialog::restore(const NewRouteChoices& c) {
+    name_->setText(c.name);
+    prefix_->setText(c.prefix);
+    if (c.folderTyped) {
+        folder_->setText(c.folder);
+        folderTyped_ = true;
+    }
+    if (!c.video.isEmpty() && setVideo(c.video) && c.crop.width > 0) {
+        setCrop(c.crop);
+    }
+    if (!c.folderTyped) {
+        folder_->setText(c.folder.isEmpty() ? folder_->text() : c.folder);
+    }
+    updateOk();
 }
 
 QString NewRouteDialog::video() const {

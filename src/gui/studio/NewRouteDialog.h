@@ -3,6 +3,7 @@
 #include <QDialog>
 #include <QImage>
 
+#include <array>
 #include <string>
 
 #include "media/RouteVideoConvert.h"
@@ -10,6 +11,7 @@
 
 class QLabel;
 class QLineEdit;
+class QSpinBox;
 class QSlider;
 class QDialogButtonBox;
 
@@ -47,8 +49,20 @@ private:
     bool dragging_ = false;
 };
 
+// What was chosen in the dialog, kept by the studio so that the dialog, opened again after a
+// Cancel, shows it as it was.
+struct NewRouteChoices {
+    QString video;
+    QString folder;
+    bool folderTyped = false;
+    QString name;
+    QString prefix;
+    CropRect crop;
+};
+
 // "New route from a video": the video, the scenario folder to make, the route's name and its
-// train prefix, and the part of the picture that the cab will show.
+// train prefix, and the part of the picture that the cab will show (dragged on the picture or
+// typed as numbers in the video's pixels).
 class NewRouteDialog : public QDialog {
     Q_OBJECT
 public:
@@ -61,6 +75,12 @@ public:
     QString lineName() const;
     QString prefix() const;
     CropRect crop() const;
+    // Sets the crop (clamped to the picture and kept 2:1).
+    void setCrop(CropRect crop);
+    NewRouteChoices choices() const;
+    void restore(const NewRouteChoices& choices);
+    // The crop's numbers: left, top, width, height.
+    QSpinBox* cropNumber(int i) const { return cropNumbers_[static_cast<std::size_t>(i)]; }
     const VideoFacts& facts() const { return preview_.facts; }
     // True when the video can go into the folder as it is (it already is a 480 x 240 route
     // video in a codec that seeks exactly), so that it is linked or copied, not converted.
@@ -73,6 +93,8 @@ public:
 private:
     void showPreviewAt(int second);
     void updateOk();
+    void showCropNumbers(const CropRect& crop);
+    void cropTyped(int which);
 
     QLineEdit* video_ = nullptr;
     QLineEdit* folder_ = nullptr;
@@ -82,6 +104,7 @@ private:
     QLabel* problem_ = nullptr;
     QSlider* when_ = nullptr;
     CropView* crop_ = nullptr;
+    std::array<QSpinBox*, 4> cropNumbers_{};
     QDialogButtonBox* buttons_ = nullptr;
     VideoPreview preview_;
     bool folderTyped_ = false;

@@ -92,8 +92,11 @@ void StudioInspector::showEntry(RouteList list, int index, const RouteEntry& ent
     for (int f = 0; f < static_cast<int>(fields.size()); ++f) {
         const EntryField& field = fields[static_cast<std::size_t>(f)];
         auto* row = new QWidget(this);
-        auto* line = new QHBoxLayout(row);
-        line->setContentsMargins(0, 0, 0, 0);
+        auto* rows = new QVBoxLayout(row);
+        rows->setContentsMargins(0, 0, 0, 0);
+        rows->setSpacing(0);
+        auto* line = new QHBoxLayout;
+        rows->addLayout(line);
         auto* edit = new QLineEdit(row);
         edit->setObjectName(QStringLiteral("Field_%1").arg(QString::fromUtf8(field.name)));
         edit->setText(shownText(list, entry, f));
@@ -101,6 +104,26 @@ void StudioInspector::showEntry(RouteList list, int index, const RouteEntry& ent
         auto* unit = new QLabel(QString::fromUtf8(field.unitText), row);
         unit->setMinimumWidth(fontMetrics().horizontalAdvance(QStringLiteral("hh:mm:ss")));
         line->addWidget(unit);
+        // A code's meaning in words under its number, following what is typed.
+        QLabel* meaning = nullptr;
+        if (!codeMeaning(list, f, 0).empty()) {
+            meaning = new QLabel(row);
+            meaning->setObjectName(QStringLiteral("Meaning_%1").arg(QString::fromUtf8(field.name)));
+            meaning->setWordWrap(true);
+            QPalette grey = meaning->palette();
+            grey.setColor(QPalette::WindowText, grey.color(QPalette::PlaceholderText));
+            meaning->setPalette(grey);
+            rows->addWidget(meaning);
+            auto showMeaning = [meaning, edit, list, f] {
+                bool ok = false;
+                const int v = edit->text().trimmed().toInt(&ok);
+                const std::string words = ok ? codeMeaning(list, f, v) : std::string();
+                meaning->setText(words.empty() ? tr("(no such code)")
+                                               : QString::fromUtf8(words.c_str()));
+            };
+            showMeaning();
+            connect(edit, &QLineEdit::textChanged, meaning, showMeaning);
+        }
         form_->addRow(QString::fromUtf8(field.name), row);
         editors_.push_back(edit);
         connect(edit, &QLineEdit::textEdited, this, [this, f] { typed(f); });

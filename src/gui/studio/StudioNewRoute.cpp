@@ -91,13 +91,21 @@ void StudioWindow::newRouteFromVideo(const QString& video) {
         return;
     }
     NewRouteDialog dialog(this);
-    if (!video.isEmpty()) {
-        dialog.setVideo(video);
-    } else if (!editor_ && source_->isOpen()) {
+    QString chosen = video;
+    if (chosen.isEmpty() && !editor_ && source_->isOpen()) {
         // A video opened to look at is the one to make the route of.
-        dialog.setVideo(QString::fromStdString(source_->path()));
+        chosen = QString::fromStdString(source_->path());
     }
-    if (dialog.exec() != QDialog::Accepted) {
+    // What was chosen last time (also when it was cancelled) comes back, unless another video
+    // is asked for now.
+    if (newRouteChoices_ && (chosen.isEmpty() || chosen == newRouteChoices_->video)) {
+        dialog.restore(*newRouteChoices_);
+    } else if (!chosen.isEmpty()) {
+        dialog.setVideo(chosen);
+    }
+    const int answer = dialog.exec();
+    newRouteChoices_ = dialog.choices();
+    if (answer != QDialog::Accepted) {
         return;
     }
     setPlaying(false);
@@ -159,6 +167,7 @@ void StudioWindow::newRouteFromVideo(const QString& video) {
     if (!cutShort.empty()) {
         QMessageBox::warning(this, windowTitle(), QString::fromStdString(cutShort));
     }
+    newRouteChoices_.reset(); // made: the next new route starts afresh
     if (openScenario(request.folder.string(), request.prefix)) {
         // The converted copy keeps no recording time; the camera's file told it.
         if (const auto recorded = parseIsoTime(dialog.facts().creationTime)) {

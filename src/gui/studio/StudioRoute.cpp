@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDockWidget>
+#include <QFileDialog>
 #include <QInputDialog>
 #include <QListWidget>
 #include <QMenu>
@@ -12,6 +13,7 @@
 #include <QStyle>
 
 #include <algorithm>
+#include <limits>
 #include <system_error>
 
 #include "checker/Report.h"
@@ -21,6 +23,7 @@
 #include "gui/studio/StudioLanes.h"
 #include "gui/studio/StudioRoutePanel.h"
 #include "gui/studio/StudioTrackMap.h"
+#include "gui/studio/StudioTrackMemory.h"
 #include "gui/studio/StudioVideoView.h"
 #include "gui/studio/StudioWindow.h"
 #include "media/VideoPreview.h"
@@ -30,6 +33,7 @@
 #include "studio/RouteDocument.h"
 #include "studio/RouteEdits.h"
 #include "studio/StopDistances.h"
+#include "studio/TimetableTime.h"
 #include "track/TrackFile.h"
 
 namespace evo {
@@ -57,7 +61,7 @@ void StudioWindow::buildDocks() {
     addDockWidget(Qt::RightDockWidgetArea, inspectorDock);
     connect(inspector_, &StudioInspector::entryEdited, this,
             [this](RouteList list, int index, const RouteEntry& entry) {
-                edit(std::make_unique<ChangeEntry>(list, index, entry));
+                edit(changeEdit(list, index, entry, {}));
             });
 
     routePanel_ = new StudioRoutePanel(this);
@@ -75,7 +79,7 @@ void StudioWindow::buildDocks() {
     connect(routePanel_, &StudioRoutePanel::entrySelected, this, &StudioWindow::select);
     connect(routePanel_, &StudioRoutePanel::addRequested, this, &StudioWindow::addEntry);
     connect(routePanel_, &StudioRoutePanel::deleteRequested, this, [this](RouteList list, int i) {
-        if (edit(std::make_unique<RemoveEntry>(list, i))) {
+        if (edit(removeEdit(list, i))) {
             inspector_->showNothing();
         }
     });
@@ -183,10 +187,21 @@ bool StudioWindow::openScenario(const std::string& folder, std::string prefix) {
         statusBar()->showMessage(
             QStringLiteral("%1: the route's video [Path] cannot be read").arg(q(file)));
     }
+    // The track belongs to its route: the one tied to this route comes back with it.
+    clearTrack();
     routeChanged();
     const auto start = editor_->document().settingInt(RouteSetting::StartPos);
     frame_ = -1;
     goToFrame(start.value_or(0));
+    if (const std::optional<RememberedTrack> remembered = recallTrack(routeFile_)) {
+        if (readTrack(remembered->trackFile, false)) {
+            setSync(remembered->sync);
+            applyTrack_->setEnabled(true);
+        } else {
+            statusBar()->showMessage(
+                tr("The route's GPS track %1 no longer reads").arg(q(remembered->trackFile)));
+        }
+    }
     return true;
 }
 
@@ -199,14 +214,31 @@ void StudioWindow::closeRoute() {
     findings_->clear();
     inspector_->showNothing();
     timeline_->setLanes({});
-    for (QAction* a : {undo_, redo_, save_, delete_, drive_}) {
+    for (QAction* a : {undo_, redo_, save_, saveAs_, delete_, drive_}) {
         a->setEnabled(false);
     }
     addMenu_->setEnabled(false);
-    applyTrack_->setEnabled(false);
+    clearTrack();
     videoRecorded_ = 0;
     lastCheck_ = 0; // a check still running answers for a route no longer here
     updateTitle();
+}
+
+// Changing or deleting an entry; a station takes the distances of the stops around it along.
+std::unique_ptr<RouteEdit> StudioWindow::changeEdit(RouteList list, int index,
+                                                    const RouteEntry& entry, std::string label) {
+    if (list == RouteList::Station && std::holds_alternative<StationData>(entry)) {
+        return changeStationEdit(editor_->document(), index, std::get<StationData>(entry),
+                                 std::move(label));
+    }
+    return std::make_unique<ChangeEntry>(list, index, entry, 0, std::move(label));
+}
+
+std::unique_ptr<RouteEdit> StudioWindow::removeEdit(RouteList list, int index) {
+    if (list == RouteList::Station) {
+        return removeStationEdit(editor_->document(), index);
+    }
+    return std::make_unique<RemoveEntry>(list, index);
 }
 
 bool StudioWindow::edit(std::unique_ptr<RouteEdit> change) {
@@ -238,7 +270,19 @@ void StudioWindow::addEntry(RouteList list) {
         return;
     }
     const int fps = std::max(static_cast<int>(std::lround(frameRate())), 1);
-    RouteEntry entry = newEntryAt(list, std::max(frame_, 0), fps);
+    const int frame = std::max(frame_, 0);
+    // Within the video and between its neighbours.
+    std::optional<RouteEntry> fitted =
+        fitNewEntry(list, newEntryAt(list, frame, fps), editor_->document().entries(list), frame,
+                    frameCount() > 0 ? frameCount() - 1 : std::numeric_limits<int>::max());
+    if (!fitted) {
+        statusBar()->showMessage(
+            tr("No room for a new entry at frame %1: it lies beyond the video or within the "
+               "entry beside it")
+                .arg(frame));
+        return;
+    }
+    RouteEntry entry = std::move(*fitted);
     const int index = orderedIndex(list, editor_->document().entries(list), entry);
     if (list == RouteList::Station && index > 0) {
         // Times that follow the station before: its departure plus the video's time between
@@ -268,7 +312,7 @@ void StudioWindow::deleteSelected() {
     }
     const RouteList list = inspector_->list();
     const int index = inspector_->index();
-    if (edit(std::make_unique<RemoveEntry>(list, index))) {
+    if (edit(removeEdit(list, index))) {
         inspector_->showNothing();
         timeline_->setSelection(-1, -1);
     }
@@ -310,6 +354,7 @@ void StudioWindow::routeChanged() {
                                       : QStringLiteral("&Redo"));
     delete_->setEnabled(inspector_->showing());
     save_->setEnabled(true);
+    saveAs_->setEnabled(true);
     drive_->setEnabled(static_cast<bool>(services_.drive));
     addMenu_->setEnabled(true);
     applyTrack_->setEnabled(haveTrack_);
@@ -348,8 +393,8 @@ void StudioWindow::timelineMoved(const TimelineMove& move) {
     const RouteEntry moved =
         movedEntry(list, editor_->document().entry(list, move.index), move.grip, move.delta);
     const char* what = move.grip == TimelineGrip::Whole ? "Move" : "Move the edge of";
-    edit(std::make_unique<ChangeEntry>(list, move.index, moved, 0,
-                                       std::string(what) + " " + std::string(routeListName(list))));
+    edit(changeEdit(list, move.index, moved,
+                    std::string(what) + " " + std::string(routeListName(list))));
     select(list, move.index);
 }
 
@@ -423,6 +468,67 @@ bool StudioWindow::save() {
     return true;
 }
 
+bool StudioWindow::saveAs(const QString& chosen) {
+    if (!editor_) {
+        return false;
+    }
+    QString file = chosen;
+    if (file.isEmpty()) {
+        file = QFileDialog::getSaveFileName(this, tr("Save the route as"), q(routeFile_),
+                                            tr("Route files (*_line.txt)"));
+        if (file.isEmpty()) {
+            return false;
+        }
+    }
+    // The program opens a route by its train's prefix: PREFIX_line.txt. Only a route file
+    // is ever replaced (and kept as .bak), never a video, picture or other file.
+    if (!file.endsWith(QStringLiteral("_line.txt"))) {
+        file += QStringLiteral("_line.txt");
+    }
+    const fs::path target = file.toStdString();
+    std::error_code ec;
+    if (fs::exists(target, ec) && !fs::is_regular_file(target, ec)) {
+        QMessageBox::warning(this, windowTitle(),
+                             tr("%1 is not a file: the route was not saved.").arg(file));
+        return false;
+    }
+    try {
+        editor_->save(target);
+    } catch (const SaveError& e) {
+        QMessageBox::warning(
+            this, windowTitle(),
+            QStringLiteral("The route was not saved.\n%1").arg(QString::fromUtf8(e.what())));
+        return false;
+    }
+    const std::string name = target.filename().string();
+    routeFile_ = target;
+    folder_ = target.parent_path().empty() ? fs::path(".") : target.parent_path();
+    prefix_ = name.substr(0, name.size() - std::string("_line.txt").size());
+    if (haveTrack_) {
+        rememberTrack(routeFile_, RememberedTrack{trackFile_, sync_});
+    }
+    updateTitle();
+    checkNow();
+    statusBar()->showMessage(tr("Saved as %1").arg(q(routeFile_)));
+    return true;
+}
+
+bool StudioWindow::closeRouteAsked() {
+    setPlaying(false);
+    if (!settleChanges()) {
+        return false;
+    }
+    closeRoute();
+    source_->close();
+    video_->clear();
+    slider_->setRange(0, 0);
+    timeline_->setFrameCount(0);
+    frame_ = 0;
+    showPosition();
+    statusBar()->showMessage(tr("No route open: File ▸ Open route… or New route from a video…"));
+    return true;
+}
+
 bool StudioWindow::settleChanges() {
     if (!editor_ || !editor_->isModified()) {
         return true;
@@ -446,6 +552,12 @@ void StudioWindow::driveFromHere() {
     }
     setPlaying(false);
     RouteDocument copy = editor_->document();
+    // The clock starts at the time the timetable gives for this place.
+    const bool fromStart = copy.settingInt(RouteSetting::StartPos) == std::max(frame_, 0);
+    if (const std::optional<int> t = timetableTimeAt(copy, std::max(frame_, 0), frameRate());
+        t && !fromStart) {
+        copy.setSetting(RouteSetting::StartTime, std::to_string(std::max(*t, 0)));
+    }
     copy.setSetting(RouteSetting::StartPos, std::to_string(std::max(frame_, 0)));
     std::string error;
     if (!driveCopy_.make(folder_, routeFile_.filename().string(), copy.toBytes(), error)) {

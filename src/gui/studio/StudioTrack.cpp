@@ -4,24 +4,31 @@
 #include <QDateTime>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QHBoxLayout>
 #include <QInputDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QStatusBar>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <algorithm>
 #include <cmath>
 
 #include "common/DataError.h"
+#include "gui/studio/StudioFrameSource.h"
 #include "gui/studio/StudioTrackMap.h"
+#include "gui/studio/StudioTrackMemory.h"
 #include "gui/studio/StudioWindow.h"
 #include "studio/EntryFields.h"
 #include "studio/RouteDocument.h"
 #include "studio/RouteEdits.h"
+#include "studio/StopDistances.h"
 #include "studio/TrackFit.h"
+#include "studio/TrackSyncAids.h"
 #include "track/GeographicGeodesy.h"
 #include "track/TrackFile.h"
 
@@ -43,10 +50,66 @@ QWidget* StudioWindow::buildTrackPanel() {
     column->setContentsMargins(2, 2, 2, 2);
     map_ = new StudioTrackMap(panel);
     column->addWidget(map_, 1);
+
+    // The sync: the track time of the frame shown, typed or nudged, with the marker and the
+    // film speed following at once.
+    auto* timeRow = new QHBoxLayout;
+    auto* timeLabel = new QLabel(tr("Track time of this frame:"), panel);
+    timeRow->addWidget(timeLabel);
+    syncTime_ = new QLineEdit(panel);
+    syncTime_->setObjectName(QStringLiteral("SyncTime"));
+    syncTime_->setToolTip(tr("The track time (UTC) the frame shown was filmed at: type it as "
+                             "hh:mm:ss.s and press Enter"));
+    syncTime_->setEnabled(false);
+    timeLabel->setBuddy(syncTime_);
+    timeRow->addWidget(syncTime_, 1);
+    column->addLayout(timeRow);
+    connect(syncTime_, &QLineEdit::editingFinished, this, &StudioWindow::syncTyped);
+
+    auto* nudgeRow = new QHBoxLayout;
+    struct Nudge {
+        const char* name;
+        double seconds;
+    };
+    for (const Nudge& n : {Nudge{"SyncMinus1", -1}, Nudge{"SyncMinusTenth", -0.1},
+                           Nudge{"SyncPlusTenth", 0.1}, Nudge{"SyncPlus1", 1}}) {
+        auto* b = new QToolButton(panel);
+        b->setObjectName(QString::fromLatin1(n.name));
+        b->setText(n.seconds < 0 ? tr("−%1 s").arg(-n.seconds) : tr("+%1 s").arg(n.seconds));
+        b->setToolTip(tr("Tie the frame shown to a track time %1 s %2")
+                          .arg(std::fabs(n.seconds))
+                          .arg(n.seconds < 0 ? tr("earlier") : tr("later")));
+        b->setEnabled(false);
+        connect(b, &QToolButton::clicked, this, [this, s = n.seconds] { nudgeSync(s); });
+        nudgeRow->addWidget(b);
+        syncButtons_.push_back(b);
+    }
+    auto* stood = new QToolButton(panel);
+    stood->setObjectName(QStringLiteral("StoodHere"));
+    stood->setText(tr("Stood here"));
+    stood->setToolTip(tr("The frame shown is the middle of the stand nearest the marker: tie it "
+                         "to the middle of that standstill on the track"));
+    stood->setEnabled(false);
+    connect(stood, &QToolButton::clicked, this, &StudioWindow::syncToStand);
+    nudgeRow->addWidget(stood);
+    syncButtons_.push_back(stood);
+    auto* whole = new QToolButton(panel);
+    whole->setObjectName(QStringLiteral("MapWhole"));
+    whole->setText(tr("Whole"));
+    whole->setToolTip(tr("Show the whole track on the map"));
+    connect(whole, &QToolButton::clicked, map_, &StudioTrackMap::showWhole);
+    nudgeRow->addWidget(whole);
+    nudgeRow->addStretch(1);
+    column->addLayout(nudgeRow);
+
     syncLabel_ = new QLabel(panel);
     syncLabel_->setObjectName(QStringLiteral("SyncLabel"));
     syncLabel_->setWordWrap(true);
     column->addWidget(syncLabel_);
+    filmPreview_ = new QLabel(panel);
+    filmPreview_->setObjectName(QStringLiteral("FilmPreview"));
+    filmPreview_->setWordWrap(true);
+    column->addWidget(filmPreview_);
     applyTrack_ = new QPushButton(QStringLiteral("Put the track into the route"), panel);
     applyTrack_->setObjectName(QStringLiteral("ApplyTrack"));
     applyTrack_->setToolTip(QStringLiteral("Film speeds, slopes and the distances between stops "
@@ -60,36 +123,50 @@ QWidget* StudioWindow::buildTrackPanel() {
 }
 
 bool StudioWindow::importTrack(const std::string& file) {
+    return readTrack(file, true);
+}
+
+bool StudioWindow::readTrack(const std::string& file, bool tell) {
+    Track track;
     try {
-        track_ = readTrackFile(file);
+        track = readTrackFile(file);
     } catch (const DataError& e) {
-        QMessageBox::warning(this, windowTitle(),
-                             QStringLiteral("%1:%2: %3\nThe track was not read.")
-                                 .arg(QString::fromStdString(e.file().empty() ? file : e.file()))
-                                 .arg(e.line())
-                                 .arg(QString::fromStdString(e.text())));
+        if (tell) {
+            QMessageBox::warning(
+                this, windowTitle(),
+                QStringLiteral("%1:%2: %3\nThe track was not read.")
+                    .arg(QString::fromStdString(e.file().empty() ? file : e.file()))
+                    .arg(e.line())
+                    .arg(QString::fromStdString(e.text())));
+        }
         return false;
     }
-    if (track_.points.size() < 2) {
-        QMessageBox::warning(this, windowTitle(),
-                             QStringLiteral("%1: the track has fewer than two points with a time.")
-                                 .arg(QString::fromStdString(file)));
-        track_ = {};
+    if (track.points.size() < 2) {
+        if (tell) {
+            QMessageBox::warning(
+                this, windowTitle(),
+                QStringLiteral("%1: the track has fewer than two points with a time.")
+                    .arg(QString::fromStdString(file)));
+        }
         return false;
     }
+    track_ = std::move(track);
+    std::error_code ec;
+    const std::filesystem::path full = std::filesystem::absolute(file, ec);
+    trackFile_ = ec ? file : full.string();
     std::vector<MapPoint> points;
     points.reserve(track_.points.size());
     for (const TrackPoint& p : track_.points) {
         points.push_back({p.latitude, p.longitude});
     }
     map_->setTrack(std::move(points));
-    // Until the user picks a point: the video's first frame was filmed when the video says it
+    stands_ = trackStands(track_, GeographicGeodesy());
+    // Until the user ties a frame: the video's first frame was filmed when the video says it
     // was recorded, or else at the track's first point.
     const bool recorded =
         videoRecorded_ >= track_.points.front().time && videoRecorded_ <= track_.points.back().time;
-    sync_ = TrackSync{0, recorded ? videoRecorded_ : track_.points.front().time};
     haveTrack_ = true;
-    showSync();
+    setSync(TrackSync{0, recorded ? videoRecorded_ : track_.points.front().time});
     statusBar()->showMessage(QStringLiteral("%1: %2 points from %3 to %4%5")
                                  .arg(QFileInfo(QString::fromStdString(file)).fileName())
                                  .arg(track_.points.size())
@@ -101,51 +178,188 @@ bool StudioWindow::importTrack(const std::string& file) {
     return true;
 }
 
+void StudioWindow::clearTrack() {
+    track_ = {};
+    trackFile_.clear();
+    stands_.clear();
+    haveTrack_ = false;
+    preview_.reset();
+    sync_ = {};
+    map_->setTrack({});
+    showSync();
+}
+
+// The track point at track time `t` (the first at or after it), -1 outside the track.
+int StudioWindow::trackPointAt(double t) const {
+    const auto& p = track_.points;
+    if (!haveTrack_ || t < p.front().time || t > p.back().time) {
+        return -1;
+    }
+    const auto it = std::lower_bound(p.begin(), p.end(), t,
+                                     [](const TrackPoint& a, double v) { return a.time < v; });
+    return static_cast<int>(it - p.begin());
+}
+
 void StudioWindow::syncToPoint(int index) {
     if (!haveTrack_ || index < 0 || index >= static_cast<int>(track_.points.size())) {
         return;
     }
-    sync_ = TrackSync{std::max(frame_, 0), track_.points[static_cast<std::size_t>(index)].time};
-    map_->setSyncPoint(index);
-    showSync();
+    // A click on a standstill means "here it stood": every point of it lies at one place, so
+    // the middle of the stand is taken, not whichever point happens to be nearest.
+    const QPointF at = map_->placeOf(index);
+    for (const TrackStand& s : stands_) {
+        bool near = index >= s.first && index <= s.last;
+        for (int i = s.first; i <= s.last && !near; ++i) {
+            const QPointF d = map_->placeOf(i) - at;
+            near = d.x() * d.x() + d.y() * d.y() <= 8 * 8;
+        }
+        if (near) {
+            setSync(TrackSync{std::max(frame_, 0), s.middleTime()});
+            statusBar()->showMessage(tr("Frame %1 is now the middle of the %2 s stand at %3")
+                                         .arg(sync_.frame)
+                                         .arg(std::lround(s.lastTime - s.firstTime))
+                                         .arg(utcText(sync_.time)));
+            return;
+        }
+    }
+    setSync(TrackSync{std::max(frame_, 0), track_.points[static_cast<std::size_t>(index)].time});
+    statusBar()->showMessage(
+        QStringLiteral("Frame %1 is now track time %2").arg(sync_.frame).arg(utcText(sync_.time)));
+}
+
+void StudioWindow::syncToStand() {
+    if (!haveTrack_ || stands_.empty()) {
+        statusBar()->showMessage(tr("The track has no standstill"));
+        return;
+    }
+    // The stand nearest in time to the marker of the frame shown.
+    const double t = sync_.time + (std::max(frame_, 0) - sync_.frame) / frameRate();
+    const TrackStand* best = &stands_.front();
+    auto away = [t](const TrackStand& s) {
+        return t < s.firstTime ? s.firstTime - t : (t > s.lastTime ? t - s.lastTime : 0.0);
+    };
+    for (const TrackStand& s : stands_) {
+        if (away(s) < away(*best)) {
+            best = &s;
+        }
+    }
+    setSync(TrackSync{std::max(frame_, 0), best->middleTime()});
+    statusBar()->showMessage(tr("Frame %1 is now the middle of the %2 s stand at %3")
+                                 .arg(sync_.frame)
+                                 .arg(std::lround(best->lastTime - best->firstTime))
+                                 .arg(utcText(sync_.time)));
+}
+
+void StudioWindow::nudgeSync(double seconds) {
+    if (haveTrack_) {
+        setSync(TrackSync{sync_.frame, sync_.time + seconds});
+    }
+}
+
+void StudioWindow::syncTyped() {
+    if (!haveTrack_ || !syncTime_->isModified()) {
+        return;
+    }
+    const double now = sync_.time + (std::max(frame_, 0) - sync_.frame) / frameRate();
+    const std::optional<double> t = parseSyncTime(syncTime_->text().toStdString(), now);
+    if (!t) {
+        syncTime_->setStyleSheet(QStringLiteral("QLineEdit { background: #ffd8d8; }"));
+        statusBar()->showMessage(
+            tr("Not a time: type the track time as hh:mm:ss.s (or yyyy-mm-dd hh:mm:ss.s)"));
+        return;
+    }
+    syncTime_->setStyleSheet({});
+    syncTime_->setModified(false);
+    setSync(TrackSync{std::max(frame_, 0), *t});
     statusBar()->showMessage(
         QStringLiteral("Frame %1 is now track time %2").arg(sync_.frame).arg(utcText(sync_.time)));
 }
 
 void StudioWindow::setSync(const TrackSync& sync) {
     sync_ = sync;
+    if (haveTrack_ && editor_) {
+        rememberTrack(routeFile_, RememberedTrack{trackFile_, sync_});
+    }
+    refreshPreview();
     showSync();
 }
 
+// The fit the sync gives, for the film speed under the playhead; put into the route only when
+// the user says so.
+void StudioWindow::refreshPreview() {
+    preview_.reset();
+    previewProblem_.clear();
+    if (!haveTrack_ || !source_->isOpen()) {
+        return;
+    }
+    try {
+        const GeographicGeodesy geodesy;
+        preview_ = fitTrack(track_, geodesy, sync_, VideoTiming{frameRate(), frameCount()},
+                            editor_ ? stationsOf(editor_->document()) : std::vector<StationData>{});
+    } catch (const DataError& e) {
+        previewProblem_ = QString::fromStdString(e.text());
+    }
+}
+
 void StudioWindow::showSync() {
+    for (QToolButton* b : syncButtons_) {
+        b->setEnabled(haveTrack_);
+    }
+    syncTime_->setEnabled(haveTrack_);
     if (!haveTrack_) {
         syncLabel_->setText(QStringLiteral("Import a GPS track (Route menu), then go to a frame "
                                            "you can recognise and click its place on the map."));
+        syncTime_->clear();
+        filmPreview_->clear();
+        map_->setSyncPoint(-1);
         applyTrack_->setEnabled(false);
         return;
     }
-    syncLabel_->setText(QStringLiteral("Frame %1 is track time %2. Go to a recognisable frame "
-                                       "and click its place on the map to change it.")
+    syncLabel_->setText(tr("Frame %1 is track time %2. Go to a recognisable frame and click its "
+                           "place on the map, type its time or nudge it.")
                             .arg(sync_.frame)
                             .arg(utcText(sync_.time)));
+    map_->setSyncPoint(trackPointAt(sync_.time));
     applyTrack_->setEnabled(editor_ != nullptr);
     showTrackPosition();
 }
 
-// The track point of the current frame, by the sync pair's time.
+// The track point of the current frame by the sync pair's time, its time in the field (unless
+// it is being typed) and the film speed the track gives there.
 void StudioWindow::showTrackPosition() {
     if (!haveTrack_ || !map_) {
         return;
     }
-    const double t = sync_.time + (std::max(frame_, 0) - sync_.frame) / frameRate();
-    const auto& p = track_.points;
-    if (t < p.front().time || t > p.back().time) {
-        map_->setCurrentPoint(-1);
+    const int frame = std::max(frame_, 0);
+    const double t = sync_.time + (frame - sync_.frame) / frameRate();
+    map_->setCurrentPoint(trackPointAt(t));
+    if (!syncTime_->hasFocus() || !syncTime_->isModified()) {
+        syncTime_->setText(QString::fromStdString(syncTimeText(t)));
+        syncTime_->setModified(false);
+        syncTime_->setStyleSheet({});
+    }
+    if (!previewProblem_.isEmpty()) {
+        filmPreview_->setText(tr("No film speeds with this sync: %1").arg(previewProblem_));
         return;
     }
-    const auto it = std::lower_bound(p.begin(), p.end(), t,
-                                     [](const TrackPoint& a, double v) { return a.time < v; });
-    map_->setCurrentPoint(static_cast<int>(it - p.begin()));
+    if (!preview_) {
+        filmPreview_->clear();
+        return;
+    }
+    const std::optional<double> track = filmSpeedAt(preview_->speedUnits, frame);
+    std::optional<double> route;
+    if (editor_) {
+        std::vector<Speed_UnitData> units;
+        for (const RouteEntry& e : editor_->document().entries(RouteList::SpeedUnit)) {
+            units.push_back(std::get<Speed_UnitData>(e));
+        }
+        route = filmSpeedAt(units, frame);
+    }
+    filmPreview_->setText(track
+                              ? tr("Film speed here from the track: %1 km/h (the route now: %2)")
+                                    .arg(*track, 0, 'f', 1)
+                                    .arg(route ? tr("%1 km/h").arg(*route, 0, 'f', 1) : tr("none"))
+                              : tr("The track gives no film speed at this frame"));
 }
 
 bool StudioWindow::applyTrack() {
@@ -205,14 +419,22 @@ void StudioWindow::offerCandidates(const TrackFit& fit) {
     }
     QString list;
     for (const CandidateStation& c : fresh) {
-        list += QStringLiteral("\n  frame %1, %2 s").arg(c.stopFrame).arg(std::lround(c.seconds));
+        list += tr("\n  frames %1 to %2, stood %3 s from frame %4")
+                    .arg(c.startFrame)
+                    .arg(c.endFrame)
+                    .arg(std::lround(c.seconds))
+                    .arg(c.stopFrame);
     }
     const auto answer = QMessageBox::question(
         this, QStringLiteral("Stops on the track"),
-        QStringLiteral("The filming train stood still at %1 places where the route has no "
-                       "station:%2\nAdd them as stations?")
-            .arg(fresh.size())
-            .arg(list));
+        (fresh.size() == 1
+             ? tr("The filming train stood still at 1 place where the route has no station:%1\n"
+                  "Add it as a station?")
+                   .arg(list)
+             : tr("The filming train stood still at %1 places where the route has no "
+                  "station:%2\nAdd them as stations?")
+                   .arg(fresh.size())
+                   .arg(list)));
     if (answer != QMessageBox::Yes) {
         return;
     }
@@ -226,9 +448,10 @@ StudioWindow::stationsFromStops(const std::vector<CandidateStation>& stops) cons
     std::sort(fresh.begin(), fresh.end(), [](const CandidateStation& a, const CandidateStation& b) {
         return a.stopFrame < b.stopFrame;
     });
-    auto group = std::make_unique<EditGroup>("Add the track's stops as stations");
-    // Each goes to its place in frame order among the stations already there.
+    // Each goes to its place in frame order among the stations already there; the stops
+    // around each take their distances along, in the same step.
     std::vector<RouteEntry> stations = editor_->document().entries(RouteList::Station);
+    std::vector<StationData> added;
     int n = 0;
     for (const CandidateStation& c : fresh) {
         StationData s = std::get<StationData>(
@@ -252,9 +475,9 @@ StudioWindow::stationsFromStops(const std::vector<CandidateStation>& stops) cons
         s.DepartTime =
             s.AnnounceTime + static_cast<int>(std::lround(std::max(c.seconds, 20.0) * 30));
         stations.insert(stations.begin() + index, s);
-        group->add(std::make_unique<InsertEntry>(RouteList::Station, index, s));
+        added.push_back(s);
     }
-    return group;
+    return addStationsEdit(editor_->document(), added, "Add the track's stops as stations");
 }
 
 } // namespace evo

@@ -3,6 +3,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QWheelEvent>
 
 #include <algorithm>
 #include <cmath>
@@ -13,34 +14,66 @@ namespace evo {
 
 namespace {
 constexpr int Margin = 10;
-}
+constexpr double MaxZoom = 2048;
+constexpr double DragPixels = 4; // a press that moves less than this is a click
+} // namespace
 
 StudioTrackMap::StudioTrackMap(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("TrackMap"));
-    setToolTip(QStringLiteral("The GPS track; click a point to pick it for the sync pair"));
+    setToolTip(tr("The GPS track: click a point to tie the current frame to it; the wheel "
+                  "zooms, a drag moves the map"));
+}
+
+void StudioTrackMap::fitBounds() {
+    std::vector<const MapPoint*> all;
+    for (const MapPoint& p : points_) {
+        all.push_back(&p);
+    }
+    if (all.empty()) {
+        for (const auto& line : railways_) {
+            for (const MapPoint& p : line) {
+                all.push_back(&p);
+            }
+        }
+    }
+    if (all.empty()) {
+        return;
+    }
+    double lat = 0;
+    for (const MapPoint* p : all) {
+        lat += p->latitude;
+    }
+    // An even scale near the track: a degree of longitude is cos(latitude) of one of
+    // latitude. Only for drawing; distances come from the geodesy library.
+    cosLat_ =
+        std::max(std::cos(lat / static_cast<double>(all.size()) * std::numbers::pi / 180), 0.01);
+    minX_ = minY_ = std::numeric_limits<double>::max();
+    maxX_ = maxY_ = std::numeric_limits<double>::lowest();
+    for (const MapPoint* p : all) {
+        minX_ = std::min(minX_, p->longitude * cosLat_);
+        maxX_ = std::max(maxX_, p->longitude * cosLat_);
+        minY_ = std::min(minY_, p->latitude);
+        maxY_ = std::max(maxY_, p->latitude);
+    }
 }
 
 void StudioTrackMap::setTrack(std::vector<MapPoint> points) {
     points_ = std::move(points);
     current_ = sync_ = -1;
-    if (!points_.empty()) {
-        double lat = 0;
-        for (const MapPoint& p : points_) {
-            lat += p.latitude;
-        }
-        // An even scale near the track: a degree of longitude is cos(latitude) of one of
-        // latitude. Only for drawing; distances come from the geodesy library.
-        cosLat_ = std::max(
-            std::cos(lat / static_cast<double>(points_.size()) * std::numbers::pi / 180), 0.01);
-        minX_ = minY_ = std::numeric_limits<double>::max();
-        maxX_ = maxY_ = std::numeric_limits<double>::lowest();
-        for (const MapPoint& p : points_) {
-            minX_ = std::min(minX_, p.longitude * cosLat_);
-            maxX_ = std::max(maxX_, p.longitude * cosLat_);
-            minY_ = std::min(minY_, p.latitude);
-            maxY_ = std::max(maxY_, p.latitude);
-        }
+    fitBounds();
+    showWhole();
+}
+
+void StudioTrackMap::setRailways(std::vector<std::vector<MapPoint>> lines) {
+    railways_ = std::move(lines);
+    if (points_.empty()) {
+        fitBounds();
     }
+    update();
+}
+
+void StudioTrackMap::setPlaces(std::vector<MapPlace> places) {
+    places_ = std::move(places);
     update();
 }
 
@@ -56,16 +89,47 @@ void StudioTrackMap::setSyncPoint(int index) {
     update();
 }
 
+void StudioTrackMap::showWhole() {
+    zoom_ = 1;
+    pan_ = {};
+    update();
+}
+
+void StudioTrackMap::zoomAbout(QPointF at, double factor) {
+    const double next = std::clamp(zoom_ * factor, 1.0, MaxZoom);
+    if (next == zoom_) {
+        return;
+    }
+    // The place under `at` stays under it: the view scales about the widget's centre, then
+    // moves by the difference.
+    const QPointF centre(width() / 2.0, height() / 2.0);
+    const double k = next / zoom_;
+    pan_ = (pan_ - (at - centre)) * k + (at - centre);
+    zoom_ = next;
+    if (zoom_ == 1) {
+        pan_ = {};
+    }
+    update();
+}
+
+void StudioTrackMap::panBy(QPointF pixels) {
+    pan_ += pixels;
+    update();
+}
+
 QPointF StudioTrackMap::project(const MapPoint& p) const {
     const double spanX = std::max(maxX_ - minX_, 1e-9);
     const double spanY = std::max(maxY_ - minY_, 1e-9);
     const double w = std::max(width() - 2 * Margin, 1);
     const double h = std::max(height() - 2 * Margin, 1);
     const double scale = std::min(w / spanX, h / spanY);
-    // Centred in the widget, north up.
+    // Centred in the widget, north up; then zoomed about the centre and moved by the pan.
     const double offX = Margin + (w - spanX * scale) / 2;
     const double offY = Margin + (h - spanY * scale) / 2;
-    return {offX + (p.longitude * cosLat_ - minX_) * scale, offY + (maxY_ - p.latitude) * scale};
+    const QPointF whole(offX + (p.longitude * cosLat_ - minX_) * scale,
+                        offY + (maxY_ - p.latitude) * scale);
+    const QPointF centre(width() / 2.0, height() / 2.0);
+    return centre + (whole - centre) * zoom_ + pan_;
 }
 
 QPointF StudioTrackMap::placeOf(int index) const {
@@ -95,25 +159,50 @@ void StudioTrackMap::paintEvent(QPaintEvent*) {
     p.fillRect(rect(), palette().base());
     p.setPen(palette().color(QPalette::Mid));
     p.drawRect(rect().adjusted(0, 0, -1, -1));
-    if (points_.empty()) {
+    if (points_.empty() && railways_.empty()) {
         p.setPen(palette().color(QPalette::PlaceholderText));
         p.drawText(rect(), Qt::AlignCenter | Qt::TextWordWrap,
-                   QStringLiteral("No track. Route ▸ Import GPS track…"));
+                   tr("No track. Route ▸ Import GPS track…"));
         return;
     }
-    QPainterPath line;
-    line.moveTo(placeOf(0));
-    for (int i = 1; i < static_cast<int>(points_.size()); ++i) {
-        line.lineTo(placeOf(i));
+    p.setClipRect(rect().adjusted(1, 1, -1, -1));
+    // The railway lines: grey, under the track.
+    p.setPen(QPen(QColor(0x9e, 0x9e, 0x9e), 3, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    for (const auto& line : railways_) {
+        if (line.size() < 2) {
+            continue;
+        }
+        QPainterPath path;
+        path.moveTo(project(line.front()));
+        for (std::size_t i = 1; i < line.size(); ++i) {
+            path.lineTo(project(line[i]));
+        }
+        p.drawPath(path);
     }
-    p.setPen(QPen(QColor(0x15, 0x65, 0xc0), 2));
-    p.drawPath(line);
-    // Start and end.
-    p.setPen(Qt::NoPen);
-    p.setBrush(QColor(0x2e, 0x7d, 0x32));
-    p.drawEllipse(placeOf(0), 4, 4);
-    p.setBrush(QColor(0x45, 0x5a, 0x64));
-    p.drawEllipse(placeOf(static_cast<int>(points_.size()) - 1), 4, 4);
+    if (!points_.empty()) {
+        QPainterPath line;
+        line.moveTo(placeOf(0));
+        for (int i = 1; i < static_cast<int>(points_.size()); ++i) {
+            line.lineTo(placeOf(i));
+        }
+        p.setPen(QPen(QColor(0x15, 0x65, 0xc0), 2));
+        p.drawPath(line);
+        // Start and end.
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(0x2e, 0x7d, 0x32));
+        p.drawEllipse(placeOf(0), 4, 4);
+        p.setBrush(QColor(0x45, 0x5a, 0x64));
+        p.drawEllipse(placeOf(static_cast<int>(points_.size()) - 1), 4, 4);
+    }
+    // Stations: a square and the name beside it.
+    for (const MapPlace& place : places_) {
+        const QPointF at = project(place.at);
+        p.setPen(QPen(Qt::black, 1));
+        p.setBrush(Qt::white);
+        p.drawRect(QRectF(at.x() - 4, at.y() - 4, 8, 8));
+        p.setPen(palette().color(QPalette::Text));
+        p.drawText(at + QPointF(7, 4), place.name);
+    }
     if (sync_ >= 0) {
         p.setBrush(Qt::NoBrush);
         p.setPen(QPen(QColor(0xef, 0x6c, 0x00), 2));
@@ -127,10 +216,50 @@ void StudioTrackMap::paintEvent(QPaintEvent*) {
 }
 
 void StudioTrackMap::mousePressEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) {
+        return;
+    }
+    pressed_ = true;
+    dragged_ = false;
+    pressAt_ = lastDrag_ = event->position();
+}
+
+void StudioTrackMap::mouseMoveEvent(QMouseEvent* event) {
+    if (!pressed_) {
+        return;
+    }
+    const QPointF d = event->position() - pressAt_;
+    if (!dragged_ && std::hypot(d.x(), d.y()) >= DragPixels) {
+        dragged_ = true;
+        setCursor(Qt::ClosedHandCursor);
+    }
+    if (dragged_) {
+        panBy(event->position() - lastDrag_);
+        lastDrag_ = event->position();
+    }
+}
+
+void StudioTrackMap::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton || !pressed_) {
+        return;
+    }
+    pressed_ = false;
+    if (dragged_) {
+        unsetCursor();
+        return;
+    }
     const int index = nearestPoint(event->position());
     if (index >= 0) {
         Q_EMIT pointPicked(index);
     }
+}
+
+void StudioTrackMap::wheelEvent(QWheelEvent* event) {
+    const double notches = event->angleDelta().y() / 120.0;
+    if (notches != 0) {
+        zoomAbout(event->position(), std::pow(1.25, notches));
+    }
+    event->accept();
 }
 
 } // namespace evo

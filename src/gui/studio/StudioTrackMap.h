@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QString>
 #include <QWidget>
 
 #include <vector>
@@ -12,9 +13,17 @@ struct MapPoint {
     double longitude = 0; // degrees
 };
 
-// The GPS track drawn as a line on a plain background (no map tiles), north up, with the
-// point of the current frame marked and the sync point ringed. A click picks the nearest
-// track point.
+// A named place drawn on the map (a station).
+struct MapPlace {
+    MapPoint at;
+    QString name;
+};
+
+// The GPS track drawn as a line on a plain background (no map tiles), north up, over the
+// railway lines of an OpenStreetMap extract when one is given, with the stations and their
+// names, the point of the current frame marked and the sync point ringed. The wheel zooms
+// about the pointer, a drag moves the map; a click
+// picks the nearest track point.
 class StudioTrackMap : public QWidget {
     Q_OBJECT
 public:
@@ -22,6 +31,10 @@ public:
 
     void setTrack(std::vector<MapPoint> points);
     const std::vector<MapPoint>& track() const { return points_; }
+    // The railway lines under the track (each a polyline) and the named places over it.
+    void setRailways(std::vector<std::vector<MapPoint>> lines);
+    void setPlaces(std::vector<MapPlace> places);
+    const std::vector<std::vector<MapPoint>>& railways() const { return railways_; }
     // The point of the current frame (-1: none, the frame lies outside the track).
     void setCurrentPoint(int index);
     int currentPoint() const { return current_; }
@@ -32,6 +45,12 @@ public:
     QPointF placeOf(int index) const;
     int nearestPoint(QPointF at) const;
 
+    // The view: 1 shows the whole track; larger zooms in about the centre of the view.
+    double zoom() const { return zoom_; }
+    void zoomAbout(QPointF at, double factor);
+    void panBy(QPointF pixels);
+    void showWhole();
+
     QSize sizeHint() const override { return {260, 220}; }
     QSize minimumSizeHint() const override { return {160, 200}; }
 
@@ -41,16 +60,29 @@ Q_SIGNALS:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
 
 private:
     QPointF project(const MapPoint& p) const;
+    void fitBounds();
 
     std::vector<MapPoint> points_;
+    std::vector<std::vector<MapPoint>> railways_;
+    std::vector<MapPlace> places_;
     int current_ = -1;
     int sync_ = -1;
-    // The bounds of the track, in projected units (degrees of longitude at the mean latitude).
+    // The bounds of the track (or, without one, of the railways), in projected units (degrees
+    // of longitude at the mean latitude).
     double minX_ = 0, maxX_ = 1, minY_ = 0, maxY_ = 1;
     double cosLat_ = 1;
+    double zoom_ = 1;
+    QPointF pan_; // pixels the view is moved by
+    QPointF pressAt_;
+    QPointF lastDrag_;
+    bool pressed_ = false;
+    bool dragged_ = false;
 };
 
 } // namespace evo

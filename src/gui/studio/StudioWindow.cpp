@@ -9,6 +9,7 @@
 #include <QInputDialog>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QSlider>
@@ -120,6 +121,9 @@ StudioWindow::StudioWindow(StudioServices services, QWidget* parent)
 
     buildMenus();
     buildDocks();
+    // Route undo and redo from every part of the window: a text field keeps its own only while
+    // its text is being typed.
+    qApp->installEventFilter(this);
     statusBar()->showMessage(QStringLiteral("Ready"));
     showPosition();
     resize(1100, 820);
@@ -209,10 +213,20 @@ void StudioWindow::buildMenus() {
     save_->setShortcut(QKeySequence::Save);
     save_->setEnabled(false);
     connect(save_, &QAction::triggered, this, &StudioWindow::save);
+    saveAs_ = file->addAction(tr("Save &as…"));
+    saveAs_->setObjectName(QStringLiteral("SaveAs"));
+    saveAs_->setShortcut(QKeySequence::SaveAs);
+    saveAs_->setEnabled(false);
+    connect(saveAs_, &QAction::triggered, this, [this] { saveAs(); });
     file->addSeparator();
-    QAction* close = file->addAction(QStringLiteral("&Close"));
-    close->setShortcut(QKeySequence::Close);
-    connect(close, &QAction::triggered, this, &QWidget::close);
+    closeRoute_ = file->addAction(tr("&Close the route"));
+    closeRoute_->setObjectName(QStringLiteral("CloseRoute"));
+    closeRoute_->setShortcut(QKeySequence::Close);
+    connect(closeRoute_, &QAction::triggered, this, &StudioWindow::closeRouteAsked);
+    QAction* quit = file->addAction(tr("&Quit the studio"));
+    quit->setObjectName(QStringLiteral("Quit"));
+    quit->setShortcut(QKeySequence::Quit);
+    connect(quit, &QAction::triggered, this, &QWidget::close);
 
     QMenu* editMenu = menuBar()->addMenu(QStringLiteral("&Edit"));
     undo_ = editMenu->addAction(QStringLiteral("&Undo"));
@@ -392,6 +406,25 @@ void StudioWindow::closeEvent(QCloseEvent* event) {
     if (event->isAccepted()) {
         Q_EMIT closed();
     }
+}
+
+bool StudioWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() != QEvent::ShortcutOverride) {
+        return QMainWindow::eventFilter(watched, event);
+    }
+    auto* field = qobject_cast<QLineEdit*>(watched);
+    if (!field || field->isModified() || (field->window() != this && !isAncestorOf(field))) {
+        return QMainWindow::eventFilter(watched, event);
+    }
+    const QKeySequence pressed(static_cast<QKeyEvent*>(event)->keyCombination());
+    for (const QAction* a : {undo_, redo_}) {
+        if (a->shortcuts().contains(pressed)) {
+            // Not taken by the field: the shortcut goes to the window's action.
+            event->ignore();
+            return true;
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
 }
 
 void StudioWindow::keyPressEvent(QKeyEvent* event) {

@@ -6,9 +6,11 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "gui/studio/NewRouteDialog.h"
 #include "gui/studio/StudioChecker.h"
 #include "gui/studio/StudioScratch.h"
 #include "gui/studio/StudioTimeline.h"
@@ -16,10 +18,12 @@
 #include "studio/RouteEntry.h"
 #include "studio/Track.h"
 #include "studio/TrackFit.h"
+#include "studio/TrackSyncAids.h"
 
 class QHBoxLayout;
 class QPushButton;
 class QLabel;
+class QLineEdit;
 class QSlider;
 class QToolButton;
 class QListWidget;
@@ -82,6 +86,11 @@ public:
     void select(RouteList list, int index);
     // Saves the route; false (with a message) when it could not be written.
     bool save();
+    // Saves the route under another name (asked for when `file` is empty) and goes on editing
+    // it there; false when not saved.
+    bool saveAs(const QString& file = {});
+    // "Close the route": asks about unsaved changes, then leaves the studio empty.
+    bool closeRouteAsked();
     // Asks what to do with unsaved changes; false when the user cancelled.
     bool settleChanges();
     // Opens a driving window on the edited route from the current frame.
@@ -128,6 +137,7 @@ Q_SIGNALS:
     void closed();
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
@@ -139,10 +149,21 @@ private:
     void closeRoute();
     void updateTitle();
     void timelineMoved(const TimelineMove& move);
+    std::unique_ptr<RouteEdit> changeEdit(RouteList list, int index, const RouteEntry& entry,
+                                          std::string label);
+    std::unique_ptr<RouteEdit> removeEdit(RouteList list, int index);
     void findingsArrived(unsigned request, std::vector<StudioFinding> findings);
     void findingClicked(int row);
     QWidget* buildTrackPanel();
     void syncToPoint(int index);
+    void syncToStand();
+    void nudgeSync(double seconds);
+    void syncTyped();
+    void refreshPreview();
+    int trackPointAt(double time) const;
+    // Reads a track file and shows it (a box about a file that does not read when `tell`).
+    bool readTrack(const std::string& file, bool tell);
+    void clearTrack();
     void showSync();
     void showTrackPosition();
     void offerCandidates(const TrackFit& fit);
@@ -151,6 +172,7 @@ private:
     void frameArrived(int frame, std::shared_ptr<const Image> picture);
 
     StudioServices services_;
+    std::optional<NewRouteChoices> newRouteChoices_;
     std::unique_ptr<StudioFrameSource> source_;
     StudioVideoView* video_ = nullptr;
     StudioTimeline* timeline_ = nullptr;
@@ -167,6 +189,8 @@ private:
     QAction* undo_ = nullptr;
     QAction* redo_ = nullptr;
     QAction* save_ = nullptr;
+    QAction* saveAs_ = nullptr;
+    QAction* closeRoute_ = nullptr;
     QAction* delete_ = nullptr;
     QAction* drive_ = nullptr;
     QMenu* addMenu_ = nullptr;
@@ -180,7 +204,15 @@ private:
     StudioScratch driveCopy_;
 
     Track track_;
+    std::string trackFile_;
+    std::vector<TrackStand> stands_;
     bool haveTrack_ = false;
+    // The fit of the sync as it stands (for the film speed under the playhead), or why none.
+    std::optional<TrackFit> preview_;
+    QString previewProblem_;
+    QLineEdit* syncTime_ = nullptr;
+    QLabel* filmPreview_ = nullptr;
+    std::vector<QToolButton*> syncButtons_;
     // When the route's video was recorded (seconds since 1970 UTC, 0: not known): the first
     // guess of the sync pair.
     double videoRecorded_ = 0;

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "studio/TrackFit.h"
+
+namespace evo {
+
+// The GPS track a route was tied to, remembered in the studio's own settings by the route
+// file's path (the route file itself is never changed for it), so that the track and its sync
+// come back when the route is opened again.
+struct RememberedTrack {
+    std::string trackFile;
+    TrackSync sync;
+};
+
+// The track remembered for `routeFile`, if any.
+std::optional<RememberedTrack> recallTrack(const std::filesystem::path& routeFile);
+// Remembers (or, with an empty track file, forgets) the track of `routeFile`.
+void rememberTrack(const std::filesystem::path& routeFile, const RememberedTrack& track);
+
+} // namespace evo

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "data/RouteFile.h"
+#include "studio/Track.h"
+
+namespace evo {
+
+// Helpers for tying the video to a GPS track by hand: where the logging train stood, the time
+// typed for a frame, and the film speed a fit gives at a frame.
+
+// A run of track points where the train stood still: points `first` to `last`.
+struct TrackStand {
+    int first = 0;
+    int last = 0;
+    double firstTime = 0; // seconds since 1970 UTC
+    double lastTime = 0;
+    // The middle of the standstill: the time to tie a frame of the standing video to, since
+    // every point of the stand lies at the same place.
+    double middleTime() const { return (firstTime + lastTime) / 2; }
+};
+
+// The standstills of at least `minSeconds`, in time order. A point stands when the train
+// covers less than a walking pace (with room for the fix's noise) over a few seconds around it.
+std::vector<TrackStand> trackStands(const Track& track, const Geodesy& geodesy,
+                                    double minSeconds = 4);
+
+// A time typed for the sync: "hh:mm:ss", "hh:mm:ss.s" (the day nearest `near`) or
+// "yyyy-mm-dd hh:mm:ss[.s]" (optionally with "T" between and "Z" or " UTC" after), in UTC.
+// Seconds since 1970; nothing when the text is no such time.
+std::optional<double> parseSyncTime(std::string_view text, double near);
+// "hh:mm:ss.s" of a time in seconds since 1970 (UTC), to a tenth of a second.
+std::string syncTimeText(double seconds);
+
+// The film speed (km/h) that the stretches give at `frame` (the last stretch that holds it),
+// or nothing outside all of them.
+std::optional<double> filmSpeedAt(const std::vector<Speed_UnitData>& units, int frame);
+
+} // namespace evo

@@ -1,0 +1,126 @@
+// Tying the video to a track by hand: the standstills a click snaps to, the time typed for a
+// frame, the film speed under the playhead, and the clock a drive from a frame starts at.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+
+#include "studio/RouteDocument.h"
+#include "studio/TimetableTime.h"
+#include "studio/TrackSyncAids.h"
+#include "track/GeographicGeodesy.h"
+
+namespace evo {
+namespace {
+
+// A track north along a meridian, a point a second: 60 s at 15 m/s, `stand` s standing with
+// the fix wandering a few metres, then 60 s at 15 m/s again.
+Track runStandRun(double stand, unsigned seed) {
+    Track t;
+    std::mt19937 random(seed);
+    std::normal_distribution<double> noise(0, 2.5); // metres
+    constexpr double MetresPerDegree = 111'200;
+    double metres = 0;
+    const int seconds = 120 + static_cast<int>(stand);
+    for (int s = 0; s <= seconds; ++s) {
+        const bool standing = s > 60 && s <= 60 + stand;
+        metres += standing ? 0 : 15;
+        TrackPoint p;
+        p.time = 1'700'000'000 + s;
+        p.latitude = 45 + (metres + noise(random)) / MetresPerDegree;
+        p.longitude = 7 + noise(random) / MetresPerDegree / 0.707;
+        t.points.push_back(p);
+    }
+    return t;
+}
+
+TEST(TrackSyncAids, AStandstillIsFoundWithItsMiddleWhateverTheNoise) {
+    const GeographicGeodesy geo;
+    for (unsigned seed = 1; seed <= 5; ++seed) {
+        SCOPED_TRACE(seed);
+        const std::vector<TrackStand> stands = trackStands(runStandRun(40, seed), geo);
+        ASSERT_EQ(stands.size(), 1u);
+        // It stood from second 60 to second 100: the middle at second 80.
+        EXPECT_NEAR(stands[0].middleTime() - 1'700'000'000, 80, 1.5);
+        EXPECT_NEAR(stands[0].lastTime - stands[0].firstTime, 40, 8);
+    }
+    // A train that never stops has no stand.
+    EXPECT_TRUE(trackStands(runStandRun(0, 9), geo).empty());
+}
+
+TEST(TrackSyncAids, ATypedTimeTakesTheDayNearestTheTrack) {
+    // 2023-11-14 22:13:20 UTC.
+    const double track = 1'700'000'000;
+    const struct {
+        const char* text;
+        double expected; // seconds from `track`; NaN: not a time
+    } cases[] = {
+        {"22:13:20", 0},
+        {"22:13:21.5", 1.5},
+        {" 22:13:19.9 ", -0.1},
+        {"00:00:10", 6410},                 // just after midnight: the next day
+        {"23:59:59", 6399 - 86400 + 86400}, // the same day
+        {"2023-11-14 22:13:20 UTC", 0},
+        {"2023-11-15T00:00:00Z", 6400},
+        {"2023-11-13 22:13:20", -86400},
+        {"22:13", NAN},
+        {"25:00:00", NAN},
+        {"22:61:00", NAN},
+        {"ten", NAN},
+        {"2023-13-01 00:00:00", NAN},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        const std::optional<double> t = parseSyncTime(c.text, track);
+        if (std::isnan(c.expected)) {
+            EXPECT_FALSE(t.has_value());
+        } else {
+            ASSERT_TRUE(t.has_value());
+            EXPECT_NEAR(*t - track, c.expected, 1e-6);
+        }
+    }
+    EXPECT_EQ(syncTimeText(track + 1.46), "22:13:21.5");
+    EXPECT_EQ(syncTimeText(track - 22 * 3600 - 13 * 60 - 20), "00:00:00.0");
+    // What is shown reads back as the same tenth.
+    EXPECT_NEAR(*parseSyncTime(syncTimeText(track + 12.3), track), track + 12.3, 1e-6);
+}
+
+TEST(TrackSyncAids, TheFilmSpeedAtAFrameFollowsItsStretch) {
+    const std::vector<Speed_UnitData> units{{0, 100, 0, 50}, {101, 200, 50, 50}, {150, 150, 7, 7}};
+    EXPECT_DOUBLE_EQ(*filmSpeedAt(units, 50), 25);
+    EXPECT_DOUBLE_EQ(*filmSpeedAt(units, 120), 50);
+    EXPECT_DOUBLE_EQ(*filmSpeedAt(units, 150), 7); // the last stretch holding it
+    EXPECT_FALSE(filmSpeedAt(units, 201).has_value());
+}
+
+// The clock of a drive from a frame: at a stop its announcement, between two stops the time
+// shared out by frames, outside them the video's time; passing stations and stops without
+// times do not count.
+TEST(TrackSyncAids, ADriveFromAFrameStartsAtTheTimeTheTimetableGivesThere) {
+    const std::string route = "[Station]\r\n"
+                              "A\r\n0\r\n100\r\n200\r\n0\r\n30000\r\n31800\r\n0\r\n"
+                              "Pass\r\n1\r\n400\r\n420\r\n0\r\n0\r\n0\r\n0\r\n"
+                              "B\r\n0\r\n1200\r\n1300\r\n0\r\n36000\r\n37800\r\n0\r\n"
+                              "#\r\n";
+    const RouteDocument doc = RouteDocument::fromBytes(route, "t_line.txt");
+    const struct {
+        int frame;
+        int ticks;
+    } cases[] = {
+        {40, 30000 - 60},    // 60 frames before A's platform at 30 fps: 2 s earlier
+        {150, 30000},        // at A
+        {700, 33900},        // half way from A's departure to B's announcement
+        {1250, 36000},       // at B
+        {1600, 37800 + 300}, // 10 s after B
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(timetableTimeAt(doc, c.frame, 30), c.ticks) << "frame " << c.frame;
+    }
+    EXPECT_EQ(timetableTimeAt(doc, 40, 60), 30000 - 30); // a 60 fps video: 1 s earlier
+    const RouteDocument none = RouteDocument::fromBytes(
+        "[Station]\r\nA\r\n0\r\n1\r\n2\r\n0\r\n0\r\n0\r\n0\r\n#\r\n", "t_line.txt");
+    EXPECT_FALSE(timetableTimeAt(none, 10, 30).has_value());
+}
+
+} // namespace
+} // namespace evo
