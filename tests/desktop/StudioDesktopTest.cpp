@@ -3,9 +3,11 @@
 // the route, the checker, saving, and a drive from the current frame.
 #include <gtest/gtest.h>
 
+#include <QDateTime>
 #include <QImage>
 
 #include <chrono>
+#include <cmath>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -67,6 +69,63 @@ int listLines(const std::string& route, const std::string& key) {
         ++lines;
     }
     return lines;
+}
+
+// The track on the studio's map: how many of its pixels there are, and where the red marker of
+// the current frame stands (its centre; -1,-1 when there is none) within the track's bounds.
+struct MapLook {
+    int trackPixels = 0;
+    QPointF marker{-1, -1};
+};
+
+MapLook mapLook(const QImage& screen, const QRect& area) {
+    MapLook m;
+    QRect bounds;
+    const QRect inside = area.intersected(screen.rect());
+    for (int y = inside.top(); y <= inside.bottom(); ++y) {
+        for (int x = inside.left(); x <= inside.right(); ++x) {
+            const QColor c = screen.pixelColor(x, y);
+            if (std::abs(c.red() - 0x15) < 12 && std::abs(c.green() - 0x65) < 12 &&
+                std::abs(c.blue() - 0xc0) < 12) {
+                ++m.trackPixels;
+                bounds |= QRect(x, y, 1, 1);
+            }
+        }
+    }
+    bounds.adjust(-10, -10, 10, 10);
+    double sx = 0, sy = 0;
+    int n = 0;
+    for (int y = bounds.top(); y <= bounds.bottom() && m.trackPixels > 0; ++y) {
+        for (int x = bounds.left(); x <= bounds.right(); ++x) {
+            const QColor c = screen.pixelColor(x, y);
+            if (c.red() > 170 && c.green() < 40 && c.blue() < 40) {
+                sx += x, sy += y, ++n;
+            }
+        }
+    }
+    if (n > 0) {
+        m.marker = {sx / n, sy / n};
+    }
+    return m;
+}
+
+double apart(QPointF a, QPointF b) {
+    return std::hypot(a.x() - b.x(), a.y() - b.y());
+}
+
+// The time of a GPX file's first point, seconds since 1970.
+double firstTrackTime(const fs::path& gpx) {
+    const std::string text = readAll(gpx);
+    const auto at = text.find("<time>");
+    return QDateTime::fromString(QString::fromStdString(text.substr(at + 6, 20)), Qt::ISODate)
+               .toMSecsSinceEpoch() /
+           1000.0;
+}
+
+std::string clockText(double seconds) {
+    return QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(seconds * 1000), Qt::UTC)
+        .toString(QStringLiteral("hh:mm:ss"))
+        .toStdString();
 }
 
 class StudioDesktopTest : public ::testing::Test {
@@ -204,15 +263,55 @@ TEST_F(StudioDesktopTest, NewRouteFromTheDemoVideoWithTrackCheckedSavedAndDriven
     type(std::string(EVO_DEMO_DIR) + "/track/789.gpx");
     key("Return");
     std::this_thread::sleep_for(800ms);
+
+    // The sync by hand at frame 900 (30 s in): a typed track time moves the train's marker on
+    // the map at once, nudges move it back by steps, and the time the first guess gave puts it
+    // where it stood.
+    const QRect mapArea(studio->rect.right() - 380, studio->rect.top() + 60, 380,
+                        studio->rect.height() - 60);
+    const double first = firstTrackTime(fs::path(EVO_DEMO_DIR) / "track" / "789.gpx");
+    key("ctrl+g");
+    ASSERT_TRUE(waitForWindow("Go to frame", 5s));
+    type("900");
+    key("Return");
+    std::this_thread::sleep_for(400ms);
+    const MapLook guessed = mapLook(shot("05-sync-guessed"), mapArea);
+    ASSERT_GT(guessed.trackPixels, 50) << "no track on the map";
+    ASSERT_GE(guessed.marker.x(), 0) << "no marker of the current frame";
+    key("ctrl+t");
+    type(clockText(first + 150));
+    key("Return");
+    std::this_thread::sleep_for(400ms);
+    const MapLook typed = mapLook(shot("06-sync-typed"), mapArea);
+    EXPECT_GT(apart(typed.marker, guessed.marker), 4) << "the marker did not follow the time";
+    sh("xdotool key --delay 25 " + [] {
+        std::string keys;
+        for (int i = 0; i < 60; ++i) {
+            keys += "alt+Left ";
+        }
+        return keys;
+    }());
+    key("alt+period alt+comma");
+    std::this_thread::sleep_for(400ms);
+    const MapLook nudged = mapLook(shot("07-sync-nudged"), mapArea);
+    EXPECT_GT(apart(nudged.marker, typed.marker), 2) << "the nudges did not move the marker";
+    key("ctrl+t");
+    type(clockText(first + 30));
+    key("Return");
+    std::this_thread::sleep_for(400ms);
+    const MapLook back = mapLook(shot("08-sync-back"), mapArea);
+    EXPECT_LE(apart(back.marker, guessed.marker), 2) << "the marker is not where it stood";
+    focus(*studio);
+
     key("ctrl+shift+i");
     if (waitForWindow("Stops on the track", 2s)) {
-        shot("05-stops-offered");
+        shot("09-stops-offered");
         key("Return"); // Yes: add them
     }
     std::this_thread::sleep_for(500ms);
     key("F7");
     std::this_thread::sleep_for(2000ms);
-    QImage screen = shot("06-track-checked");
+    QImage screen = shot("10-track-checked");
     // The map beside the timeline shows the track: more than a flat panel.
     const QRect right(studio->rect.right() - 280, studio->rect.bottom() - 330, 270, 200);
     EXPECT_GT(look(screen, right).colours, 20) << "no track on the map";
@@ -231,21 +330,67 @@ TEST_F(StudioDesktopTest, NewRouteFromTheDemoVideoWithTrackCheckedSavedAndDriven
     std::optional<XWindow> drive = waitForWindow("Viziz Evoruvozu", 20s);
     ASSERT_TRUE(drive) << programLog();
     std::this_thread::sleep_for(1500ms);
-    screen = shot("07-driving");
+    screen = shot("11-driving");
     EXPECT_TRUE(
         readable(look(screen, QRect(drive->rect.topLeft() + QPoint(0, 20), QSize(480, 240)))))
         << "the driving window shows no video";
     key("alt+F4");
     std::this_thread::sleep_for(800ms);
-    shot("08-back");
+    shot("12-back");
     EXPECT_EQ(readAll(folder / "789_line.txt"), route) << "driving changed the saved route";
 
-    // Closing the saved route's studio asks nothing, ends the program and takes its temporary
+    // Route undo from an inspector field: a signal added, its control typed in its field, then
+    // both undone with the keyboard still in the field; the route is as saved again.
+    studio = window("789_line.txt");
+    ASSERT_TRUE(studio);
+    focus(*studio);
+    key("ctrl+g");
+    ASSERT_TRUE(waitForWindow("Go to frame", 5s));
+    type("1800");
+    key("Return");
+    std::this_thread::sleep_for(300ms);
+    key("alt+e a g");
+    key("F2");
+    type("2");
+    key("Return");
+    std::this_thread::sleep_for(300ms);
+    shot("13-field-edited");
+    EXPECT_TRUE(waitFor([&] { return window("*789_line.txt").has_value(); }, 3s));
+    key("ctrl+z ctrl+z");
+    EXPECT_TRUE(waitFor([&] { return !window("*789_line.txt").has_value(); }, 3s))
+        << "Ctrl+Z in the field did not undo the route's edits";
+    key("ctrl+shift+z");
+    EXPECT_TRUE(waitFor([&] { return window("*789_line.txt").has_value(); }, 3s))
+        << "Ctrl+Shift+Z in the field did not redo";
+    key("ctrl+z");
+    ASSERT_TRUE(waitFor([&] { return !window("*789_line.txt").has_value(); }, 3s));
+    shot("14-field-undone");
+
+    // Ctrl+W closes the route, not the studio: the map is empty then. Opened again, the route
+    // brings its track back.
+    key("ctrl+w");
+    ASSERT_TRUE(waitFor([&] { return !window("789_line.txt").has_value(); }, 5s));
+    studio = window("Route studio");
+    ASSERT_TRUE(studio) << "Ctrl+W closed the studio";
+    std::this_thread::sleep_for(300ms);
+    EXPECT_EQ(mapLook(shot("15-closed"), mapArea).trackPixels, 0) << "a stale track is shown";
+    key("ctrl+o");
+    ASSERT_TRUE(waitForWindow("Open the route", 5s));
+    std::this_thread::sleep_for(300ms);
+    type(folder.string());
+    key("Return");
+    ASSERT_TRUE(waitFor([&] { return window("789_line.txt — ").has_value(); }, 10s))
+        << programLog();
+    std::this_thread::sleep_for(500ms);
+    EXPECT_GT(mapLook(shot("16-reopened"), mapArea).trackPixels, 50)
+        << "the route's track did not come back with it";
+
+    // Quitting the saved route's studio asks nothing, ends the program and takes its temporary
     // copies with it.
     studio = window("789_line.txt");
     ASSERT_TRUE(studio);
     focus(*studio);
-    key("ctrl+w");
+    key("ctrl+q");
     int status = -1;
     ASSERT_TRUE(waitFor([&] { return waitpid(program, &status, WNOHANG) == program; }, 10s))
         << "the program did not end";

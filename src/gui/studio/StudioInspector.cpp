@@ -131,6 +131,13 @@ void StudioInspector::showEntry(RouteList list, int index, const RouteEntry& ent
     }
 }
 
+void StudioInspector::focusFirstField() {
+    if (!editors_.empty()) {
+        editors_.front()->setFocus(Qt::ShortcutFocusReason);
+        editors_.front()->selectAll();
+    }
+}
+
 std::optional<RouteEntry> StudioInspector::parsed(int field, QString& message) const {
     if (!entry_) {
         return std::nullopt;

@@ -25,6 +25,8 @@ public:
     // Shows the entry `index` of `list` (or nothing).
     void showEntry(RouteList list, int index, const RouteEntry& entry);
     void showNothing();
+    // Puts the keyboard in the first field, its text selected (nothing when no entry is shown).
+    void focusFirstField();
     bool showing() const { return entry_.has_value(); }
     RouteList list() const { return list_; }
     int index() const { return index_; }

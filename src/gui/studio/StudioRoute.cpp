@@ -103,7 +103,9 @@ void StudioWindow::buildDocks() {
     mapDock->setFeatures(QDockWidget::DockWidgetMovable | QDockWidget::DockWidgetFloatable);
     addDockWidget(Qt::RightDockWidgetArea, mapDock);
 
-    resizeDocks({inspectorDock}, {320}, Qt::Horizontal);
+    resizeDocks({inspectorDock}, {340}, Qt::Horizontal);
+    // The map gets the room to be read; the inspector scrolls no field away at this height.
+    resizeDocks({inspectorDock, findingsDock, mapDock}, {290, 100, 420}, Qt::Vertical);
 
     connect(timeline_, &StudioTimeline::entryClicked, this, [this](int lane, int index) {
         select(timelineLists()[static_cast<std::size_t>(lane)], index);

@@ -59,7 +59,7 @@ QWidget* StudioWindow::buildTrackPanel() {
     syncTime_ = new QLineEdit(panel);
     syncTime_->setObjectName(QStringLiteral("SyncTime"));
     syncTime_->setToolTip(tr("The track time (UTC) the frame shown was filmed at: type it as "
-                             "hh:mm:ss.s and press Enter"));
+                             "hh:mm:ss.s and press Enter (Ctrl+T comes here)"));
     syncTime_->setEnabled(false);
     timeLabel->setBuddy(syncTime_);
     timeRow->addWidget(syncTime_, 1);
@@ -70,15 +70,18 @@ QWidget* StudioWindow::buildTrackPanel() {
     struct Nudge {
         const char* name;
         double seconds;
+        const char* key;
     };
-    for (const Nudge& n : {Nudge{"SyncMinus1", -1}, Nudge{"SyncMinusTenth", -0.1},
-                           Nudge{"SyncPlusTenth", 0.1}, Nudge{"SyncPlus1", 1}}) {
+    for (const Nudge& n :
+         {Nudge{"SyncMinus1", -1, "Alt+Left"}, Nudge{"SyncMinusTenth", -0.1, "Alt+,"},
+          Nudge{"SyncPlusTenth", 0.1, "Alt+."}, Nudge{"SyncPlus1", 1, "Alt+Right"}}) {
         auto* b = new QToolButton(panel);
         b->setObjectName(QString::fromLatin1(n.name));
         b->setText(n.seconds < 0 ? tr("−%1 s").arg(-n.seconds) : tr("+%1 s").arg(n.seconds));
-        b->setToolTip(tr("Tie the frame shown to a track time %1 s %2")
+        b->setToolTip((n.seconds < 0 ? tr("Tie the frame shown to a track time %1 s earlier (%2)")
+                                     : tr("Tie the frame shown to a track time %1 s later (%2)"))
                           .arg(std::fabs(n.seconds))
-                          .arg(n.seconds < 0 ? tr("earlier") : tr("later")));
+                          .arg(QString::fromLatin1(n.key)));
         b->setEnabled(false);
         connect(b, &QToolButton::clicked, this, [this, s = n.seconds] { nudgeSync(s); });
         nudgeRow->addWidget(b);

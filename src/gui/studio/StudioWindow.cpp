@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDockWidget>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -253,6 +254,15 @@ void StudioWindow::buildMenus() {
     delete_->setShortcut(QKeySequence::Delete);
     delete_->setEnabled(false);
     connect(delete_, &QAction::triggered, this, &StudioWindow::deleteSelected);
+    QAction* inspect = editMenu->addAction(tr("&Edit the selected entry's fields"));
+    inspect->setObjectName(QStringLiteral("EditFields"));
+    inspect->setShortcut(Qt::Key_F2);
+    connect(inspect, &QAction::triggered, this, [this] {
+        if (auto* dock = qobject_cast<QDockWidget*>(inspector_->parentWidget())) {
+            dock->raise(); // it may lie behind the Route tab
+        }
+        inspector_->focusFirstField();
+    });
 
     QMenu* videoMenu = menuBar()->addMenu(QStringLiteral("&Video"));
     QAction* play = videoMenu->addAction(QStringLiteral("&Play / pause"));
@@ -292,6 +302,36 @@ void StudioWindow::buildMenus() {
     apply->setObjectName(QStringLiteral("ApplyTrackAction"));
     apply->setShortcut(Qt::CTRL | Qt::SHIFT | Qt::Key_I);
     connect(apply, &QAction::triggered, this, [this] { applyTrack(); });
+    // Nudging the sync: the frame shown is tied to a track time a little earlier or later.
+    QMenu* syncMenu = routeMenu->addMenu(tr("&Sync with the track"));
+    struct Nudge {
+        const char* name;
+        QString text;
+        QKeyCombination key;
+        double seconds;
+    };
+    for (const Nudge& n : {
+             Nudge{"SyncLater", tr("Track time 1 s &later"), Qt::ALT | Qt::Key_Right, 1},
+             Nudge{"SyncEarlier", tr("Track time 1 s &earlier"), Qt::ALT | Qt::Key_Left, -1},
+             Nudge{"SyncLaterTenth", tr("Track time 0.1 s l&ater"), Qt::ALT | Qt::Key_Period, 0.1},
+             Nudge{"SyncEarlierTenth", tr("Track time 0.1 s ea&rlier"), Qt::ALT | Qt::Key_Comma,
+                   -0.1},
+         }) {
+        QAction* a = syncMenu->addAction(n.text);
+        a->setObjectName(QString::fromLatin1(n.name));
+        a->setShortcut(QKeySequence(n.key));
+        connect(a, &QAction::triggered, this, [this, s = n.seconds] { nudgeSync(s); });
+    }
+    QAction* stood = syncMenu->addAction(tr("The frame shown &stood here (middle of the stand)"));
+    connect(stood, &QAction::triggered, this, &StudioWindow::syncToStand);
+    QAction* typeTime = syncMenu->addAction(tr("&Type the track time of this frame"));
+    typeTime->setShortcut(Qt::CTRL | Qt::Key_T);
+    connect(typeTime, &QAction::triggered, this, [this] {
+        if (syncTime_->isEnabled()) {
+            syncTime_->setFocus(Qt::ShortcutFocusReason);
+            syncTime_->selectAll();
+        }
+    });
     routeMenu->addSeparator();
     drive_ = routeMenu->addAction(QStringLiteral("&Drive from here"));
     drive_->setObjectName(QStringLiteral("DriveFromHere"));
