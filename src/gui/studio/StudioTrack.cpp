@@ -297,8 +297,10 @@ void StudioWindow::refreshPreview() {
     }
     try {
         const GeographicGeodesy geodesy;
-        preview_ = fitTrack(track_, geodesy, sync_, VideoTiming{frameRate(), frameCount()},
-                            editor_ ? stationsOf(editor_->document()) : std::vector<StationData>{});
+        preview_ =
+            fitTrack(track_, geodesy, sync_, VideoTiming{frameRate(), frameCount()},
+                     editor_ ? stationsOf(editor_->document()) : std::vector<StationData>{},
+                     editor_ ? speedUnitsOf(editor_->document()) : std::vector<Speed_UnitData>{});
     } catch (const DataError& e) {
         previewProblem_ = QString::fromStdString(e.text());
     }
@@ -373,7 +375,7 @@ bool StudioWindow::applyTrack() {
     try {
         const GeographicGeodesy geodesy;
         fit = fitTrack(track_, geodesy, sync_, VideoTiming{frameRate(), frameCount()},
-                       stationsOf(editor_->document()));
+                       stationsOf(editor_->document()), speedUnitsOf(editor_->document()));
     } catch (const DataError& e) {
         QMessageBox::warning(this, windowTitle(),
                              QStringLiteral("%1:%2: %3\nThe route was not changed.")
