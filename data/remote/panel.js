@@ -420,6 +420,8 @@ function showDrive(on) {
   }
   const off = !linked || !on || state.readOnly === true;
   for (const b of document.querySelectorAll("button")) b.disabled = off;
+  // Start once: a running drive has no more use for it.
+  document.getElementById("start").disabled = off || Number(state.WaitingForStart) === 0;
   document.getElementById("handle").setAttribute("aria-disabled", String(off));
 }
 

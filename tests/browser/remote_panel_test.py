@@ -54,14 +54,14 @@ def browser(tmp, lang):
 class Drive:
     """One headless program with the remote cab, the drive's commands from the interface."""
 
-    def __init__(self, train, tmp):
+    def __init__(self, train, tmp, port=0):
         env = dict(os.environ, XDG_CONFIG_HOME=os.path.join(tmp, "config"))
         # The script only keeps the program running once the drive is closed.
         script = os.path.join(tmp, "wait.txt")
         with open(script, "w") as f:
             f.write("run 600s\n")
         self.program = subprocess.Popen(
-            [PROGRAM, "--headless", "--data", DEMO, "--train", train, "--remote", "0",
+            [PROGRAM, "--headless", "--data", DEMO, "--train", train, "--remote", str(port),
              "--script", script],
             env=env, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
         line = ""
@@ -72,6 +72,7 @@ class Drive:
         self.url = re.search(r"(http://\S+)", line).group(1)
         self.base = self.url.split("/?")[0]
         self.token = self.url.split("token=")[1]
+        self.port = int(self.base.rsplit(":", 1)[1])
 
     def state(self):
         with urllib.request.urlopen(self.base + "/api/state?token=" + self.token) as r:
@@ -113,8 +114,8 @@ class RemotePanel(unittest.TestCase):
             self.browsers[lang] = browser(self.tmp.name, lang)
         self.driver = self.browsers[lang]
 
-    def drive(self, train):
-        drive = Drive(train, self.tmp.name)
+    def drive(self, train, port=0):
+        drive = Drive(train, self.tmp.name, port)
         self.drives.append(drive)
         return drive
 
@@ -215,8 +216,14 @@ class RemotePanel(unittest.TestCase):
         self.driver.get(drive.url)
         self.wait(lambda: "on" in self.attr("link", "class"), what="the link")
 
-    def test_789_on_a_phone(self):
+    def test_both_trains_from_the_panel(self):
+        """789 on a phone, then the program restarted with 701 on the same address: the open
+        panel follows it, on a desktop, and in an English browser too."""
         self.use_browser("ja")
+        first = self.drive_789_on_a_phone()
+        self.drive_701_after_a_restart(first)
+
+    def drive_789_on_a_phone(self):
         d = self.drive("789")
         self.open_panel(d, PHONE)
         # The train's own handle and lamps: 789's two levers, its hold position, its pictures.
@@ -305,15 +312,22 @@ class RemotePanel(unittest.TestCase):
         self.assertEqual(self.attr("signal", "data-aspect"), "none")
         self.assertFalse(self.find("forced").is_displayed())
         self.shot("789-phone-no-drive", PHONE)
+        return d
 
-    def test_701_on_a_desktop_in_english(self):
-        d = self.drive("701")
-        # A browser in English: the panel's own texts follow it, the cab's stay the train's.
-        self.use_browser("en-US")
-        self.open_panel(d, DESKTOP)
-        self.assertEqual(self.driver.execute_script("return document.documentElement.lang"), "en")
-        self.assertEqual(self.text("emergency"), "Emergency brake")
-        self.assertEqual(self.text("ats-reset"), "ATS reset")
+    def drive_701_after_a_restart(self, first):
+        first.stop()
+        d = self.drive("701", first.port)
+        self.assertEqual(d.url, first.url)  # the same address and token
+        self.current = d
+        # The open panel reconnects by itself and keeps nothing of the last program.
+        self.wait(lambda: "on" in self.attr("link", "class"), 15, what="the reconnection")
+        self.wait(lambda: self.scale() == SCALE_701, what="701's scale after the restart")
+        state = d.state()
+        self.assertEqual(self.text("caption"), state["Caption"])
+        self.assertEqual(self.text("next-station"), state["Label4"])
+        self.assertEqual(self.text("clock"), state["Label3"])
+        self.assertFalse(self.find("no-drive").is_displayed())
+        self.screen(DESKTOP)
         # 701: one lever, a brake of release, lap, apply and emergency, no hold position.
         self.wait(lambda: self.scale() == SCALE_701, what="701's scale")
         self.wait(lambda: self.lit() == ["非常"], what="the emergency notch")
@@ -351,14 +365,23 @@ class RemotePanel(unittest.TestCase):
         self.shot("701-desktop", DESKTOP)
         self.shot("701-desktop-dark", DESKTOP, dark=True)
         self.shot("701-phone-sideways", PHONE_SIDEWAYS)
-        # A refused command is told in the panel's language.
+
+        # A browser in English: the panel's own texts follow it, the cab's stay the train's;
+        # a refused command is told in that language too.
+        self.use_browser("en-US")
+        self.open_panel(d, DESKTOP)
+        self.assertEqual(self.driver.execute_script("return document.documentElement.lang"), "en")
+        self.assertEqual(self.text("emergency"), "Emergency brake")
+        self.assertEqual(self.text("ats-reset"), "ATS reset")
+        self.wait(lambda: self.scale() == SCALE_701, what="701's scale in English")
         self.driver.execute_script("send('station', '99')")
         self.wait(lambda: self.text("status") == "The drive refused that command.",
                   what="the English error")
+        self.shot("701-desktop-english", DESKTOP)
 
     def test_wrong_token_gets_nothing(self):
         self.use_browser("ja")
-        d = self.drive("789") if not self.drives else self.drives[0]
+        d = self.drive("789") if not self.drives else self.drives[-1]
         self.current = d
         for url in (d.base + "/?token=0123456789abcdef0123456789abcdef", d.base + "/",
                     d.base + "/api/train?token=0123456789abcdef0123456789abcdef"):
