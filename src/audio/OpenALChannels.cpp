@@ -199,6 +199,7 @@ struct OpenALChannels::Impl {
         std::shared_ptr<Wave> wave;
         int volume = 0;
         long double factor = 1;
+        bool held = false; // paused by holdAll, still playing for the program
     };
 
     ALCdevice* device = nullptr;
@@ -504,6 +505,7 @@ void OpenALChannels::play(int channel, bool looped) {
         return;
     }
     impl_->catchUp(); // the time before the call is rendered without the sound
+    c->held = false;
     alSourceRewind(c->source);
     alSourcei(c->source, AL_LOOPING, looped ? AL_TRUE : AL_FALSE);
     alSourcePlay(c->source);
@@ -515,6 +517,7 @@ void OpenALChannels::stop(int channel) {
         return;
     }
     // A pause keeps the position; only a playing source can be paused.
+    c->held = false;
     ALint state = 0;
     alGetSourcei(c->source, AL_SOURCE_STATE, &state);
     if (state == AL_PLAYING) {
@@ -529,7 +532,27 @@ bool OpenALChannels::isPlaying(int channel) const {
     }
     ALint state = 0;
     alGetSourcei(c->source, AL_SOURCE_STATE, &state);
-    return state == AL_PLAYING;
+    return state == AL_PLAYING || (c->held && state == AL_PAUSED);
+}
+
+void OpenALChannels::holdAll(bool held) {
+    impl_->catchUp(); // what was due before the pause is heard
+    for (Impl::Channel& c : impl_->channels) {
+        if (!c.wave) {
+            continue;
+        }
+        ALint state = 0;
+        alGetSourcei(c.source, AL_SOURCE_STATE, &state);
+        if (held && state == AL_PLAYING) {
+            alSourcePause(c.source);
+            c.held = true;
+        } else if (!held && c.held) {
+            c.held = false;
+            if (state == AL_PAUSED) {
+                alSourcePlay(c.source); // on from where it stood
+            }
+        }
+    }
 }
 
 void OpenALChannels::setVolume(int channel, int hundredthsDb) {

@@ -39,6 +39,7 @@ public:
     void setRate(int channel, long double factor) override;
     long double rate(int channel) const override;
     int frequency(int channel) const override;
+    void holdAll(bool held) override;
 
     // Recorded only: OpenAL mixes at the device's own rate.
     void setOutputFormat(int sampleRate, int bits, int channels) override;

@@ -52,6 +52,11 @@ public:
     // The output format of the primary buffer (the preparation sets 22050 Hz, 8 bit, mono).
     virtual void setOutputFormat(int sampleRate, int bits, int channels) = 0;
 
+    // Holds every playing channel where it stands (the drive is paused) or lets the held ones
+    // play on. A held channel still answers that it plays; stopping or playing it again ends
+    // the hold on it. Simulated channels, which advance only with the steps, ignore it.
+    virtual void holdAll(bool held) {}
+
     // Advances simulated channels by `seconds`; real channels ignore it.
     virtual void advance(double seconds) {}
     // Brings channels whose mixing runs behind the clock (a mixer without output) up to the

@@ -68,6 +68,8 @@ constexpr KindName KindNames[] = {
     {DriveInput::Kind::HideValues, "hidevalues"},
     {DriveInput::Kind::Shown, "shown"},
     {DriveInput::Kind::Close, "close"},
+    {DriveInput::Kind::Pause, "pause"},
+    {DriveInput::Kind::Resume, "resume"},
 };
 
 } // namespace
@@ -108,6 +110,7 @@ std::string formatDriveInput(const DriveInput& input) {
         break;
     case DriveInput::Kind::Shown:
     case DriveInput::Kind::MasconLine:
+    case DriveInput::Kind::Resume:
         out += ' ';
         out += std::to_string(input.code);
         break;
@@ -205,6 +208,12 @@ bool parseDriveInput(std::string_view text, DriveInput& out, std::string& error)
             return false;
         }
         return true;
+    case DriveInput::Kind::Resume:
+        if (!want(1) || !toInt(w[1], out.code) || out.code < 0) {
+            error = "resume takes the milliseconds of the pause";
+            return false;
+        }
+        return true;
     default:
         return want(0);
     }
@@ -250,6 +259,8 @@ void applyDriveInput(ProgramState& ps, const DriveInput& input) {
     case DriveInput::Kind::Start:
     case DriveInput::Kind::Shown:
     case DriveInput::Kind::Close:
+    case DriveInput::Kind::Pause:
+    case DriveInput::Kind::Resume:
         break;
     }
 }

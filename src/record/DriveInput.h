@@ -29,6 +29,8 @@ struct DriveInput {
                     // controller
         PadLost,    // the game controller holding the handle went away: the emergency brake
         Close,      // the driving window's closing
+        Pause,      // the drive was paused: no steps until it goes on
+        Resume,     // the drive went on after a pause of `code` milliseconds of real time
     };
     Kind kind = Kind::Start;
     char key = 0;
@@ -46,8 +48,9 @@ std::string formatDriveInput(const DriveInput& input);
 // Reads what formatDriveInput wrote; false with a reason otherwise.
 bool parseDriveInput(std::string_view text, DriveInput& out, std::string& error);
 
-// Applies an input that only changes the train state (every kind but Start, Shown and Close,
-// which need the window's lifecycle or the display). The caller holds ps.lock.
+// Applies an input that only changes the train state (every kind but Start, Shown, Close,
+// Pause and Resume, which need the window's lifecycle, the display or the real clock). The
+// caller holds ps.lock.
 void applyDriveInput(ProgramState& ps, const DriveInput& input);
 
 } // namespace evo

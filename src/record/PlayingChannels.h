@@ -35,6 +35,7 @@ public:
         inner_.setOutputFormat(sampleRate, bits, channels);
     }
     void advance(double seconds) override { inner_.advance(seconds); }
+    void holdAll(bool held) override { inner_.holdAll(held); }
 
 protected:
     static bool valid(int ch) { return ch >= 0 && ch < ChannelCount; }

@@ -107,8 +107,8 @@ TEST_F(DrivingWindowTest, LayoutCaptionAndMenusComeFromTheModels) {
     EXPECT_TRUE(window->windowFlags().testFlag(Qt::WindowMinimizeButtonHint));
     // The start caption comes from string.txt; the last station gets no command.
     // The window's own View and Sound menus follow the models' menus.
-    EXPECT_EQ(menuTitles(),
-              QStringList({"Go(&S)", "Move", "Display", "Controller(&C)", "View", "Sound"}));
+    EXPECT_EQ(menuTitles(), QStringList({"Go(&S)", "Move", "Display", "Controller(&C)", "View",
+                                         "Sound", "&Pause (P)"}));
     EXPECT_EQ(items("GoTo1"), QStringList({"Alpha", "Beta"}));
     EXPECT_EQ(items("Show1"), QStringList({"操作説明(&H)"}));
     EXPECT_EQ(items("Controller1"), QStringList({"Game controller: none", "", "COM1", "COM2",

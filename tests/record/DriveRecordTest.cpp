@@ -42,6 +42,8 @@ TEST(DriveInputTest, EveryKindRoundTripsThroughItsRecordLine) {
     add(K::HideValues);
     add(K::Shown).code = -3;
     add(K::Close);
+    add(K::Pause);
+    add(K::Resume).code = 12500;
     for (const DriveInput& in : inputs) {
         const std::string line = formatDriveInput(in);
         EXPECT_EQ(line.find('\n'), std::string::npos) << line;
@@ -50,6 +52,7 @@ TEST(DriveInputTest, EveryKindRoundTripsThroughItsRecordLine) {
         ASSERT_TRUE(parseDriveInput(line, back, error)) << line << ": " << error;
         EXPECT_EQ(formatDriveInput(back), line);
         EXPECT_EQ(back.kind, in.kind);
+        EXPECT_EQ(back.code, in.code);
         EXPECT_EQ(back.text, in.text);
         EXPECT_EQ(back.key, in.key);
         EXPECT_EQ(back.shift.mouseButton, in.shift.mouseButton);

@@ -241,6 +241,14 @@ DrivingWindow::DrivingWindow(ProgramState& ps, Host& host, TForm3Window* form3, 
         if (player_) {
             return; // a recorded drive plays: the driver's inputs change nothing
         }
+        if (paused()) {
+            // The controller's handle stands where its chunks put it: they take effect when
+            // the drive goes on.
+            if (heldSerial_.size() < 64) {
+                heldSerial_.push_back(chunk.substr(0, MaxSerialChunkBytes));
+            }
+            return;
+        }
         {
             std::lock_guard<std::mutex> guard(ps_.lock);
             DriveInput input;
@@ -314,6 +322,7 @@ DrivingWindow::DrivingWindow(ProgramState& ps, Host& host, TForm3Window* form3, 
     canvas_->setFixedSize(width, height);
     buildMenus();
     buildViewMenus();
+    buildPauseMenu();
     // A menu closed with Esc leaves the menu bar taking the keys, where a letter would open
     // another menu: once no menu is open any more, the keys go to the cab again.
     for (QMenu* menu : menuBar()->findChildren<QMenu*>()) {
@@ -473,7 +482,7 @@ void DrivingWindow::updateControllerMenu() {
 
 void DrivingWindow::menuCommand(const MenuItem& item) {
     const std::string& name = item.name;
-    if (player_ && (name.rfind("Sta", 0) == 0 || name == "menu_d1")) {
+    if ((player_ || paused()) && (name.rfind("Sta", 0) == 0 || name == "menu_d1")) {
         return;
     }
     if (name.rfind("Sta", 0) == 0 || name == "menu_d1") {
@@ -590,7 +599,10 @@ void DrivingWindow::start1Click() {
 
 // A replay says so before the form's caption, with the recorded drive's train and date.
 QString DrivingWindow::windowCaption(const std::string& caption) const {
-    const QString own = QString::fromStdString(caption);
+    QString own = QString::fromStdString(caption);
+    if (paused()) {
+        own += QStringLiteral(" \u2014 ") + tr("Paused");
+    }
     return replayNote_.isEmpty() ? own : replayNote_ + QStringLiteral(" \u2014 ") + own;
 }
 
@@ -673,6 +685,12 @@ void DrivingWindow::closeEvent(QCloseEvent* event) {
         player_->stop();
     }
     const bool wasOpen = !form_->closed();
+    qApp->removeEventFilter(this);
+    if (paused()) {
+        // The drive goes on for its closing, as the record says.
+        pauseReasons_ = 0;
+        applyPause(false);
+    }
     if (settings_ && isVisible() && !isFullScreen()) {
         settings_->setWindowPosition("Form1", frameGeometry().topLeft());
     }
@@ -701,10 +719,18 @@ void DrivingWindow::keyPressEvent(QKeyEvent* event) {
         setFullScreen(false); // the desktop's usual way out; Esc drives nothing
         return;
     }
-    if (player_) {
+    const Qt::KeyboardModifiers mods = event->modifiers();
+    // P pauses and goes on; no key of the cab is P, so it drives nothing.
+    if (event->key() == Qt::Key_P &&
+        (mods & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) == 0) {
+        if (!form_->closed()) {
+            togglePause();
+        }
         return;
     }
-    const Qt::KeyboardModifiers mods = event->modifiers();
+    if (player_ || paused()) {
+        return;
+    }
     const int vk = windowsVirtualKey(event->key(), mods.testFlag(Qt::KeypadModifier));
     const QString text = event->text();
     const bool typed = text.size() == 1 && text[0].unicode() > 0 && text[0].unicode() < 0x80;
@@ -731,7 +757,7 @@ void DrivingWindow::keyPressEvent(QKeyEvent* event) {
 
 // One step per 120 units of wheel angle: towards the user is WheelD, away is WheelU.
 void DrivingWindow::wheelEvent(QWheelEvent* event) {
-    if (player_) {
+    if (player_ || paused()) {
         event->accept();
         return;
     }

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QMainWindow>
 #include <QPoint>
+#include <QPointer>
 #include <QTimer>
 
 #include <QImage>
@@ -9,6 +11,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "gui/driving/Form1View.h"
 #include "gui/driving/ViewScale.h"
@@ -126,6 +129,15 @@ public:
     std::string remoteCommand(const ScriptCommand& cmd);
     void showRemoteCab();
 
+    // The pause: P or the menu bar's "Pause" by the driver, and every box opened from this
+    // window while it is open. Neither step runs, the clock stands, the sounds hold, and the
+    // driver's inputs do nothing (a serial controller's chunks wait for the drive to go on).
+    // The recording writes it down, so that a replay pauses as long.
+    void togglePause();
+    bool paused() const { return pauseReasons_ != 0; }
+    // Holds the sounds (or lets them go on) for a replay's pause.
+    void holdSounds(bool held);
+
 Q_SIGNALS:
     void closed();
 
@@ -133,8 +145,13 @@ protected:
     void closeEvent(QCloseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    enum PauseReason : unsigned { PausedByDriver = 1, PausedByBox = 2 };
+    void buildPauseMenu();
+    void setPauseReason(unsigned reason, bool on);
+    void applyPause(bool paused);
     void buildMenus();
     void buildViewMenus();
     void applyView();
@@ -178,6 +195,11 @@ private:
     std::optional<QPoint> placeBeforeFullScreen_; // where the window stood before full screen
     std::optional<QPoint> placeAtOne_; // where it stood at 1x before a larger zoom moved it
     QString replayNote_;               // "Replay: train 789, ..." while a recorded drive plays
+    unsigned pauseReasons_ = 0;
+    QElapsedTimer pausedFor_;              // since the pause began
+    std::vector<QPointer<QWidget>> boxes_; // boxes of this window that are open
+    std::vector<std::string> heldSerial_;  // chunks received while paused
+    class QAction* pauseAction_ = nullptr;
 };
 
 // "Replay: train 789, 2026-12-25 20:05" (the drive's start in local time; without it when

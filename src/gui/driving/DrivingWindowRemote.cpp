@@ -53,6 +53,9 @@ std::string DrivingWindow::remoteCommand(const ScriptCommand& cmd) {
     if (form_->closed()) {
         return "the driving window is closed";
     }
+    if (paused() && cmd.kind != Kind::Close) {
+        return "the drive is paused";
+    }
     DriveInput input;
     switch (cmd.kind) {
     case Kind::Start:

@@ -95,6 +95,14 @@ GamePadPoller::~GamePadPoller() {
     ps_.pads.performed = nullptr;
 }
 
+void GamePadPoller::setPaused(bool paused) {
+    if (paused) {
+        timer_.stop();
+    } else if (pads_->available() && !timer_.isActive()) {
+        timer_.start();
+    }
+}
+
 void GamePadPoller::poll() {
     std::vector<PadEvent> events;
     pads_->poll(events);

@@ -39,6 +39,9 @@ public:
     void poll();
     int interval() const { return timer_.interval(); }
     QMenu* menu() const { return submenu_; }
+    // While the drive is paused the controllers are not read; what they did meanwhile is
+    // read when it goes on.
+    void setPaused(bool paused);
 
     // Called after events changed the train state (the window repaints).
     std::function<void()> changed;

@@ -30,29 +30,60 @@ QtStepTimers::~QtStepTimers() {
 }
 
 void QtStepTimers::startFast() {
+    if (paused_) {
+        fastWanted_ = true;
+        return;
+    }
     fast_.start();
 }
 
 void QtStepTimers::stopFast() {
+    fastWanted_ = false;
     fast_.stop();
 }
 
 bool QtStepTimers::fastRunning() const {
-    return fast_.running();
+    return paused_ ? fastWanted_ : fast_.running();
 }
 
 void QtStepTimers::startSlow() {
+    if (paused_) {
+        slowWanted_ = true;
+        return;
+    }
     if (!slow_.isActive()) {
         slow_.start();
     }
 }
 
 void QtStepTimers::stopSlow() {
+    slowWanted_ = false;
     slow_.stop();
 }
 
 bool QtStepTimers::slowRunning() const {
-    return slow_.isActive();
+    return paused_ ? slowWanted_ : slow_.isActive();
+}
+
+void QtStepTimers::setPaused(bool paused) {
+    if (paused == paused_) {
+        return;
+    }
+    if (paused) {
+        fastWanted_ = fast_.running();
+        slowWanted_ = slow_.isActive();
+        paused_ = true;
+        fast_.stop(); // returns after its last run: no step comes once paused
+        slow_.stop();
+        return;
+    }
+    paused_ = false;
+    if (fastWanted_) {
+        fast_.start();
+    }
+    if (slowWanted_) {
+        slow_.start();
+    }
 }
 
 // The idle-time video display: a decoder thread that presents on the window thread.

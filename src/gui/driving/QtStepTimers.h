@@ -42,6 +42,11 @@ public:
     void removeIdle() override;
     bool idleInstalled() const override;
 
+    // A paused drive: neither step runs, while the steps keep the state the form switched them
+    // to (started or stopped); going on runs again those that run, each from a fresh period.
+    void setPaused(bool paused);
+    bool paused() const { return paused_; }
+
 private:
     void slowTick();
 
@@ -49,6 +54,9 @@ private:
     QTimer slow_;
     FastStepThread fast_;
     bool idle_ = false;
+    bool paused_ = false;
+    bool fastWanted_ = false; // while paused: the steps as the form switched them
+    bool slowWanted_ = false;
     std::unique_ptr<VideoPump> video_; // the idle display while installed
 };
 

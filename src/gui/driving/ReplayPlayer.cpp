@@ -31,12 +31,48 @@ void ReplayPlayer::stop() {
     finished_ = true; // stopped for good: what is left of the record is not played
 }
 
+qint64 ReplayPlayer::playedMillis() const {
+    const qint64 now = clock_.elapsed();
+    return now - pausedMillis_ - (pausedSince_ >= 0 ? now - pausedSince_ : 0);
+}
+
+void ReplayPlayer::hold(bool held) {
+    const bool was = holding();
+    viewerHeld_ = held;
+    updateHold(was);
+}
+
+// The pause's real time is left out of the replay's clock; the sounds hold with it.
+void ReplayPlayer::updateHold(bool wasHolding) {
+    const bool now = holding();
+    if (now == wasHolding) {
+        return;
+    }
+    if (started_) {
+        if (now) {
+            pausedSince_ = clock_.elapsed();
+        } else if (pausedSince_ >= 0) {
+            pausedMillis_ += clock_.elapsed() - pausedSince_;
+            pausedSince_ = -1;
+        }
+    }
+    window_.holdSounds(now);
+}
+
 void ReplayPlayer::tick() {
     if (finished_) {
         timer_.stop();
         return;
     }
-    const long long dueFast = started_ ? static_cast<long long>(clock_.elapsed() / FastMillis) : 0;
+    if (recordedPause_ && clock_.elapsed() >= recordedPauseEnds_) {
+        const bool was = holding();
+        recordedPause_ = false;
+        updateHold(was);
+    }
+    if (holding()) {
+        return;
+    }
+    const long long dueFast = started_ ? static_cast<long long>(playedMillis() / FastMillis) : 0;
     // Bounded work per tick keeps the window responsive if the machine falls behind.
     for (int n = 0; n < 64 && !finished_; ++n) {
         if (!step(dueFast)) {
@@ -75,6 +111,28 @@ bool ReplayPlayer::step(long long dueFast) {
             finished_ = true;
             return false;
         case DriveInput::Kind::Shown: // the display presents on its own
+            break;
+        case DriveInput::Kind::Pause: {
+            // As long as the recorded pause lasted: the milliseconds its end records.
+            qint64 length = 0;
+            for (std::size_t i = item_; i < drive_.items.size(); ++i) {
+                const RecordItem& later = drive_.items[i];
+                if (later.kind == RecordItem::Kind::Input &&
+                    later.input.kind == DriveInput::Kind::Resume) {
+                    length = later.input.code;
+                    break;
+                }
+            }
+            if (started_ && length > 0) {
+                const bool was = holding();
+                recordedPause_ = true;
+                recordedPauseEnds_ = clock_.elapsed() + length;
+                updateHold(was);
+                return false;
+            }
+            break;
+        }
+        case DriveInput::Kind::Resume:
             break;
         default: {
             {

@@ -42,9 +42,16 @@ public:
     void start();
     void stop();
     bool finished() const { return finished_; }
+    // The viewer's pause: no step plays and the sounds hold until it ends. A pause recorded in
+    // the drive holds the replay as long as it held the drive.
+    void hold(bool held);
+    bool holding() const { return viewerHeld_ || recordedPause_; }
 
 private:
     void tick();
+    void updateHold(bool wasHolding);
+    // Real time of the replay since the recorded Start, without its pauses.
+    qint64 playedMillis() const;
     // Runs the next action; false when it is a fast step that is not due yet.
     bool step(long long dueFast);
 
@@ -59,6 +66,11 @@ private:
     std::size_t token_ = 0;
     long long fast_ = 0;
     bool finished_ = false;
+    bool viewerHeld_ = false;
+    bool recordedPause_ = false;
+    qint64 recordedPauseEnds_ = 0; // clock_ time at which the recorded pause ends
+    qint64 pausedMillis_ = 0;      // of pauses that ended
+    qint64 pausedSince_ = -1;      // clock_ time of the pause now, -1 none
 };
 
 } // namespace evo
