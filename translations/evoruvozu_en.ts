@@ -90,5 +90,17 @@
         <source>Volume %1%</source>
         <translation>Volume %1%</translation>
     </message>
+    <message>
+        <source>Paused</source>
+        <translation>Paused</translation>
+    </message>
+    <message>
+        <source>&amp;Pause (P)</source>
+        <translation>&amp;Pause (P)</translation>
+    </message>
+    <message>
+        <source>&amp;Resume (P)</source>
+        <translation>&amp;Resume (P)</translation>
+    </message>
 </context>
 </TS>

@@ -90,5 +90,17 @@
         <source>Volume %1%</source>
         <translation>音量 %1%</translation>
     </message>
+    <message>
+        <source>Paused</source>
+        <translation>一時停止中</translation>
+    </message>
+    <message>
+        <source>&amp;Pause (P)</source>
+        <translation>一時停止(&amp;P)</translation>
+    </message>
+    <message>
+        <source>&amp;Resume (P)</source>
+        <translation>再開(&amp;P)</translation>
+    </message>
 </context>
 </TS>

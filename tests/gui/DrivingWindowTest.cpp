@@ -87,7 +87,7 @@ TEST_F(DrivingWindowTest, EnglishMenusAreTheProgramsOwn) {
     QLocale::setDefault(QLocale(QLocale::English));
     open();
     EXPECT_EQ(menuTitles(), QStringList({"&Start", "&Move to station", "&Display", "&Controller",
-                                         "View", "Sound"}));
+                                         "View", "Sound", "&Pause (P)"}));
     EXPECT_EQ(items("GoTo1"), QStringList({"Alpha", "Beta"}));
     EXPECT_EQ(items("Show1"), QStringList({"&Key help"}));
     EXPECT_EQ(items("Controller1"), QStringList({"Game controller: none", "", "COM1", "COM2",
