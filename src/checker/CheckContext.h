@@ -57,6 +57,7 @@ struct ProbeCache {
 struct CheckedFile {
     std::string name;
     bool found = false;
+    int endedAt = 0; // the line where an error ended the reading (0: read to its end)
     ReadLog log;
     // The file from its first line, for the checks that look at its lines again: its bytes are
     // held once (a string for each line would cost many times a file of short lines).

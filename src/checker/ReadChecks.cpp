@@ -11,6 +11,9 @@ const char* idOf(std::string_view text) {
     if (text == "ファイルが見つかりません") {
         return "not-found";
     }
+    if (text.ends_with("it is never opened")) {
+        return "file-unreadable"; // there, but a FIFO, a folder or a loop of links
+    }
     if (text == "範囲チェックエラー") {
         return "capacity";
     }

@@ -1,5 +1,6 @@
 #include "checker/ScenarioCheck.h"
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <new>
@@ -12,10 +13,14 @@
 #include "data/StringFile.h"
 #include "data/TextFile.h"
 #include "data/TrainReader.h"
+#include "platform/FilePaths.h"
+#include "platform/RegularFile.h"
 
 namespace evo {
 
 namespace {
+
+constexpr const char* NeverOpened = "it is never opened";
 
 // Reads one data file in collect mode with `read`; a file that cannot be found is logged like
 // any other error of the preparation. Keeps the file for the checks on value lines.
@@ -25,7 +30,15 @@ void readCollectingFile(ProgramState& ps, CheckedFile& file,
     try {
         text.emplace(openDataFile(ps, file.name));
     } catch (const DataError& e) {
-        file.log.errors.push_back(e);
+        // The drive says "not found" for anything it cannot open; the finding says what the
+        // name is when it is there but no file (a FIFO, a folder, a loop of links).
+        const std::string why = regularFileProblem(resolveDataPath(ps.dataDir, file.name));
+        if (why.starts_with("is ")) {
+            file.log.errors.push_back(
+                DataError(file.name + " " + why + ": " + NeverOpened, file.name, 0));
+        } else {
+            file.log.errors.push_back(e);
+        }
         return;
     }
     file.found = true;
@@ -36,6 +49,7 @@ void readCollectingFile(ProgramState& ps, CheckedFile& file,
     } catch (const DataError& e) {
         // An error no key could go on from (a line that cannot be read): it ends the file. The
         // reader has logged it once already when a key met it, one line earlier.
+        file.endedAt = std::max(e.line(), 1);
         const bool repeat = !file.log.errors.empty() && file.log.errors.back().text() == e.text() &&
                             e.line() - file.log.errors.back().line() <= 1;
         if (!repeat) {
@@ -77,6 +91,7 @@ void checkTrain(const std::string& dataDir, const std::string& prefix, const Che
     readCollecting(*ps, c.strings, [&](TextReader& t) { readStrings(*ps, t); });
     readCollecting(*ps, c.train, [&](TextReader& t) { readTrainFile(*ps, t); });
 
+    const std::size_t first = findings.size();
     checkReadErrors(c);
     checkFiles(c);
     checkFrames(c);
@@ -84,6 +99,20 @@ void checkTrain(const std::string& dataDir, const std::string& prefix, const Che
     checkChannels(c);
     checkSettings(c);
     checkTextFiles(c);
+
+    // A file whose reading stopped at a line (one too long to read) has one finding there:
+    // the keys after it were never read, so nothing is said of them as if they were missing.
+    for (const CheckedFile* f : {&c.mascon, &c.route, &c.strings, &c.train}) {
+        if (f->endedAt == 0) {
+            continue;
+        }
+        const auto invented = [f](const Finding& x) {
+            return x.file == f->name && (x.line == 0 || x.line > f->endedAt);
+        };
+        findings.erase(std::remove_if(findings.begin() + static_cast<std::ptrdiff_t>(first),
+                                      findings.end(), invented),
+                       findings.end());
+    }
 }
 
 } // namespace

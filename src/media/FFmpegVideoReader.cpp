@@ -1,5 +1,7 @@
 #include "media/FFmpegVideoReader.h"
 
+#include "media/MediaLimits.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <vector>
@@ -285,8 +287,22 @@ bool FFmpegVideoReader::open(const std::string& path) {
     // Only a regular file (a FIFO would block the drive), read through the file protocol
     // whatever the name looks like.
     if (!regularFileProblem(path).empty() ||
-        avformat_open_input(&m->format, ("file:" + path).c_str(), nullptr, nullptr) < 0 ||
-        avformat_find_stream_info(m->format, nullptr) < 0) {
+        avformat_open_input(&m->format, ("file:" + path).c_str(), nullptr, nullptr) < 0) {
+        return false;
+    }
+    // Pictures larger than any camera writes are refused before a frame is decoded: a few
+    // such frames take gigabytes.
+    auto tooLarge = [&m] {
+        for (unsigned i = 0; i < m->format->nb_streams; ++i) {
+            const AVCodecParameters* p = m->format->streams[i]->codecpar;
+            if (p->codec_type == AVMEDIA_TYPE_VIDEO && p->width > 0 &&
+                !frameSizeProblem(p->width, p->height).empty()) {
+                return true;
+            }
+        }
+        return false;
+    };
+    if (tooLarge() || avformat_find_stream_info(m->format, nullptr) < 0 || tooLarge()) {
         return false;
     }
     for (unsigned i = 0; i < m->format->nb_streams; ++i) {
@@ -316,7 +332,10 @@ bool FFmpegVideoReader::open(const std::string& path) {
     // take so long that a jump decodes a second of them several times faster on frame threads.
     const bool large = par->width * par->height > LargeFrameArea;
     // Four threads keep two cores busy while each frame waits on its reference frame's rows.
-    m->codec->thread_count = large && av_cpu_count() >= 2 ? LargeFrameThreads : 1;
+    // Each frame thread holds frames of its own: fewer of them for the largest pictures.
+    m->codec->thread_count = large && av_cpu_count() >= 2
+                                 ? frameThreadsFor(par->width, par->height, LargeFrameThreads)
+                                 : 1;
     m->codec->thread_type = FF_THREAD_FRAME;
     if (avcodec_open2(m->codec, decoder, nullptr) < 0) {
         return false;

@@ -67,27 +67,6 @@ int64_t seekTo(void* opaque, int64_t offset, int whence) {
     return at < 0 ? AVERROR(errno) : static_cast<int64_t>(at);
 }
 
-// What a file that is no regular file is, in words.
-std::string fileKind(const std::string& path) {
-    struct stat st {};
-    if (::stat(path.c_str(), &st) != 0) {
-        return std::strerror(errno);
-    }
-    if (S_ISDIR(st.st_mode)) {
-        return "a folder";
-    }
-    if (S_ISFIFO(st.st_mode)) {
-        return "a FIFO (named pipe)";
-    }
-    if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode)) {
-        return "a device";
-    }
-    if (S_ISSOCK(st.st_mode)) {
-        return "a socket";
-    }
-    return "not a plain file";
-}
-
 // Why a regular file does not open as a video. An MP4 or QuickTime file keeps its index
 // ("moov") at its end when the recording stopped cleanly; a file cut short before it has
 // pictures but nothing that says where they are.
@@ -132,8 +111,7 @@ std::string VideoInput::open(const std::string& path, int threads) {
     std::string why;
     fd = openRegularFile(path, why);
     if (fd < 0) {
-        return why == "not a regular file" ? "is " + fileKind(path) + ", not a regular file"
-                                           : "does not open: " + why;
+        return why.starts_with("is ") ? why : "does not open: " + why;
     }
     constexpr int BufferBytes = 1 << 16;
     auto* buffer = static_cast<unsigned char*>(av_malloc(BufferBytes));

@@ -138,9 +138,9 @@ bool liesUnder(const fs::path& base, const fs::path& path) {
     }
     fs::path real = fs::weakly_canonical(path, ec);
     if (ec) {
-        // A folder on the way that may not be searched: nothing beyond it opens either, and
-        // the opening names the system's reason. Any other failure counts as outside.
-        return ec == std::errc::permission_denied;
+        // A folder on the way that may not be searched, or a loop of links: nothing beyond it
+        // opens either, and the opening names the reason. Any other failure counts as outside.
+        return ec == std::errc::permission_denied || ec == std::errc::too_many_symbolic_link_levels;
     }
     auto [r, p] = std::mismatch(root.begin(), root.end(), real.begin(), real.end());
     // A trailing empty part of the folder ("dir/") matches anything.

@@ -11,7 +11,26 @@ namespace evo {
 
 namespace {
 
-constexpr const char* NotRegular = "not a regular file";
+// What a file that is no regular file is, in words: the reason it is not opened.
+std::string notRegular(const struct stat& st) {
+    if (S_ISDIR(st.st_mode)) {
+        return "is a folder, not a regular file";
+    }
+    if (S_ISFIFO(st.st_mode)) {
+        return "is a FIFO (named pipe), not a regular file";
+    }
+    if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode)) {
+        return "is a device, not a regular file";
+    }
+    if (S_ISSOCK(st.st_mode)) {
+        return "is a socket, not a regular file";
+    }
+    return "is not a regular file";
+}
+
+std::string systemReason(int error) {
+    return error == ELOOP ? "is a loop of symbolic links" : std::strerror(error);
+}
 
 } // namespace
 
@@ -21,10 +40,10 @@ std::string regularFileProblem(const std::string& path) {
         return std::strerror(ENOENT);
     }
     if (::stat(path.c_str(), &st) != 0) {
-        return std::strerror(errno);
+        return systemReason(errno);
     }
     if (!S_ISREG(st.st_mode)) {
-        return NotRegular;
+        return notRegular(st);
     }
     if (::access(path.c_str(), R_OK) != 0) {
         return std::strerror(errno);
@@ -40,12 +59,12 @@ int openRegularFile(const std::string& path, std::string& why) {
     // O_NONBLOCK: opening a FIFO returns at once instead of waiting for a writer.
     const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (fd < 0) {
-        why = std::strerror(errno);
+        why = systemReason(errno);
         return -1;
     }
     struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        why = NotRegular;
+        why = notRegular(st);
         ::close(fd);
         return -1;
     }

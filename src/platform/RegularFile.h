@@ -9,8 +9,9 @@ namespace evo {
 // folder named in a data file would block the reader or make no sense to it. The path is
 // the bytes the system gave, whatever their encoding.
 
-// The system's reason why `path` cannot be opened as a regular file ("not a regular file",
-// "No such file or directory", ...), or "" when it can.
+// The reason why `path` cannot be opened as a regular file, naming what it is ("is a FIFO
+// (named pipe), not a regular file", "is a folder, not a regular file", "is a loop of symbolic
+// links", or the system's "No such file or directory", ...), or "" when it can.
 std::string regularFileProblem(const std::string& path);
 
 // Opens a regular file for reading without ever blocking on the opening (a FIFO is refused,

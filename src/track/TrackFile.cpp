@@ -1,17 +1,23 @@
 #include "track/TrackFile.h"
 
 #include <QDateTime>
+#include <QIODevice>
 #include <QString>
 #include <QTimeZone>
 #include <QXmlStreamReader>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <cmath>
-#include <fstream>
-#include <iterator>
+#include <cstring>
 #include <vector>
 
 #include "common/DataError.h"
+#include "platform/RegularFile.h"
 
 namespace evo {
 
@@ -72,12 +78,196 @@ bool toDouble(std::string_view s, double& out) {
     return ec == std::errc() && end == s.data() + s.size() && std::isfinite(out);
 }
 
+// ----- The bytes of a track, read in blocks: no part of the file is held longer than the
+// element or line being read, whatever the file holds.
+
+// The longest stretch of a GPX file between two angle brackets: an attribute, a tag or the
+// text of an element. No GPS logger writes one near it; a longer one is refused, not held.
+constexpr long long MaxXmlStretch = 1 << 20;
+// The part of the file looked at to tell a GPX file from an NMEA log.
+constexpr std::size_t HeadBytes = 65536;
+
+// A file descriptor or a buffer, with the bytes counted against the size limit.
+class TrackBytes {
+public:
+    TrackBytes(std::string_view bytes, const std::string& fileName, long long maxBytes)
+        : memory_(bytes), fileName_(fileName), maxBytes_(maxBytes) {}
+    TrackBytes(int fd, const std::string& fileName, long long maxBytes)
+        : fd_(fd), fileName_(fileName), maxBytes_(maxBytes) {}
+
+    // Up to `n` bytes (fewer only at the end); 0 at the end. False when the file is larger
+    // than the limit or does not read (`problem` says which).
+    bool read(char* out, std::size_t n, std::size_t& got) {
+        got = 0;
+        if (!head_.empty() && headAt_ < head_.size()) {
+            got = std::min(n, head_.size() - headAt_);
+            std::memcpy(out, head_.data() + headAt_, got);
+            headAt_ += got;
+            return true;
+        }
+        while (got < n) {
+            std::size_t part = 0;
+            if (fd_ < 0) {
+                part = std::min(n - got, memory_.size() - memoryAt_);
+                std::memcpy(out + got, memory_.data() + memoryAt_, part);
+                memoryAt_ += part;
+            } else {
+                const ssize_t r = ::read(fd_, out + got, n - got);
+                if (r < 0 && errno == EINTR) {
+                    continue;
+                }
+                if (r < 0) {
+                    problem = "The track file does not read: " + std::string(std::strerror(errno));
+                    return false;
+                }
+                part = static_cast<std::size_t>(r);
+            }
+            if (part == 0) {
+                break;
+            }
+            got += part;
+            total_ += static_cast<long long>(part);
+            if (total_ > maxBytes_) {
+                problem = "The track file is larger than " + std::to_string(maxBytes_) + " bytes";
+                return false;
+            }
+        }
+        return true;
+    }
+
+    // The file's first bytes, which read() gives again.
+    std::string_view head() {
+        if (head_.empty()) {
+            std::string bytes(HeadBytes, '\0');
+            std::size_t got = 0;
+            if (!read(bytes.data(), bytes.size(), got)) {
+                throw DataError(problem, fileName_, 0);
+            }
+            bytes.resize(got);
+            head_ = std::move(bytes);
+            headAt_ = 0;
+        }
+        return head_;
+    }
+
+    std::string problem;
+
+private:
+    std::string_view memory_;
+    std::size_t memoryAt_ = 0;
+    int fd_ = -1;
+    std::string head_;
+    std::size_t headAt_ = 0;
+    std::string fileName_;
+    long long maxBytes_;
+    long long total_ = 0;
+};
+
+// The GPX file as the XML reader takes it, block by block, with every stretch between angle
+// brackets bounded.
+class GpxDevice : public QIODevice {
+public:
+    explicit GpxDevice(TrackBytes& bytes) : bytes_(bytes) { open(QIODevice::ReadOnly); }
+    bool isSequential() const override { return true; }
+
+    std::string problem; // why reading stopped early ("" when it did not)
+    int problemLine = 0;
+
+protected:
+    qint64 readData(char* data, qint64 maxSize) override {
+        if (!problem.empty()) {
+            return -1;
+        }
+        std::size_t got = 0;
+        if (!bytes_.read(data, static_cast<std::size_t>(maxSize), got)) {
+            problem = bytes_.problem;
+            problemLine = line_;
+            return -1;
+        }
+        for (std::size_t i = 0; i < got; ++i) {
+            const char c = data[i];
+            if (c == '\n') {
+                ++line_;
+            }
+            if (c == '<' || c == '>') {
+                stretch_ = 0;
+            } else if (++stretch_ > MaxXmlStretch) {
+                problem = "More than " + std::to_string(MaxXmlStretch >> 20) +
+                          " MiB without a tag's bracket (an attribute or a text that long): no "
+                          "GPS logger writes one";
+                problemLine = line_;
+                return -1;
+            }
+        }
+        return static_cast<qint64>(got);
+    }
+    qint64 writeData(const char*, qint64) override { return -1; }
+
+private:
+    TrackBytes& bytes_;
+    long long stretch_ = 0;
+    int line_ = 1;
+};
+
+// The lines of an NMEA log, each held up to the longest a sentence may be.
+class NmeaLines {
+public:
+    explicit NmeaLines(TrackBytes& bytes, const std::string& fileName)
+        : bytes_(bytes), fileName_(fileName) {}
+
+    // The next line without its end; false at the end of the file. A line longer than
+    // MaxNmeaLine comes back cut, with `overlong` set and `dollar` telling whether it held a
+    // '$' anywhere.
+    bool next(std::string& text, bool& overlong, bool& dollar) {
+        text.clear();
+        overlong = false;
+        dollar = false;
+        bool any = false;
+        for (;;) {
+            if (at_ == size_) {
+                if (!bytes_.read(block_, sizeof block_, size_)) {
+                    throw DataError(bytes_.problem, fileName_, 0);
+                }
+                at_ = 0;
+                if (size_ == 0) {
+                    return any;
+                }
+            }
+            any = true;
+            const char* start = block_ + at_;
+            const char* end = static_cast<const char*>(std::memchr(start, '\n', size_ - at_));
+            const std::size_t n = end ? static_cast<std::size_t>(end - start) : size_ - at_;
+            if (std::memchr(start, '$', n) != nullptr) {
+                dollar = true;
+            }
+            const std::size_t room = MaxNmeaLine + 1 - std::min(text.size(), MaxNmeaLine + 1);
+            text.append(start, std::min(n, room));
+            if (n > room) {
+                overlong = true;
+            }
+            at_ += n;
+            if (end) {
+                ++at_;
+                return true;
+            }
+        }
+    }
+
+private:
+    TrackBytes& bytes_;
+    const std::string& fileName_;
+    char block_[65536];
+    std::size_t at_ = 0;
+    std::size_t size_ = 0;
+};
+
 // ----- GPX
 
-Track readGpx(std::string_view bytes, const std::string& fileName, int maxPoints) {
+Track readGpx(TrackBytes& bytes, const std::string& fileName, int maxPoints) {
     Track t;
     t.fileName = fileName;
-    QXmlStreamReader xml(QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())));
+    GpxDevice device(bytes);
+    QXmlStreamReader xml(&device);
     bool sawRoot = false;
     int depth = 0;
     while (!xml.atEnd()) {
@@ -146,6 +336,9 @@ Track readGpx(std::string_view bytes, const std::string& fileName, int maxPoints
         } else if (xml.isEndElement()) {
             --depth;
         }
+    }
+    if (!device.problem.empty()) {
+        fail(fileName, device.problemLine, device.problem);
     }
     if (xml.hasError()) {
         fail(fileName, static_cast<int>(xml.lineNumber()),
@@ -234,17 +427,25 @@ struct Sentence {
     double elevation = NAN;
 };
 
-Track readNmea(std::string_view bytes, const std::string& fileName, int maxPoints) {
+Track readNmea(TrackBytes& bytes, const std::string& fileName, int maxPoints) {
     Track t;
     t.fileName = fileName;
     std::vector<Sentence> sentences;
     int line = 0;
-    std::size_t pos = 0;
-    while (pos < bytes.size()) {
-        std::size_t end = bytes.find('\n', pos);
-        std::string_view text = bytes.substr(pos, end == std::string_view::npos ? end : end - pos);
-        pos = end == std::string_view::npos ? bytes.size() : end + 1;
+    NmeaLines lines(bytes, fileName);
+    std::string held;
+    bool overlong = false;
+    bool anyDollar = false;
+    while (lines.next(held, overlong, anyDollar)) {
+        std::string_view text = held;
         ++line;
+        if (overlong) {
+            if (anyDollar) {
+                fail(fileName, line,
+                     "The line is longer than " + std::to_string(MaxNmeaLine) + " bytes");
+            }
+            continue;
+        }
         while (!text.empty() && (text.back() == '\r' || text.back() == ' ')) {
             text.remove_suffix(1);
         }
@@ -387,27 +588,28 @@ std::optional<double> parseIsoTime(std::string_view text) {
     return static_cast<double>(dt.toMSecsSinceEpoch()) / 1000.0;
 }
 
-Track readTrack(std::string_view bytes, const std::string& fileName, TrackLimits limits) {
-    if (static_cast<long long>(bytes.size()) > limits.maxBytes) {
-        fail(fileName, 0,
-             "The track file is larger than " + std::to_string(limits.maxBytes) + " bytes");
-    }
+namespace {
+
+// Tells a GPX file from an NMEA log by its first bytes and reads it, block by block.
+Track readTrackBytes(TrackBytes& source, const std::string& fileName, TrackLimits limits) {
+    const std::string_view bytes = source.head();
     std::size_t first = bytes.find_first_not_of(" \t\r\n");
     // A UTF-8 byte order mark before the XML.
     if (first != std::string_view::npos && bytes.substr(first, 3) == "\xEF\xBB\xBF") {
         first = bytes.find_first_not_of(" \t\r\n", first + 3);
     }
     if (first == std::string_view::npos) {
-        fail(fileName, 0, "The track file is empty");
+        fail(fileName, 0,
+             bytes.size() < HeadBytes ? "The track file is empty"
+                                      : "Not a GPX file or an NMEA log");
     }
     Track t;
     // A log may begin with a line of the camera's own before its first sentence.
-    const bool nmea =
-        bytes[first] == '$' || bytes.substr(0, 65536).find("\n$") != std::string_view::npos;
+    const bool nmea = bytes[first] == '$' || bytes.find("\n$") != std::string_view::npos;
     if (bytes[first] == '<') {
-        t = readGpx(bytes, fileName, limits.maxPoints);
+        t = readGpx(source, fileName, limits.maxPoints);
     } else if (nmea) {
-        t = readNmea(bytes, fileName, limits.maxPoints);
+        t = readNmea(source, fileName, limits.maxPoints);
     } else {
         fail(fileName, 1, "Not a GPX file or an NMEA log");
     }
@@ -418,22 +620,40 @@ Track readTrack(std::string_view bytes, const std::string& fileName, TrackLimits
     return t;
 }
 
-Track readTrackFile(const std::filesystem::path& file, TrackLimits limits) {
-    std::error_code ec;
-    const auto size = std::filesystem::file_size(file, ec);
-    if (ec) {
-        fail(file.string(), 0, "Cannot open the track file: " + ec.message());
+} // namespace
+
+Track readTrack(std::string_view bytes, const std::string& fileName, TrackLimits limits) {
+    if (static_cast<long long>(bytes.size()) > limits.maxBytes) {
+        fail(fileName, 0,
+             "The track file is larger than " + std::to_string(limits.maxBytes) + " bytes");
     }
-    if (static_cast<long long>(size) > limits.maxBytes) {
+    TrackBytes source(bytes, fileName, limits.maxBytes);
+    return readTrackBytes(source, fileName, limits);
+}
+
+Track readTrackFile(const std::filesystem::path& file, TrackLimits limits) {
+    // Only a regular file, opened without waiting: a FIFO is named, never waited on.
+    std::string why;
+    const int fd = openRegularFile(file.string(), why);
+    if (fd < 0) {
+        fail(file.string(), 0,
+             "Cannot open the track file: " + (why.starts_with("is ") ? "it " + why : why));
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && st.st_size > limits.maxBytes) {
+        ::close(fd);
         fail(file.string(), 0,
              "The track file is larger than " + std::to_string(limits.maxBytes) + " bytes");
     }
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        fail(file.string(), 0, "Cannot open the track file");
+    TrackBytes source(fd, file.string(), limits.maxBytes);
+    try {
+        Track t = readTrackBytes(source, file.string(), limits);
+        ::close(fd);
+        return t;
+    } catch (...) {
+        ::close(fd);
+        throw;
     }
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    return readTrack(bytes, file.string(), limits);
 }
 
 } // namespace evo

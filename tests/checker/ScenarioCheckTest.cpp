@@ -295,6 +295,55 @@ TEST_F(CheckerFixture, ListsWithoutTheirEndReportOnceAtTheEndOfTheFile) {
     }
 }
 
+// A line too long to read ends its file's findings: the keys after it were never read and are
+// not reported as missing.
+TEST_F(CheckerFixture, ALineTooLongEndsItsFileWithOneFinding) {
+    Lines r = cleanRoute();
+    r.insert(r.begin() + 2, std::string(70000, 'x'));
+    write("t1_line.txt", r);
+    write("t1_train.txt", cleanTrain());
+    const std::vector<Finding> findings = check({"t1"});
+    ASSERT_EQ(findings.size(), 1u) << describe(findings);
+    EXPECT_EQ(findings[0].file, "t1_line.txt");
+    EXPECT_EQ(findings[0].line, 3);
+    EXPECT_EQ(findings[0].text, "範囲チェックエラー");
+}
+
+// A name that leads to something other than a file says what it is: a FIFO, a folder, a loop
+// of symbolic links; none is "not found" nor "leads outside".
+TEST_F(CheckerFixture, ANameThatIsNoFileIsNamedForWhatItIs) {
+    write("t1_line.txt", cleanRoute());
+    write("t1_train.txt", cleanTrain());
+    fs::remove(dir / "mascon.txt");
+    ASSERT_EQ(::mkfifo(path("mascon.txt").c_str(), 0600), 0);
+    fs::remove(dir / "image/staf.bmp");
+    fs::create_symlink("staf2.bmp", dir / "image/staf.bmp");
+    fs::create_symlink("staf.bmp", dir / "image/staf2.bmp");
+    fs::remove(dir / "sound/k.wav");
+    fs::create_directories(dir / "sound/k.wav");
+    const std::vector<Finding> findings = check({"t1"});
+    const struct {
+        const char* file;
+        const char* says;
+    } expected[] = {
+        {"mascon.txt", "mascon.txt is a FIFO (named pipe), not a regular file: it is never opened"},
+        {"t1_line.txt", "is a loop of symbolic links"},
+        {"t1_line.txt", "is a folder, not a regular file"},
+    };
+    for (const auto& e : expected) {
+        bool found = false;
+        for (const Finding& f : findings) {
+            found = found || (f.file == e.file && f.text.find(e.says) != std::string::npos &&
+                              f.id == std::string("file-unreadable"));
+        }
+        EXPECT_TRUE(found) << e.says << "\n" << describe(findings);
+    }
+    for (const Finding& f : findings) {
+        EXPECT_EQ(f.text.find("leads outside"), std::string::npos) << describe(findings);
+        EXPECT_NE(f.id, "not-found") << describe(findings);
+    }
+}
+
 TEST(CheckReport, TextAndJsonFormats) {
     std::vector<Finding> findings{
         {"b.txt", 3, "wave", Severity::Error, "'x\"y' cannot be read"},

@@ -1,5 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -121,6 +127,18 @@ TEST(TrackFile, BadTracksAreNamedWithTheirLine) {
          nmea("GPRMC,120000.00,A,3530.000,N,13915.000,E,20.0,90.0,010526,,") +
              nmea("GPGGA,120001.00,9959.000,N,13915.010,E,1,08,0.9,42.0,M,39.0,M,,"),
          2, "does not read"},
+        // Nothing longer than an element is held: a stretch beyond any logger's is refused.
+        {"an attribute of 1 MiB",
+         head + "<trkpt lat=\"1\" lon=\"2\" note=\"" + std::string((1 << 20) + 1, 'x') + "\">", 3,
+         "More than 1 MiB without a tag's bracket"},
+        {"a text of 1 MiB",
+         head + ok1 + "<trkpt lat=\"1\" lon=\"2\">\n<desc>" + std::string(1 << 20, 'x') +
+             "x</desc>",
+         5, "More than 1 MiB"},
+        {"NMEA sentence too long",
+         nmea("GPRMC,120000.00,A,3530.000,N,13915.000,E,20.0,90.0,010526,,") + "$GPTXT," +
+             std::string(70000, 'x') + "\r\n",
+         2, "longer than 4096 bytes"},
         {"NMEA elevation beyond the Earth",
          nmea("GPRMC,120000.00,A,3530.000,N,13915.000,E,20.0,90.0,010526,,") +
              nmea("GPGGA,120000.00,3530.000,N,13915.000,E,1,08,0.9,1e308,M,39.0,M,,"),
@@ -152,6 +170,43 @@ TEST(TrackFile, TracksAreBoundedInBytesAndPoints) {
     EXPECT_THROW(readTrack(log, "t.nmea", {static_cast<long long>(log.size()) - 1, 100}),
                  DataError);
     EXPECT_THROW(readTrackFile("/no/such/track.gpx"), DataError);
+}
+
+// A long line with no sentence in it is a camera's own and skipped, however long; a track
+// file that is no regular file is named for what it is, and a FIFO is never waited on.
+TEST(TrackFile, FilesAreReadInBlocksAndOnlyRegularOnes) {
+    std::string log = "camera notes " + std::string(50000, '-') + "\n";
+    for (int s = 0; s < 3; ++s) {
+        char body[128];
+        std::snprintf(body, sizeof body, "GPRMC,1000%02d.00,A,3530.000,N,13915.000,E,0,0,010526,,",
+                      s);
+        log += nmea(body) + (s == 0 ? "more notes " + std::string(200000, '-') + "\n" : "");
+    }
+    const std::string dir = ::testing::TempDir() + "trackfile-" + std::to_string(::getpid());
+    std::filesystem::create_directories(dir + "/folder.gpx");
+    std::ofstream(dir + "/log.nmea", std::ios::binary) << log;
+    const Track t = readTrackFile(dir + "/log.nmea");
+    ASSERT_EQ(t.points.size(), 3u);
+    EXPECT_EQ(t.points[0].line, 2);
+    EXPECT_EQ(t.points[1].line, 4);
+    ASSERT_EQ(::mkfifo((dir + "/fifo.gpx").c_str(), 0600), 0);
+    const struct {
+        std::string name;
+        std::string says;
+    } cases[] = {
+        {"fifo.gpx", "Cannot open the track file: it is a FIFO (named pipe), not a regular file"},
+        {"folder.gpx", "Cannot open the track file: it is a folder, not a regular file"},
+        {"missing.gpx", "Cannot open the track file: No such file or directory"},
+    };
+    for (const auto& c : cases) {
+        try {
+            readTrackFile(dir + "/" + c.name);
+            ADD_FAILURE() << c.name << " read";
+        } catch (const DataError& e) {
+            EXPECT_EQ(e.text(), c.says);
+        }
+    }
+    std::filesystem::remove_all(dir);
 }
 
 TEST(TrackFile, IsoTimes) {

@@ -196,11 +196,21 @@ TEST(FFmpegVideoReader, ALargeH264WithBFramesIsFrameExactOnThreads) {
 }
 
 TEST(FFmpegVideoReader, AFileThatCannotBeOpenedGivesNoFrames) {
-    FFmpegVideoReader reader;
-    EXPECT_FALSE(reader.open("/nonexistent/route.avi"));
-    EXPECT_FALSE(reader.isOpen());
-    EXPECT_EQ(reader.frameCount(), 0);
-    EXPECT_TRUE(reader.frame(0).empty());
+    // A picture wider than any camera writes is refused before a frame is decoded.
+    const std::string wide = testavi::tempPath("too-wide.mp4");
+    testavi::VideoShape shape;
+    shape.width = 8208;
+    shape.height = 16;
+    shape.frames = 2;
+    shape.h264 = true;
+    ASSERT_TRUE(testavi::writeNumberedVideo(wide, shape));
+    for (const std::string& path : {std::string("/nonexistent/route.avi"), wide}) {
+        FFmpegVideoReader reader;
+        EXPECT_FALSE(reader.open(path)) << path;
+        EXPECT_FALSE(reader.isOpen());
+        EXPECT_EQ(reader.frameCount(), 0);
+        EXPECT_TRUE(reader.frame(0).empty());
+    }
 }
 
 } // namespace
