@@ -183,8 +183,17 @@ int runRemoteDrive(const CommandLine& line, ProgramState& ps, HeadlessRunner& ru
     timer.start(10);
     QTimer::singleShot(0, tick);
     QCoreApplication::exec();
+    // The panels hear that the drive ended, then a close frame that says why, and the run
+    // waits a moment for them to answer it.
     server.setExecutor(nullptr);
-    server.stop();
+    server.setDrive(false, {});
+    server.closeStreams(RemoteServer::CloseReason::DriveEnded);
+    QElapsedTimer closing;
+    closing.start();
+    while (server.streamCount() > 0 && closing.elapsed() < 500) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    server.stop(RemoteServer::CloseReason::DriveEnded);
     return runner.runScript({});
 }
 

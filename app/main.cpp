@@ -10,6 +10,7 @@
 #include "ImportTrackMain.h"
 #include "ProgramOptions.h"
 #include "gui/GuiApp.h"
+#include "remote/ConnectionGuard.h"
 #include "shell/ScenarioFolder.h"
 
 namespace {
@@ -23,6 +24,8 @@ int badCommandLine(const std::string& error) {
 
 // Reads the command line, then runs the headless runner (`--headless`) or the window program.
 int main(int argc, char** argv) {
+    // Descriptors for the remote cab's clients besides the program's own files.
+    evo::raiseDescriptorLimit();
     evo::CommandLine line;
     std::string error;
     if (!evo::parseCommandLine(evo::programOptions(), argc, argv, line, error)) {

@@ -1,5 +1,11 @@
 #include "remote/JsonFields.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QString>
+
+#include <set>
+
 namespace evo {
 
 namespace {
@@ -73,6 +79,44 @@ bool splitJsonFields(std::string_view s, std::vector<JsonField>& out) {
         }
         i = to + 1;
     }
+}
+
+bool hasDuplicateKeys(const QByteArray& json) {
+    struct Level {
+        bool object = false;
+        bool expectKey = false;
+        std::set<QString> keys;
+    };
+    std::vector<Level> levels;
+    const std::string_view s(json.constData(), static_cast<std::size_t>(json.size()));
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        const char c = s[i];
+        if (c == '"') {
+            const std::size_t end = stringEnd(s, i);
+            if (end == std::string_view::npos) {
+                return false;
+            }
+            if (!levels.empty() && levels.back().object && levels.back().expectKey) {
+                // Qt decodes the key: the same string read as a one-element array.
+                const QByteArray token =
+                    "[" + json.mid(static_cast<qsizetype>(i), static_cast<qsizetype>(end - i)) +
+                    "]";
+                const QString key = QJsonDocument::fromJson(token).array().at(0).toString();
+                if (!levels.back().keys.insert(key).second) {
+                    return true;
+                }
+                levels.back().expectKey = false;
+            }
+            i = end - 1;
+        } else if (c == '{' || c == '[') {
+            levels.push_back({c == '{', c == '{', {}});
+        } else if ((c == '}' || c == ']') && !levels.empty()) {
+            levels.pop_back();
+        } else if (c == ',' && !levels.empty() && levels.back().object) {
+            levels.back().expectKey = true;
+        }
+    }
+    return false;
 }
 
 } // namespace evo

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QByteArray>
+
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -13,5 +15,9 @@ using JsonField = std::pair<std::string_view, std::string_view>;
 // without building its values: the stream compares the values' texts from one state line to
 // the next. False when the text is not one object of that form.
 bool splitJsonFields(std::string_view object, std::vector<JsonField>& out);
+
+// Whether an object anywhere in a JSON text that Qt has read gives one key twice (Qt keeps the
+// last). Keys are compared as the strings they spell, escapes decoded.
+bool hasDuplicateKeys(const QByteArray& json);
 
 } // namespace evo

@@ -15,11 +15,16 @@
 #include <QWebSocket>
 
 #include <algorithm>
+#include <array>
+#include <cmath>
+#include <limits>
 #include <mutex>
 #include <set>
 
 #include "common/ProgramState.h"
 #include "remote/PanelTrain.h"
+#include "remote/ConnectionGuard.h"
+#include "remote/RequestHead.h"
 #include "shell/HeadlessSnapshot.h"
 #include "shell/RemoteCommand.h"
 
@@ -46,36 +51,57 @@ struct RateLimit {
         tokens -= 1;
         return true;
     }
+    // Full again: nothing taken for a second.
+    bool idle() const { return !clock.isValid() || clock.elapsed() >= 1000; }
 };
+
+// The address a limit counts by: an IPv4 client seen on an IPv6 socket is the IPv4 one.
+QString addressKey(const QHostAddress& address) {
+    bool v4 = false;
+    const quint32 ip = address.toIPv4Address(&v4);
+    return v4 ? QHostAddress(ip).toString() : address.toString();
+}
+
+// The keys of the drive's refusals, for the page to translate; the text stays for scripts.
+constexpr std::array<std::pair<const char*, const char*>, 4> RefusalKeys{{
+    {"the driving window is closed", "no-drive"},
+    {"the Move menu has no station", "no-station"},
+    {"a recorded drive is playing", "replay-playing"},
+    {"pad commands drive", "no-pad"},
+}};
+
+QByteArray refusalKey(const std::string& text) {
+    for (const auto& [start, key] : RefusalKeys) {
+        if (text.rfind(start, 0) == 0) {
+            return key;
+        }
+    }
+    return "refused";
+}
 
 QByteArray compact(const QJsonObject& object) {
     return QJsonDocument(object).toJson(QJsonDocument::Compact);
 }
 
-QJsonObject errorReply(const QString& text, int code) {
-    return QJsonObject{{"error", text}, {"code", code}};
+// An error: its English text for scripts, its status code, and a key the page translates.
+QJsonObject errorReply(const QString& text, int code, const char* key) {
+    return QJsonObject{{"error", text}, {"code", code}, {"key", QLatin1String(key)}};
 }
 
-// Compares without stopping at the first different byte.
-bool sameSecret(const QByteArray& a, const QByteArray& b) {
-    if (a.size() != b.size() || a.isEmpty()) {
-        return false;
-    }
-    unsigned char diff = 0;
-    for (qsizetype i = 0; i < a.size(); ++i) {
-        diff |= static_cast<unsigned char>(a[i] ^ b[i]);
-    }
-    return diff == 0;
-}
+struct CloseFrame {
+    QWebSocketProtocol::CloseCode code;
+    const char* reason;
+};
 
-// An Origin header, when a browser sends one, must be the page's own address.
-bool originAllowed(const QString& origin, const QString& host, int port) {
-    if (origin.isEmpty()) {
-        return true; // not a browser: scripts and programs send none
+CloseFrame closeFrame(RemoteServer::CloseReason reason) {
+    switch (reason) {
+    case RemoteServer::CloseReason::TokenChanged:
+        return {static_cast<QWebSocketProtocol::CloseCode>(4001), "token-changed"};
+    case RemoteServer::CloseReason::DriveEnded:
+        return {QWebSocketProtocol::CloseCodeNormal, "drive-ended"};
+    default:
+        return {QWebSocketProtocol::CloseCodeGoingAway, "server-stopped"};
     }
-    const QUrl url(origin);
-    return url.scheme() == QLatin1String("http") &&
-           url.host().compare(host, Qt::CaseInsensitive) == 0 && url.port(80) == port;
 }
 
 QByteArray mimeType(const QString& name) {
@@ -96,7 +122,13 @@ QByteArray mimeType(const QString& name) {
 
 void reply(QHttpServerResponder& responder, Status status, const QByteArray& mime = {},
            const QByteArray& body = {}) {
+    // The client asked to close after the reply (or sent its body in chunks).
+    QTcpSocket* socket = responder.socket();
+    const bool close = ConnectionGuard::closeAfterReply(socket);
     responder.writeStatusLine(status);
+    if (close) {
+        responder.writeHeader("Connection", "close");
+    }
     if (!mime.isEmpty()) {
         responder.writeHeader("Content-Type", mime);
     }
@@ -111,18 +143,25 @@ void reply(QHttpServerResponder& responder, Status status, const QByteArray& mim
         responder.writeHeader("Referrer-Policy", "no-referrer");
     }
     responder.writeBody(body);
+    if (close && socket) {
+        socket->disconnectFromHost();
+    }
 }
 
 } // namespace
 
 struct RemoteServer::Client {
     QWebSocket* socket = nullptr;
+    QHostAddress address;
     std::set<std::string, std::less<>> fields; // empty: every field
-    RateLimit rate;
+    bool closing = false;                      // its close frame is sent
 };
 
-RemoteServer::RemoteServer(ProgramState& ps, QObject* parent)
-    : QObject(parent), ps_(ps), http_(std::make_unique<Client>()) {
+struct RemoteServer::Rate {
+    RateLimit limit;
+};
+
+RemoteServer::RemoteServer(ProgramState& ps, QObject* parent) : QObject(parent), ps_(ps) {
     setDrive(false, {});
     later_.setSingleShot(true);
     connect(&later_, &QTimer::timeout, this, [this] { sendNow(); });
@@ -144,21 +183,31 @@ std::string RemoteServer::makeToken() {
 
 bool RemoteServer::start(const RemoteOptions& options, std::string& error) {
     stop();
+    startError_.clear();
     if (options.token.size() < 16) {
         error = "the remote cab needs a token of at least 16 characters";
+        startError_ = error;
         return false;
     }
-    auto* tcp = new QTcpServer(this);
+    auto* tcp = new ConnectionGuard(this);
     const QHostAddress address = options.allowOthers ? QHostAddress(QHostAddress::Any)
                                                      : QHostAddress(QHostAddress::LocalHost);
     if (!tcp->listen(address, options.port)) {
         error = "cannot listen on port " + std::to_string(options.port) + ": " +
                 tcp->errorString().toStdString();
+        startError_ = error;
         delete tcp;
         return false;
     }
     options_ = options;
     port_ = tcp->serverPort();
+    RequestPolicy policy;
+    policy.token = QByteArray::fromStdString(options.token);
+    policy.hosts = hostNames();
+    policy.port = port_;
+    policy.maxBody = MaxMessageBytes;
+    tcp->setPolicy(policy);
+    guard_ = tcp;
     server_ = new QHttpServer(this);
     server_->bind(tcp);
     // Qt HTTP Server 6.4 hands a WebSocket upgrade over only when a route took the request;
@@ -173,7 +222,19 @@ bool RemoteServer::start(const RemoteOptions& options, std::string& error) {
     server_->route(QStringLiteral("/api/command"), any);
     server_->route(QStringLiteral("/api/train"), any);
     server_->route(QStringLiteral("/<arg>"), file);
-    server_->route(QStringLiteral("/api/stream"), [](QHttpServerResponder&&) {});
+    server_->route(QStringLiteral("/api/stream"), [](const QHttpServerRequest& request,
+                                                     QHttpServerResponder&& responder) {
+        if (request.value("Upgrade").compare("websocket", Qt::CaseInsensitive) != 0) {
+            responder.writeStatusLine(Status::UpgradeRequired);
+            responder.writeHeader("Upgrade", "websocket");
+            responder.writeHeader("Connection", "Upgrade");
+            const QByteArray body = compact(
+                errorReply(QStringLiteral("the stream is a WebSocket"), 426, "websocket-only"));
+            responder.writeHeader("Content-Type", "application/json");
+            responder.writeHeader("Content-Length", QByteArray::number(body.size()));
+            responder.writeBody(body);
+        }
+    });
     server_->setMissingHandler([](const QHttpServerRequest&, QHttpServerResponder&& responder) {
         reply(responder, Status::NotFound);
     });
@@ -182,7 +243,8 @@ bool RemoteServer::start(const RemoteOptions& options, std::string& error) {
     return true;
 }
 
-void RemoteServer::stop() {
+void RemoteServer::stop(CloseReason reason) {
+    closeStreams(reason);
     later_.stop();
     // Aborting emits disconnected, whose handler looks the client up: take them out first.
     std::vector<std::unique_ptr<Client>> clients = std::move(clients_);
@@ -204,9 +266,78 @@ void RemoteServer::stop() {
         }
     }
     port_ = 0;
+    rates_.clear();
     if (had) {
         Q_EMIT clientsChanged(0);
     }
+}
+
+void RemoteServer::closeStreams(CloseReason reason) {
+    const CloseFrame frame = closeFrame(reason);
+    // Closing may drop a client at once: walk a copy. The frame is written before the
+    // socket closes.
+    std::vector<QPointer<QWebSocket>> sockets;
+    for (auto& c : clients_) {
+        if (!c->closing) {
+            c->closing = true;
+            sockets.emplace_back(c->socket);
+        }
+    }
+    const bool any = !sockets.empty();
+    for (const QPointer<QWebSocket>& socket : sockets) {
+        if (socket) {
+            socket->close(frame.code, QString::fromLatin1(frame.reason));
+        }
+    }
+    if (any) {
+        // A client that does not answer the close frame is not waited for.
+        QTimer::singleShot(1000, this, [this] {
+            std::vector<QWebSocket*> late;
+            for (auto& c : clients_) {
+                if (c->closing) {
+                    late.push_back(c->socket);
+                }
+            }
+            for (QWebSocket* socket : late) {
+                drop(socket);
+            }
+        });
+    }
+}
+
+void RemoteServer::setReadOnly(bool on) {
+    if (on == options_.readOnly) {
+        return;
+    }
+    options_.readOnly = on;
+    sendAll(std::string("{\"type\":\"readOnly\",\"readOnly\":") + (on ? "true" : "false") + "}");
+}
+
+void RemoteServer::sendAll(const std::string& message) {
+    std::vector<Client*> targets;
+    for (auto& c : clients_) {
+        targets.push_back(c.get());
+    }
+    for (Client* c : targets) {
+        sendText(c, message);
+    }
+}
+
+// The names a request's Host may give: this computer's, and with other devices allowed its
+// network addresses.
+QStringList RemoteServer::hostNames() const {
+    QStringList names{QStringLiteral("127.0.0.1"), QStringLiteral("localhost"),
+                      QStringLiteral("[::1]")};
+    if (options_.allowOthers) {
+        for (QHostAddress a : QNetworkInterface::allAddresses()) {
+            a.setScopeId({});
+            const QString text = a.toString().toLower();
+            names += a.protocol() == QAbstractSocket::IPv6Protocol
+                         ? QLatin1Char('[') + text + QLatin1Char(']')
+                         : text;
+        }
+    }
+    return names;
 }
 
 QString RemoteServer::panelUrl() const {
@@ -292,11 +423,18 @@ void RemoteServer::handle(const QHttpServerRequest& request, QHttpServerResponde
         reply(responder, Status::Unauthorized);
         return;
     }
+    // The guard decided on these already; the HTTP server's view of them agrees.
     const QByteArray hostHeader = request.value("Host");
-    const QUrl host(QStringLiteral("http://") + QString::fromUtf8(hostHeader));
-    if (!originAllowed(QString::fromUtf8(request.value("Origin")), host.host(), host.port(80))) {
+    if (!hostAllowed(hostHeader, guard_ ? guard_->policy().hosts : QStringList(), port_)) {
         reply(responder, Status::Forbidden, "application/json",
-              compact(errorReply(QStringLiteral("requests from another page are refused"), 403)));
+              compact(errorReply(QStringLiteral("requests for another host are refused"), 403,
+                                 "host")));
+        return;
+    }
+    if (!originAllowed(request.value("Origin"), hostHeader)) {
+        reply(responder, Status::Forbidden, "application/json",
+              compact(errorReply(QStringLiteral("requests from another page are refused"), 403,
+                                 "origin")));
         return;
     }
     const auto method = request.method();
@@ -328,13 +466,8 @@ void RemoteServer::handle(const QHttpServerRequest& request, QHttpServerResponde
             return;
         }
         int status = 200;
-        const QJsonObject answer = command(request.body(), nullptr, status);
+        const QJsonObject answer = command(request.body(), request.remoteAddress(), status);
         reply(responder, static_cast<Status>(status), "application/json", compact(answer));
-        return;
-    }
-    if (path == QLatin1String("/api/stream")) {
-        reply(responder, Status::BadRequest, "application/json",
-              compact(errorReply(QStringLiteral("the stream is a WebSocket"), 400)));
         return;
     }
     // The panel's files: plain names in the panel folder, nothing else of the disk.
@@ -364,23 +497,33 @@ void RemoteServer::acceptStream() {
         QWebSocket* socket = server_->nextPendingWebSocketConnection().release();
         socket->setParent(this);
         connect(socket, &QWebSocket::disconnected, socket, &QObject::deleteLater);
+        if (guard_) {
+            guard_->streamOpened(socket->peerAddress(), socket->peerPort());
+        }
         const QUrl url = socket->requestUrl();
-        const QString token = QUrlQuery(url).queryItemValue(QStringLiteral("token"));
-        // A wrong token learns nothing: the connection closes without a message.
+        QString token = QUrlQuery(url).queryItemValue(QStringLiteral("token"));
+        const QByteArray auth = socket->request().rawHeader("Authorization");
+        if (token.isEmpty() && auth.startsWith("Bearer ")) {
+            token = QString::fromUtf8(auth.mid(7).trimmed());
+        }
+        const QByteArray host = socket->request().rawHeader("Host");
+        // The guard let only the right token through; a wrong one learns nothing here either.
         if (url.path() != QLatin1String("/api/stream") || !tokenMatches(token) ||
-            !originAllowed(socket->origin(), url.host(), url.port(port_))) {
+            !originAllowed(socket->origin().toUtf8(), host)) {
             socket->close(QWebSocketProtocol::CloseCodePolicyViolated);
             continue;
         }
-        socket->setMaxAllowedIncomingMessageSize(64 * 1024);
-        socket->setMaxAllowedIncomingFrameSize(64 * 1024);
+        // A message is whole in the socket's read buffer before it is taken.
+        socket->setMaxAllowedIncomingMessageSize(2 * MaxMessageBytes);
+        socket->setMaxAllowedIncomingFrameSize(2 * MaxMessageBytes);
         auto client = std::make_unique<Client>();
         client->socket = socket;
+        client->address = socket->peerAddress();
         Client* raw = client.get();
         connect(socket, &QWebSocket::textMessageReceived, this,
                 [this, raw](const QString& text) { onMessage(raw, text); });
         connect(socket, &QWebSocket::binaryMessageReceived, this, [this, raw](const QByteArray&) {
-            send(raw, errorReply(QStringLiteral("messages are JSON text"), 400));
+            send(raw, errorReply(QStringLiteral("messages are JSON text"), 400, "not-text"));
         });
         connect(socket, &QWebSocket::disconnected, this, [this, socket] { drop(socket); });
         // The others get what changed first, so the newcomer's state and theirs agree.
@@ -407,7 +550,8 @@ void RemoteServer::onMessage(Client* client, const QString& text) {
         // The fields this client wants in its stream; an empty list is every field.
         const QJsonValue wanted = doc.object().value(QLatin1String("subscribe"));
         if (!wanted.isArray()) {
-            send(client, errorReply(QStringLiteral("subscribe takes a list of field names"), 400));
+            send(client, errorReply(QStringLiteral("subscribe takes a list of field names"), 400,
+                                    "bad-subscribe"));
             return;
         }
         client->fields.clear();
@@ -418,26 +562,46 @@ void RemoteServer::onMessage(Client* client, const QString& text) {
         return;
     }
     int status = 200;
-    send(client, command(message, client, status));
+    send(client, command(message, client->address, status));
 }
 
-QJsonObject RemoteServer::command(const QByteArray& message, Client* client, int& status) {
+bool RemoteServer::takeRate(const QHostAddress& from) {
+    if (rates_.size() > 64) {
+        // Addresses that sent nothing for a second are at their full rate: forget them.
+        for (auto it = rates_.begin(); it != rates_.end();) {
+            it = it->second->limit.idle() ? rates_.erase(it) : std::next(it);
+        }
+    }
+    auto& rate = rates_[addressKey(from)];
+    if (!rate) {
+        rate = std::make_unique<Rate>();
+    }
+    return rate->limit.take();
+}
+
+QJsonObject RemoteServer::command(const QByteArray& message, const QHostAddress& from,
+                                  int& status) {
     QJsonObject answer;
-    auto fail = [&](const QString& text, int code) {
+    auto fail = [&](const QString& text, int code, const char* key) {
         status = code;
-        answer = errorReply(text, code);
+        answer = errorReply(text, code, key);
         return answer;
     };
     if (message.size() > MaxMessageBytes) {
-        return fail(QStringLiteral("a command is at most %1 bytes").arg(MaxMessageBytes), 413);
+        return fail(QStringLiteral("a command is at most %1 bytes").arg(MaxMessageBytes), 413,
+                    "too-large");
     }
     QJsonParseError parseError;
     const QJsonDocument doc = QJsonDocument::fromJson(message, &parseError);
     if (parseError.error != QJsonParseError::NoError) {
-        return fail(QStringLiteral("bad JSON: ") + parseError.errorString(), 400);
+        return fail(QStringLiteral("bad JSON: ") + parseError.errorString(), 400, "bad-json");
     }
     if (!doc.isObject()) {
-        return fail(QStringLiteral("a command is a JSON object"), 400);
+        return fail(QStringLiteral("a command is a JSON object"), 400, "not-object");
+    }
+    // Qt keeps the last of two equal keys; which one the client meant is not known.
+    if (hasDuplicateKeys(message)) {
+        return fail(QStringLiteral("a key is given twice"), 400, "duplicate-key");
     }
     const QJsonObject object = doc.object();
     const QJsonValue id = object.value(QLatin1String("id"));
@@ -449,37 +613,52 @@ QJsonObject RemoteServer::command(const QByteArray& message, Client* client, int
     };
     const QJsonValue name = object.value(QLatin1String("command"));
     if (!name.isString()) {
-        return withId(fail(QStringLiteral("a command names its \"command\""), 400));
+        return withId(fail(QStringLiteral("a command names its \"command\""), 400, "no-command"));
     }
+    // The argument is the rest of the script line, a string; a station may be given as a
+    // whole number too. Anything else is refused, never read as 0 or cut to an integer.
+    const QString commandName = name.toString();
+    const bool takesNone =
+        commandName == QLatin1String("start") || commandName == QLatin1String("close");
     const QJsonValue argValue = object.value(QLatin1String("arg"));
     QString arg;
+    bool argOk = true;
     if (argValue.isString()) {
         arg = argValue.toString();
+        argOk = !takesNone || arg.isEmpty();
     } else if (argValue.isDouble()) {
-        arg = QString::number(argValue.toInteger());
+        const double v = argValue.toDouble();
+        argOk = commandName == QLatin1String("station") && std::isfinite(v) && v == std::floor(v) &&
+                v >= std::numeric_limits<int>::min() && v <= std::numeric_limits<int>::max();
+        arg = QString::number(static_cast<long long>(argOk ? v : 0));
     } else if (!argValue.isUndefined() && !argValue.isNull()) {
-        return withId(fail(QStringLiteral("\"arg\" is a string"), 400));
+        argOk = false;
+    }
+    if (!argOk) {
+        return withId(
+            fail(QStringLiteral("\"arg\" is not what '%1' takes").arg(commandName.left(40)), 400,
+                 "bad-arg"));
     }
     if (options_.readOnly) {
-        return withId(fail(QStringLiteral("the remote cab is read-only"), 403));
+        return withId(fail(QStringLiteral("the remote cab is read-only"), 403, "read-only"));
     }
-    // POSTed commands share one limit.
-    if (!(client ? client->rate : http_->rate).take()) {
-        return withId(fail(
-            QStringLiteral("too many commands: at most %1 a second").arg(CommandsPerSecond), 429));
+    // One limit per client address, however many sockets it uses.
+    if (!takeRate(from)) {
+        return withId(
+            fail(QStringLiteral("too many commands: at most %1 a second").arg(CommandsPerSecond),
+                 429, "rate-limit"));
     }
     ScriptCommand cmd;
     std::string error;
-    if (!parseRemoteCommand(name.toString().toStdString(), arg.toStdString(), toSjis_, cmd,
-                            error)) {
-        return withId(fail(QString::fromStdString(error), 400));
+    if (!parseRemoteCommand(commandName.toStdString(), arg.toStdString(), toSjis_, cmd, error)) {
+        return withId(fail(QString::fromStdString(error), 400, "bad-command"));
     }
     if (!execute_) {
-        return withId(fail(QStringLiteral("no driving window is open"), 409));
+        return withId(fail(QStringLiteral("no driving window is open"), 409, "no-drive"));
     }
     error = execute_(cmd);
     if (!error.empty()) {
-        return withId(fail(QString::fromStdString(error), 409));
+        return withId(fail(QString::fromStdString(error), 409, refusalKey(error).constData()));
     }
     // The change reaches the streams at once, not at the next slow step.
     sendNow();
@@ -555,6 +734,9 @@ void RemoteServer::sendNow() {
             targets.push_back(c.get());
         }
         for (Client* c : targets) {
+            if (c->closing) {
+                continue;
+            }
             const std::string mine = c->fields.empty() ? all : message(c);
             if (!mine.empty()) {
                 sendText(c, mine);
@@ -569,6 +751,9 @@ void RemoteServer::send(Client* client, const QJsonObject& message) {
 }
 
 void RemoteServer::sendText(Client* client, const std::string& message) {
+    if (client->closing) {
+        return;
+    }
     QWebSocket* socket = client->socket;
     socket->sendTextMessage(
         QString::fromUtf8(message.data(), static_cast<qsizetype>(message.size())));

@@ -1,12 +1,15 @@
 #pragma once
 
 #include <QElapsedTimer>
+#include <QHostAddress>
 #include <QJsonObject>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QTimer>
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -21,6 +24,7 @@ class QWebSocket;
 
 namespace evo {
 
+class ConnectionGuard;
 struct ProgramState;
 
 // How the remote interface listens. It listens on the loopback address unless other devices
@@ -54,19 +58,33 @@ public:
     // The shortest time between two messages of the stream after slow steps.
     static constexpr int MinStreamMillis = 90;
 
+    // Why the server closes a stream: the close frame's code and its reason, a key the page
+    // translates.
+    enum class CloseReason {
+        Stopped,      // 1001 "server-stopped": the interface was turned off
+        TokenChanged, // 4001 "token-changed": a new token; this address is no longer valid
+        DriveEnded,   // 1000 "drive-ended": a headless run ended with its script
+    };
+
     explicit RemoteServer(ProgramState& ps, QObject* parent = nullptr);
     ~RemoteServer() override;
 
     // Starts listening; false with a one-line reason (the port is taken, say).
     bool start(const RemoteOptions& options, std::string& error);
-    void stop();
+    // Closes every stream with the reason's close frame, then stops listening.
+    void stop(CloseReason reason = CloseReason::Stopped);
+    // The reason the last start failed ("" after a start that listens).
+    const std::string& startError() const { return startError_; }
     bool running() const { return server_ != nullptr; }
     const RemoteOptions& options() const { return options_; }
     quint16 port() const { return port_; }
     // The panel's address with its token, on the host a client types ("127.0.0.1", or this
     // machine's network address when other devices are allowed).
     QString panelUrl() const;
-    void setReadOnly(bool on) { options_.readOnly = on; }
+    // Open streams hear of the change: {"type":"readOnly","readOnly":…}.
+    void setReadOnly(bool on);
+    // Sends each stream the reason's close frame; the streams go as their clients answer.
+    void closeStreams(CloseReason reason);
 
     // Where commands go; null refuses them ("no driving window").
     void setExecutor(Execute execute) { execute_ = std::move(execute); }
@@ -92,9 +110,12 @@ Q_SIGNALS:
 private:
     struct Client;
     void handle(const QHttpServerRequest& request, QHttpServerResponder& responder);
+    struct Rate;
     void acceptStream();
     void onMessage(Client* client, const QString& text);
-    QJsonObject command(const QByteArray& message, Client* client, int& status);
+    QJsonObject command(const QByteArray& message, const QHostAddress& from, int& status);
+    bool takeRate(const QHostAddress& from);
+    void sendAll(const std::string& message);
     void sendNow();
     void send(Client* client, const QJsonObject& message);
     void sendText(Client* client, const std::string& message);
@@ -103,6 +124,7 @@ private:
     void keep(std::string line);
     bool tokenMatches(const QString& given) const;
     std::string languageField() const;
+    QStringList hostNames() const;
 
     ProgramState& ps_;
     RemoteOptions options_;
@@ -111,7 +133,10 @@ private:
     Execute execute_;
     ToSjis toSjis_;
     std::vector<std::unique_ptr<Client>> clients_;
-    std::unique_ptr<Client> http_;      // the rate limit of commands POSTed over HTTP
+    QPointer<ConnectionGuard> guard_;
+    // The rate limits, per client address: one client on many sockets shares one.
+    std::map<QString, std::unique_ptr<Rate>> rates_;
+    std::string startError_;
     std::string lastLine_;              // the state line last sent to the streams
     std::vector<JsonField> lastFields_; // its fields, in lastLine_
     QElapsedTimer sinceSent_;           // since that message

@@ -155,7 +155,7 @@ void RemoteCabDialog::newToken() {
     settings.token = RemoteServer::makeToken();
     writeRemoteSettings(settings);
     if (server_.running()) {
-        server_.stop(); // the old token's clients go
+        server_.stop(RemoteServer::CloseReason::TokenChanged); // the old token's clients go
         if (!startRemoteCab(server_, settings, error_)) {
             const QSignalBlocker block(on_);
             on_->setChecked(false);
