@@ -18,8 +18,19 @@
 #include <QTimer>
 #include <QWebSocket>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <fstream>
 #include <functional>
 #include <memory>
+#include <sstream>
+#include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -51,8 +62,15 @@ struct RemoteProgram {
     QString err;
 
     // The window program instead (offscreen) when `windowArgs` is given: its arguments.
+    // `descriptors`: the program's hard and soft limit of open descriptors (0: unchanged).
     explicit RemoteProgram(const QStringList& extra = {}, const QString& settings = {},
-                           const QStringList& windowArgs = {}) {
+                           const QStringList& windowArgs = {}, rlim_t descriptors = 0) {
+        if (descriptors > 0) {
+            process.setChildProcessModifier([descriptors] {
+                const rlimit limit{descriptors, descriptors};
+                ::setrlimit(RLIMIT_NOFILE, &limit);
+            });
+        }
         app();
         if (!settings.isEmpty()) {
             QDir(config.path()).mkpath(QStringLiteral("evoruvozu"));
@@ -176,6 +194,122 @@ struct Stream {
         return v;
     }
 };
+
+// What came back on a plain TCP connection.
+struct RawReply {
+    QByteArray text;
+    bool closed = false; // the server closed the connection
+    int status() const { return text.startsWith("HTTP/1.") ? text.mid(9, 3).toInt() : 0; }
+    QByteArray body() const { return text.mid(text.indexOf("\r\n\r\n") + 4); }
+};
+
+// Sends `request` from `source` (another loopback address stands for another client) and
+// reads until the server closes or `ms` pass; with `whole`, until one whole reply is in.
+RawReply rawExchange(quint16 port, const QByteArray& request, int ms = 3000, bool whole = true,
+                     const char* source = "127.0.0.1") {
+    QTcpSocket socket;
+    socket.bind(QHostAddress(QString::fromLatin1(source)));
+    socket.connectToHost(QHostAddress::LocalHost, port);
+    RawReply out;
+    QObject::connect(&socket, &QTcpSocket::disconnected, [&] { out.closed = true; });
+    socket.write(request);
+    const auto complete = [&] {
+        const qsizetype end = out.text.indexOf("\r\n\r\n");
+        if (end < 0) {
+            return false;
+        }
+        static const QRegularExpression length(QStringLiteral("Content-Length: (\\d+)"));
+        const auto m = length.match(QString::fromLatin1(out.text.left(end)));
+        return m.hasMatch() && out.text.size() >= end + 4 + m.captured(1).toInt();
+    };
+    waitFor(
+        [&] {
+            out.text += socket.readAll();
+            return out.closed || (whole && complete());
+        },
+        ms);
+    out.text += socket.readAll();
+    return out;
+}
+
+quint16 portOf(const RemoteProgram& program) {
+    return static_cast<quint16>(QUrl(program.base).port());
+}
+
+// A field of /proc/PID/status in kB (VmHWM: the most memory the program ever held).
+long long procStatus(qint64 pid, const std::string& field) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+    std::string name;
+    long long value = 0;
+    while (in >> name) {
+        if (name == field + ":") {
+            in >> value;
+            return value;
+        }
+        in.ignore(1 << 16, '\n');
+    }
+    return -1;
+}
+
+// The CPU time the program has used, in clock ticks.
+long long cpuTicks(qint64 pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::istringstream rest(text.substr(text.rfind(')') + 2));
+    std::string field;
+    long long utime = 0;
+    long long stime = 0;
+    for (int i = 3; i <= 15 && rest >> field; ++i) {
+        if (i == 14) {
+            utime = std::stoll(field);
+        } else if (i == 15) {
+            stime = std::stoll(field);
+        }
+    }
+    return utime + stime;
+}
+
+// A client without the token that sends a head and then `bodyBytes` of body as fast as the
+// program takes them, on a blocking socket of its own thread.
+void flood(quint16 port, const std::string& head, long long bodyBytes) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    timeval wait{5, 0};
+    ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &wait, sizeof wait);
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(port);
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to) == 0) {
+        ::send(fd, head.data(), head.size(), MSG_NOSIGNAL);
+        const std::vector<char> chunk(1 << 20, 'x');
+        for (long long sent = 0; sent < bodyBytes;) {
+            const ssize_t n = ::send(
+                fd, chunk.data(),
+                static_cast<std::size_t>(std::min<long long>(chunk.size(), bodyBytes - sent)),
+                MSG_NOSIGNAL);
+            if (n <= 0) {
+                break;
+            }
+            sent += n;
+        }
+    }
+    ::close(fd);
+}
+
+// A connection that is opened and then left idle, from `source`.
+int idleConnection(quint16 port, const char* source) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+    sockaddr_in from{};
+    from.sin_family = AF_INET;
+    ::inet_pton(AF_INET, source, &from.sin_addr);
+    ::bind(fd, reinterpret_cast<sockaddr*>(&from), sizeof from);
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(port);
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to);
+    return fd;
+}
 
 TEST(RemoteInterface, StreamsTheStateAndCarriesOutCommands) {
     RemoteProgram program;
@@ -441,6 +575,220 @@ TEST(RemoteInterface, ACommandLineRunListensOnLoopbackWhateverTheBoxAllows) {
         ASSERT_FALSE(program.base.isEmpty()) << program.err.toStdString();
         expectLoopbackOnly(program);
     }
+}
+
+// Each request is decided from its request line and headers: the answer comes before any of
+// the body was sent, and a refused request's connection is closed.
+TEST(RemoteInterface, ARequestIsDecidedFromItsHeadBeforeItsBody) {
+    RemoteProgram program;
+    ASSERT_FALSE(program.base.isEmpty()) << program.err.toStdString();
+    const quint16 port = portOf(program);
+    const QByteArray token = program.token.toLatin1();
+    const QByteArray host = "Host: 127.0.0.1:" + QByteArray::number(port) + "\r\n";
+    struct Case {
+        const char* what;
+        QByteArray head;
+        int status;
+        QByteArray key;
+    };
+    const std::vector<Case> cases{
+        {"no token, 100 MB announced",
+         "POST /api/command HTTP/1.1\r\n" + host + "Content-Length: 104857600\r\n\r\n", 401, ""},
+        {"a wrong token",
+         "POST /api/command?token=0123456789abcdef0123456789abcdef HTTP/1.1\r\n" + host +
+             "Content-Length: 104857600\r\n\r\n",
+         401, ""},
+        {"over the command limit",
+         "POST /api/command?token=" + token + " HTTP/1.1\r\n" + host +
+             "Content-Length: 4097\r\n\r\n",
+         413, "too-large"},
+        {"from another page",
+         "POST /api/command HTTP/1.1\r\n" + host + "Authorization: Bearer " + token +
+             "\r\nOrigin: http://example.invalid\r\nContent-Length: 600000000\r\n\r\n",
+         403, "origin"},
+        {"for another host (DNS rebinding)",
+         "GET /api/state?token=" + token +
+             " HTTP/1.1\r\nHost: evil.example:" + QByteArray::number(port) + "\r\n\r\n",
+         403, "host"},
+        {"without a host", "GET /api/state?token=" + token + " HTTP/1.1\r\n\r\n", 403, "host"},
+        {"another port", "GET /api/state?token=" + token + " HTTP/1.1\r\nHost: localhost:1\r\n\r\n",
+         403, "host"},
+        {"a length and chunks",
+         "POST /api/command?token=" + token + " HTTP/1.1\r\n" + host +
+             "Content-Length: 10\r\nTransfer-Encoding: chunked\r\n\r\n",
+         400, "bad-request"},
+        {"a head that never ends",
+         "GET /?token=" + token + " HTTP/1.1\r\n" + host + "X-Pad: " + QByteArray(9000, 'a'), 431,
+         "head-too-large"},
+    };
+    for (const Case& c : cases) {
+        const RawReply r = rawExchange(port, c.head, 3000, false);
+        EXPECT_EQ(r.status(), c.status) << c.what << "\n" << r.text.left(200).toStdString();
+        EXPECT_TRUE(r.closed) << c.what;
+        if (!c.key.isEmpty()) {
+            EXPECT_EQ(QJsonDocument::fromJson(r.body()).object().value("key").toString(),
+                      QString::fromLatin1(c.key))
+                << c.what;
+        }
+    }
+    // The machine's own names pass.
+    for (const char* name : {"127.0.0.1", "localhost", "LOCALHOST", "[::1]"}) {
+        const RawReply r =
+            rawExchange(port, "GET /api/state?token=" + token + " HTTP/1.1\r\nHost: " + name + ":" +
+                                  QByteArray::number(port) + "\r\n\r\n");
+        EXPECT_EQ(r.status(), 200) << name;
+    }
+    // Chunks are counted as they come: a small command passes and the reply closes; chunks
+    // beyond the limit are refused before they end.
+    const QByteArray chunkedHead = "POST /api/command?token=" + token + " HTTP/1.1\r\n" + host +
+                                   "Transfer-Encoding: chunked\r\n\r\n";
+    const QByteArray command = R"({"command":"start"})";
+    const RawReply small = rawExchange(port, chunkedHead + QByteArray::number(command.size(), 16) +
+                                                 "\r\n" + command + "\r\n0\r\n\r\n");
+    EXPECT_EQ(small.status(), 200) << small.text.toStdString();
+    EXPECT_TRUE(small.text.contains("Connection: close"));
+    QByteArray many = chunkedHead;
+    for (int i = 0; i < 20; ++i) {
+        many += "400\r\n" + QByteArray(1024, ' ') + "\r\n";
+    }
+    const RawReply big = rawExchange(port, many, 3000, false);
+    EXPECT_EQ(big.status(), 413);
+    EXPECT_TRUE(big.closed);
+    // Connection: close is honoured; without it the connection stays for the next request.
+    const QByteArray get = "GET /api/state?token=" + token + " HTTP/1.1\r\n" + host;
+    const RawReply closing = rawExchange(port, get + "Connection: close\r\n\r\n", 3000, false);
+    EXPECT_EQ(closing.status(), 200);
+    EXPECT_TRUE(closing.closed);
+    QTcpSocket kept;
+    kept.connectToHost(QHostAddress::LocalHost, port);
+    QByteArray keptText;
+    for (int i = 1; i <= 2; ++i) {
+        kept.write(get + "\r\n");
+        waitFor([&] {
+            keptText += kept.readAll();
+            return keptText.count("HTTP/1.1 200") == i && keptText.endsWith("}");
+        });
+    }
+    EXPECT_EQ(keptText.count("HTTP/1.1 200"), 2);
+    EXPECT_EQ(kept.state(), QAbstractSocket::ConnectedState);
+    // The stream's address without a WebSocket is answered, not left hanging.
+    const RawReply plain =
+        rawExchange(port, "GET /api/stream?token=" + token + " HTTP/1.1\r\n" + host + "\r\n");
+    EXPECT_EQ(plain.status(), 426) << plain.text.toStdString();
+    EXPECT_EQ(program.process.state(), QProcess::Running);
+}
+
+// Without the token, bodies of hundreds of megabytes cost the program next to no memory, even
+// under a limit of its address space, and it goes on serving.
+TEST(RemoteInterface, BodiesWithoutTheTokenCostNoMemory) {
+    RemoteProgram program;
+    ASSERT_FALSE(program.base.isEmpty()) << program.err.toStdString();
+    const quint16 port = portOf(program);
+    const qint64 pid = program.process.processId();
+    ASSERT_EQ(http(program.base + "/api/state?token=" + program.token).status, 200);
+    const long long before = procStatus(pid, "VmHWM");
+    const long long size = procStatus(pid, "VmSize");
+    const rlimit space{static_cast<rlim_t>(size + 256 * 1024) * 1024,
+                       static_cast<rlim_t>(size + 256 * 1024) * 1024};
+    ASSERT_EQ(::prlimit(static_cast<pid_t>(pid), RLIMIT_AS, &space, nullptr), 0);
+
+    const std::string head = "POST /api/command HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: ";
+    std::atomic<int> done{0};
+    std::vector<std::thread> attackers;
+    for (int i = 0; i < 10; ++i) {
+        attackers.emplace_back([&] {
+            flood(port, head + "104857600\r\n\r\n", 100LL << 20);
+            ++done;
+        });
+    }
+    attackers.emplace_back([&] {
+        flood(port, head + "629145600\r\n\r\n", 600LL << 20);
+        ++done;
+    });
+    waitFor([&] { return done == static_cast<int>(attackers.size()); }, 60000);
+    for (std::thread& t : attackers) {
+        t.join();
+    }
+    EXPECT_EQ(program.process.state(), QProcess::Running) << program.stderrText().toStdString();
+    EXPECT_EQ(http(program.base + "/api/state?token=" + program.token).status, 200);
+    const long long after = procStatus(pid, "VmHWM");
+    EXPECT_LT(after - before, 8 * 1024)
+        << "peak memory rose from " << before << " to " << after << " kB";
+}
+
+// Under a small limit of descriptors, idle connections without a request neither keep a real
+// client out nor make the program spin, and they are closed after a few seconds.
+TEST(RemoteInterface, IdleConnectionsNeitherKeepAClientOutNorSpin) {
+    RemoteProgram program({}, {}, {}, 160);
+    ASSERT_FALSE(program.base.isEmpty()) << program.err.toStdString();
+    const quint16 port = portOf(program);
+    const qint64 pid = program.process.processId();
+    // A slow request that never ends.
+    QTcpSocket slow;
+    slow.bind(QHostAddress(QStringLiteral("127.0.0.3")));
+    slow.connectToHost(QHostAddress::LocalHost, port);
+    bool slowClosed = false;
+    QObject::connect(&slow, &QTcpSocket::disconnected, [&] { slowClosed = true; });
+    ASSERT_TRUE(waitFor([&] { return slow.state() == QAbstractSocket::ConnectedState; }));
+    slow.write("GET /api/state HTTP/1.1\r\nHost: 127.0.0.1\r\n");
+    QElapsedTimer sinceSlow;
+    sinceSlow.start();
+
+    std::vector<int> idle;
+    // Another client's flood, and then one from the real client's own address.
+    for (const char* source : {"127.0.0.2", "127.0.0.1"}) {
+        SCOPED_TRACE(source);
+        for (int i = 0; i < 300; ++i) {
+            idle.push_back(idleConnection(port, source));
+        }
+        waitFor([] { return false; }, 300);
+        const long long cpu = cpuTicks(pid);
+        QElapsedTimer clock;
+        clock.start();
+        EXPECT_EQ(http(program.base + "/api/state?token=" + program.token).status, 200);
+        Stream stream(program.ws(program.token));
+        EXPECT_TRUE(waitFor([&] { return !stream.messages.empty(); }, 2000));
+        EXPECT_LT(clock.elapsed(), 1000);
+        waitFor([] { return false; }, 1000);
+        // Under a fifth of a core while the connections wait (ticks are 1/100 s).
+        EXPECT_LT(cpuTicks(pid) - cpu, 20 + clock.elapsed() / 50);
+    }
+    EXPECT_TRUE(waitFor([&] { return slowClosed; }, 8000 - static_cast<int>(sinceSlow.elapsed())));
+    EXPECT_GE(sinceSlow.elapsed(), 4000);
+    for (int fd : idle) {
+        ::close(fd);
+    }
+    EXPECT_EQ(program.process.state(), QProcess::Running);
+}
+
+// One client on many sockets shares one rate limit; a client at another address keeps its own.
+TEST(RemoteInterface, TheRateLimitCountsPerClientAddress) {
+    RemoteProgram program;
+    ASSERT_FALSE(program.base.isEmpty()) << program.err.toStdString();
+    std::vector<std::unique_ptr<Stream>> sockets;
+    for (int i = 0; i < 10; ++i) {
+        sockets.push_back(std::make_unique<Stream>(program.ws(program.token)));
+    }
+    ASSERT_TRUE(waitFor([&] {
+        return std::all_of(sockets.begin(), sockets.end(),
+                           [](const auto& s) { return !s->messages.empty(); });
+    }));
+    int accepted = 0;
+    for (int round = 0; round < 10; ++round) {
+        for (auto& s : sockets) {
+            accepted += s->command({{"command", "char"}, {"arg", "5"}}).value("ok").toBool();
+        }
+    }
+    EXPECT_LE(accepted, 40); // 30 at once and 30 a second
+    EXPECT_GE(accepted, 30);
+    // The polite client elsewhere is not refused for it.
+    const quint16 port = portOf(program);
+    const QByteArray body = R"({"command":"char","arg":"5"})";
+    const QByteArray post = "POST /api/command?token=" + program.token.toLatin1() +
+                            " HTTP/1.1\r\nHost: 127.0.0.1:" + QByteArray::number(port) +
+                            "\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" +
+                            body;
+    EXPECT_EQ(rawExchange(port, post, 3000, true, "127.0.0.2").status(), 200);
 }
 
 } // namespace
