@@ -12,6 +12,7 @@
 #include <mutex>
 
 #include "common/ProgramState.h"
+#include "i18n/ProgramTexts.h"
 #include "media/TextCodec.h"
 #include "remote/RemoteServer.h"
 #include "remote/RemoteSettings.h"
@@ -73,6 +74,7 @@ int runRemoteDrive(const CommandLine& line, ProgramState& ps, HeadlessRunner& ru
     // window's box allows other devices for the window program only.
     options.allowOthers = false;
     options.panelDir = findPanelDir(QCoreApplication::applicationDirPath());
+    options.language = panelLanguage(savedLanguageChoice());
     const std::string port = line.value("--remote");
     if (!port.empty()) {
         const long value = std::stol(port.substr(0, 6));

@@ -38,6 +38,12 @@ struct RemoteOptions {
     std::string language;     // the program's language for the panel ("ja", "en"); "" the browser's
 };
 
+// The panel's language from the user's language choice ("ja", "en"): that language, or "" (the
+// browser's) when the program follows the system's.
+inline std::string panelLanguage(const std::string& choice) {
+    return choice == "ja" || choice == "en" ? choice : std::string();
+}
+
 // The protocol's version, sent first on every stream.
 constexpr int RemoteProtocolVersion = 1;
 

@@ -366,8 +366,8 @@ class RemotePanel(unittest.TestCase):
         self.shot("701-desktop-dark", DESKTOP, dark=True)
         self.shot("701-phone-sideways", PHONE_SIDEWAYS)
 
-        # A browser in English: the panel's own texts follow it, the cab's stay the train's;
-        # a refused command is told in that language too.
+        # A browser in English: the panel's own texts follow it (the program names no language
+        # of its own), the cab's stay the train's; a refused command is told in English too.
         self.use_browser("en-US")
         self.open_panel(d, DESKTOP)
         self.assertEqual(self.driver.execute_script("return document.documentElement.lang"), "en")

@@ -17,6 +17,7 @@
 
 #include <iostream>
 
+#include "i18n/ProgramTexts.h"
 #include "media/TextCodec.h"
 #include "remote/QrCode.h"
 #include "remote/RemoteServer.h"
@@ -55,6 +56,7 @@ bool startRemoteCab(RemoteServer& server, const RemoteSettings& settings, std::s
     options.readOnly = settings.readOnly;
     options.token = settings.token;
     options.panelDir = findPanelDir(QCoreApplication::applicationDirPath());
+    options.language = panelLanguage(savedLanguageChoice());
     server.setTextCodec(utf8ToCp932);
     if (!server.start(options, error)) {
         return false;
