@@ -284,6 +284,10 @@ int runGui(const char* argv0, const GuiOptions& options) {
             }
         }
         form5.show();
+        if (options.remote && !remote.running()) {
+            // Said on the status line too; the box says it when opened.
+            form5.setStatus(RemoteCabDialog::startProblem(remote).toStdString());
+        }
         if (findTrains(ps.dataDir).empty()) {
             // Said once the window is up; the scenario button opens another folder.
             QTimer::singleShot(0, &form5, [&host, &ps] {

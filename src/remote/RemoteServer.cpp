@@ -22,8 +22,8 @@
 #include <set>
 
 #include "common/ProgramState.h"
-#include "remote/PanelTrain.h"
 #include "remote/ConnectionGuard.h"
+#include "remote/PanelTrain.h"
 #include "remote/RequestHead.h"
 #include "shell/HeadlessSnapshot.h"
 #include "shell/RemoteCommand.h"
@@ -183,7 +183,9 @@ std::string RemoteServer::makeToken() {
 
 bool RemoteServer::start(const RemoteOptions& options, std::string& error) {
     stop();
+    options_ = options; // also when it fails: the box names the port it tried
     startError_.clear();
+    portTaken_ = false;
     if (options.token.size() < 16) {
         error = "the remote cab needs a token of at least 16 characters";
         startError_ = error;
@@ -196,6 +198,7 @@ bool RemoteServer::start(const RemoteOptions& options, std::string& error) {
         error = "cannot listen on port " + std::to_string(options.port) + ": " +
                 tcp->errorString().toStdString();
         startError_ = error;
+        portTaken_ = tcp->serverError() == QAbstractSocket::AddressInUseError;
         delete tcp;
         return false;
     }

@@ -79,8 +79,10 @@ public:
     bool start(const RemoteOptions& options, std::string& error);
     // Closes every stream with the reason's close frame, then stops listening.
     void stop(CloseReason reason = CloseReason::Stopped);
-    // The reason the last start failed ("" after a start that listens).
+    // The reason the last start failed ("" after a start that listens), and whether it was
+    // that another program listens on the port.
     const std::string& startError() const { return startError_; }
+    bool portTaken() const { return portTaken_; }
     bool running() const { return server_ != nullptr; }
     const RemoteOptions& options() const { return options_; }
     quint16 port() const { return port_; }
@@ -143,6 +145,7 @@ private:
     // The rate limits, per client address: one client on many sockets shares one.
     std::map<QString, std::unique_ptr<Rate>> rates_;
     std::string startError_;
+    bool portTaken_ = false;
     std::string lastLine_;              // the state line last sent to the streams
     std::vector<JsonField> lastFields_; // its fields, in lastLine_
     QElapsedTimer sinceSent_;           // since that message

@@ -1,10 +1,17 @@
 #include <QAction>
 #include <QCheckBox>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QSpinBox>
 #include <QTcpServer>
 #include <QTemporaryDir>
+#include <QWebSocket>
+
+#include <functional>
+#include <vector>
 
 #include "gui/DriveArchive.h"
 #include "gui/GuiFixture.h"
@@ -12,6 +19,7 @@
 #include "media/TextCodec.h"
 #include "record/DriveInput.h"
 #include "remote/RemoteServer.h"
+#include "remote/RemoteSettings.h"
 #include "shell/RemoteCommand.h"
 #include "support/ReplayRun.h"
 
@@ -114,6 +122,40 @@ TEST_F(RemoteCabWindowTest, TheBoxTurnsTheInterfaceOnAndShowsTheAddress) {
     EXPECT_TRUE(address->text().endsWith(QString::fromStdString(remote.options().token)));
     EXPECT_TRUE(code->isHidden());
 
+    // An open panel hears when read-only is turned on and off, and a new token closes it
+    // saying why.
+    QWebSocket panel;
+    std::vector<QJsonObject> heard;
+    QObject::connect(&panel, &QWebSocket::textMessageReceived, [&](const QString& t) {
+        heard.push_back(QJsonDocument::fromJson(t.toUtf8()).object());
+    });
+    QString url = address->text();
+    url.replace("http://", "ws://").replace("/?token=", "/api/stream?token=");
+    panel.open(QUrl(url));
+    const auto wait = [&](const std::function<bool()>& done) {
+        for (int i = 0; i < 200 && !done(); ++i) {
+            pump(10);
+        }
+        return done();
+    };
+    ASSERT_TRUE(wait([&] { return !heard.empty(); }));
+    auto* readOnly = box->findChild<QCheckBox*>("RemoteReadOnly");
+    for (const bool on : {true, false}) {
+        readOnly->setChecked(on);
+        ASSERT_TRUE(wait([&] { return heard.back().value("type") == "readOnly"; }));
+        EXPECT_EQ(heard.back().value("readOnly"), on);
+        heard.push_back({});
+    }
+    for (QPushButton* b : box->findChildren<QPushButton*>()) {
+        if (b->text() == "New token") {
+            b->click();
+        }
+    }
+    EXPECT_TRUE(wait([&] { return panel.state() == QAbstractSocket::UnconnectedState; }));
+    EXPECT_EQ(panel.closeCode(), 4001);
+    EXPECT_EQ(panel.closeReason(), "token-changed");
+    EXPECT_TRUE(remote.running());
+
     others->setChecked(true);
     ASSERT_TRUE(remote.running());
     EXPECT_TRUE(remote.options().allowOthers);
@@ -126,6 +168,30 @@ TEST_F(RemoteCabWindowTest, TheBoxTurnsTheInterfaceOnAndShowsTheAddress) {
     on->setChecked(false);
     EXPECT_FALSE(remote.running());
     EXPECT_TRUE(address->text().isEmpty());
+}
+
+// Another program on the remote cab's port: the box says so, and so does the status line.
+TEST_F(RemoteCabWindowTest, APortTakenByAnotherProgramIsSaidInTheBox) {
+    QTcpServer other;
+    ASSERT_TRUE(other.listen(QHostAddress::LocalHost, 0));
+    RemoteServer remote(*ps);
+    RemoteSettings settings;
+    settings.port = other.serverPort();
+    settings.token = RemoteServer::makeToken();
+    std::string error;
+    EXPECT_FALSE(startRemoteCab(remote, settings, error));
+    const QString said = RemoteCabDialog::startProblem(remote);
+    EXPECT_TRUE(said.contains(QString::number(other.serverPort()))) << said.toStdString();
+    EXPECT_TRUE(said.contains("another program")) << said.toStdString();
+    ps->train.TrainPrefix = "789";
+    DrivingWindow window(*ps, host, nullptr, nullptr);
+    window.setRemote(&remote);
+    window.show();
+    window.findChild<QAction*>("RemoteCabMenu")->trigger();
+    auto* box = window.findChild<RemoteCabDialog*>();
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->findChild<QLabel*>("RemoteStatus")->text(), said);
+    EXPECT_FALSE(box->findChild<QCheckBox*>("RemoteOn")->isChecked());
 }
 
 } // namespace

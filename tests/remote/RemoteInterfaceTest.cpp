@@ -147,18 +147,30 @@ HttpReply http(const QString& url, const QByteArray& post = {}, const QByteArray
     return out;
 }
 
+struct Stream;
+QJsonObject hello(const Stream& stream);
+
 // A stream client that keeps every message it received.
 struct Stream {
     QWebSocket socket;
     std::vector<QJsonObject> messages;
     bool closed = false;
 
-    explicit Stream(const QString& url, const QString& origin = {}) : socket(origin) {
+    int closeCode = 0; // the server's close frame
+    QString closeReason;
+
+    explicit Stream(const QString& url, const QString& origin = {})
+        : Stream(QNetworkRequest{QUrl(url)}, origin) {}
+    explicit Stream(const QNetworkRequest& request, const QString& origin = {}) : socket(origin) {
         QObject::connect(&socket, &QWebSocket::textMessageReceived, [this](const QString& t) {
             messages.push_back(QJsonDocument::fromJson(t.toUtf8()).object());
         });
-        QObject::connect(&socket, &QWebSocket::disconnected, [this] { closed = true; });
-        socket.open(QUrl(url));
+        QObject::connect(&socket, &QWebSocket::disconnected, [this] {
+            closed = true;
+            closeCode = socket.closeCode();
+            closeReason = socket.closeReason();
+        });
+        socket.open(request);
     }
     // Sends and waits for the reply (the next message with "ok" or "error").
     QJsonObject command(const QJsonObject& message) {
@@ -311,6 +323,11 @@ int idleConnection(quint16 port, const char* source) {
     return fd;
 }
 
+QJsonObject hello(const Stream& stream) {
+    return stream.messages.empty() ? QJsonObject()
+                                   : stream.messages.front().value("state").toObject();
+}
+
 TEST(RemoteInterface, StreamsTheStateAndCarriesOutCommands) {
     RemoteProgram program;
     ASSERT_FALSE(program.base.isEmpty()) << program.err.toStdString();
@@ -410,12 +427,34 @@ TEST(RemoteInterface, BadInputIsAnsweredWithAnErrorAndTheStreamGoesOn) {
         {"{\"command\": \"vkey\", \"arg\": \"Banana\"}", 400},
         {"{\"command\": \"char\", \"arg\": {\"a\": 1}}", 400},
         {"{\"command\": \"serial\", \"arg\": \"" + QString(5000, 'x') + "\"}", 413},
+        // An argument of another type than the command takes is no key and no station.
+        {"{\"command\": \"char\", \"arg\": 5.7}", 400},
+        {"{\"command\": \"char\", \"arg\": 1e308}", 400},
+        {"{\"command\": \"char\", \"arg\": 0}", 400},
+        {"{\"command\": \"char\", \"arg\": true}", 400},
+        {"{\"command\": \"station\", \"arg\": 1.5}", 400},
+        {"{\"command\": \"station\", \"arg\": 1e308}", 400},
+        {"{\"command\": \"station\", \"arg\": \"1.5\"}", 400},
+        {"{\"command\": \"start\", \"arg\": \"now\"}", 400},
+        // Two equal keys: which one was meant is not known.
+        {"{\"command\": \"char\", \"arg\": \"5\", \"arg\": \"0\"}", 400},
+        {"{\"command\": \"char\", \"arg\": \"5\", \"\\u0061rg\": \"0\"}", 400},
+        {"{\"command\": \"char\", \"command\": \"start\"}", 400},
     };
     for (const auto& [text, code] : cases) {
         const QJsonObject answer = stream.commandText(text);
         EXPECT_TRUE(answer.value("error").isString()) << text.left(60).toStdString();
         EXPECT_EQ(answer.value("code").toInt(), code) << text.left(60).toStdString();
+        EXPECT_FALSE(answer.value("key").toString().isEmpty()) << text.left(60).toStdString();
     }
+    // Nothing of those moved the handle (char 0 is the emergency brake).
+    EXPECT_EQ(stream.field("BrakeNotch"), hello(stream).value("BrakeNotch"));
+    EXPECT_EQ(stream.command({{"command", "char"}, {"arg", 5.7}}).value("key"), "bad-arg");
+    EXPECT_EQ(stream.commandText(R"({"command":"char","arg":"5","arg":"0"})").value("key"),
+              "duplicate-key");
+    // Equal keys in different objects are no duplicates; a whole number is a station.
+    EXPECT_EQ(stream.commandText(R"({"command":"station","arg":99,"id":{"arg":1}})").value("key"),
+              "no-station");
     // A client that chose its fields gets only those.
     EXPECT_EQ(stream.command({{"subscribe", QJsonArray{"ClockTicks", "Label3"}}}),
               QJsonObject({{"ok", true}}));
@@ -462,6 +501,20 @@ TEST(RemoteInterface, WithoutTheTokenOrFromAnotherPageNothingIsServed) {
     EXPECT_TRUE(wrong.messages.empty());
     EXPECT_TRUE(other.messages.empty());
 
+    // The token as a header opens the stream too, in the address it is not needed.
+    QNetworkRequest bearer{QUrl(program.ws(QString()).replace("?token=", ""))};
+    bearer.setRawHeader("Authorization", "Bearer " + program.token.toLatin1());
+    Stream withHeader(bearer);
+    EXPECT_TRUE(waitFor([&] { return !withHeader.messages.empty(); }));
+    EXPECT_EQ(withHeader.messages.empty() ? QString()
+                                          : withHeader.messages[0].value("type").toString(),
+              "hello");
+    QNetworkRequest wrongBearer{QUrl(program.ws(QString()).replace("?token=", ""))};
+    wrongBearer.setRawHeader("Authorization", "Bearer 0123456789abcdef0123456789abcdef");
+    Stream withWrongHeader(wrongBearer);
+    EXPECT_TRUE(waitFor([&] { return withWrongHeader.closed; }));
+    EXPECT_TRUE(withWrongHeader.messages.empty());
+
     // The page itself, and only files of the panel folder.
     const HttpReply page = http(program.base + "/?token=" + program.token);
     EXPECT_EQ(page.status, 200);
@@ -496,7 +549,11 @@ TEST(RemoteInterface, ReadOnlyRefusesCommandsAndAScriptRunsAtRealTime) {
     const QJsonObject last =
         QJsonDocument::fromJson(program.process.readAllStandardOutput().trimmed()).object();
     EXPECT_EQ(last.value("PowerNotch").toInt(), 1);
+    // The panel heard that the drive ended, then a close frame that says why.
     EXPECT_TRUE(waitFor([&] { return stream.closed; }));
+    EXPECT_EQ(stream.field("DriveRunning"), false);
+    EXPECT_EQ(stream.closeCode, 1000);
+    EXPECT_EQ(stream.closeReason, "drive-ended");
 }
 
 // A drive that ended is not shown as live: the served state says whether a drive runs and

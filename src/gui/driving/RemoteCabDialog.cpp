@@ -65,8 +65,21 @@ bool startRemoteCab(RemoteServer& server, const RemoteSettings& settings, std::s
     return true;
 }
 
+QString RemoteCabDialog::startProblem(const RemoteServer& server) {
+    if (server.running() || server.startError().empty()) {
+        return {};
+    }
+    if (server.portTaken()) {
+        return tr("Port %1 is in use by another program: the remote cab is off. Choose "
+                  "another port.")
+            .arg(server.options().port);
+    }
+    return QString::fromStdString(server.startError());
+}
+
 RemoteCabDialog::RemoteCabDialog(RemoteServer& server, QWidget* parent)
     : QDialog(parent), server_(server) {
+    error_ = startProblem(server_);
     setObjectName(QStringLiteral("RemoteCab"));
     setWindowTitle(QStringLiteral("Remote cab"));
     const RemoteSettings saved = readRemoteSettings();
@@ -138,6 +151,7 @@ void RemoteCabDialog::apply() {
     settings.readOnly = readOnly_->isChecked();
     writeRemoteSettings(settings);
     error_.clear();
+    std::string error;
     const bool same = server_.running() && server_.port() == settings.port &&
                       server_.options().allowOthers == settings.allowOthers &&
                       server_.options().token == settings.token;
@@ -145,7 +159,8 @@ void RemoteCabDialog::apply() {
         server_.stop();
     } else if (same) {
         server_.setReadOnly(settings.readOnly);
-    } else if (!startRemoteCab(server_, settings, error_)) {
+    } else if (!startRemoteCab(server_, settings, error)) {
+        error_ = startProblem(server_);
         const QSignalBlocker block(on_);
         on_->setChecked(false);
     }
@@ -158,7 +173,9 @@ void RemoteCabDialog::newToken() {
     writeRemoteSettings(settings);
     if (server_.running()) {
         server_.stop(RemoteServer::CloseReason::TokenChanged); // the old token's clients go
-        if (!startRemoteCab(server_, settings, error_)) {
+        std::string error;
+        if (!startRemoteCab(server_, settings, error)) {
+            error_ = startProblem(server_);
             const QSignalBlocker block(on_);
             on_->setChecked(false);
         }
@@ -180,8 +197,8 @@ void RemoteCabDialog::showState() {
         code_->hide();
     }
     QString text;
-    if (!error_.empty()) {
-        text = QString::fromStdString(error_);
+    if (!error_.isEmpty()) {
+        text = error_;
     } else if (!running) {
         text = QStringLiteral("Off: nothing listens.");
     } else {

@@ -27,6 +27,10 @@ class RemoteCabDialog : public QDialog {
 public:
     RemoteCabDialog(RemoteServer& server, QWidget* parent);
 
+    // Why the server's last start failed, in the program's language ("" when it listens):
+    // the box and the title window's status line say it.
+    static QString startProblem(const RemoteServer& server);
+
 private:
     void apply();
     void showState();
@@ -41,7 +45,7 @@ private:
     QPushButton* copy_;
     QLabel* code_;
     QLabel* status_;
-    std::string error_;
+    QString error_;
 };
 
 } // namespace evo
