@@ -103,4 +103,11 @@
         <translation>&amp;Resume (P)</translation>
     </message>
 </context>
+<context>
+    <name>evo::RemoteCabDialog</name>
+    <message>
+        <source>Port %1 is in use by another program: the remote cab is off. Choose another port.</source>
+        <translation>Port %1 is in use by another program: the remote cab is off. Choose another port.</translation>
+    </message>
+</context>
 </TS>

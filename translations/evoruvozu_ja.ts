@@ -103,4 +103,11 @@
         <translation>再開(&amp;P)</translation>
     </message>
 </context>
+<context>
+    <name>evo::RemoteCabDialog</name>
+    <message>
+        <source>Port %1 is in use by another program: the remote cab is off. Choose another port.</source>
+        <translation>ポート %1 はほかのプログラムが使っています。リモート運転台は止まっています。ほかのポートを選んでください。</translation>
+    </message>
+</context>
 </TS>
