@@ -118,8 +118,9 @@ void DriveArchive::prune(const QString& current) const {
     }
 }
 
-DriveRecording::DriveRecording(ProgramState& ps, DriveArchive& archive)
-    : ps_(ps), archive_(archive), recorder_([this](std::string_view line) { writeLine(line); }) {}
+DriveRecording::DriveRecording(ProgramState& ps, DriveArchive& archive, bool ownFile)
+    : ps_(ps), archive_(archive), ownFile_(ownFile),
+      recorder_([this](std::string_view line) { writeLine(line); }) {}
 
 DriveRecording::~DriveRecording() {
     end();
@@ -158,6 +159,10 @@ void DriveRecording::begin() {
     {
         std::lock_guard<std::mutex> guard(ps_.lock);
         train = ps_.train.TrainPrefix;
+    }
+    if (!ownFile_) {
+        beginRecorder(number);
+        return;
     }
     QDir().mkpath(archive_.folder());
     const QDateTime now = QDateTime::currentDateTimeUtc();
@@ -199,7 +204,10 @@ void DriveRecording::begin() {
         }
         written_ += archive_.historyBytes();
     }
+    beginRecorder(number);
+}
 
+void DriveRecording::beginRecorder(int number) {
     std::lock_guard<std::mutex> guard(ps_.lock);
     real_ = ps_.channels;
     if (real_) {
@@ -234,7 +242,9 @@ void DriveRecording::end() {
         }
     }
     file_.close();
-    if (kept_) {
+    if (!ownFile_) {
+        kept_ = false;
+    } else if (kept_) {
         archive_.prune(path_);
     } else {
         QFile::remove(path_);

@@ -65,7 +65,10 @@ constexpr qint64 MaxWrittenRecordBytes = static_cast<qint64>(MaxDriveRecordBytes
 // lines stay in the run's history: its preparation set values that later drives start from).
 class DriveRecording {
 public:
-    DriveRecording(ProgramState& ps, DriveArchive& archive);
+    // Without `ownFile` (the replay of a recorded drive) the drive gets no file and no report
+    // and counts toward none of the drives kept; its lines still go to the run's history,
+    // because the drives after it start from the values it left.
+    DriveRecording(ProgramState& ps, DriveArchive& archive, bool ownFile = true);
     ~DriveRecording();
     DriveRecording(const DriveRecording&) = delete;
     DriveRecording& operator=(const DriveRecording&) = delete;
@@ -81,6 +84,7 @@ public:
     bool kept() const { return ended_ && kept_; }
 
 private:
+    void beginRecorder(int number);
     void writeLine(std::string_view line);
 
     ProgramState& ps_;
@@ -89,6 +93,7 @@ private:
     QFile file_;
     qint64 written_ = 0;
     bool full_ = false; // the record reached its size or a write failed: nothing more is written
+    bool ownFile_ = true;
     DriveRecorder recorder_;
     DriveLog log_;
     std::unique_ptr<RecordingChannels> channels_;

@@ -141,6 +141,64 @@ TEST_F(ReplayWindowTest, AClosedReplayLeavesTheNextDriveAlone) {
     ps->channels = nullptr;
 }
 
+// A replay is no drive to keep: no file, no report, no place among the drives kept. The next
+// drive's record holds it as an earlier drive of the run, and replays to that drive's state.
+TEST_F(ReplayWindowTest, AReplayLeavesNoRecordOfItsOwn) {
+    const auto [text, live] = recordDrive();
+    DriveRecordFile record;
+    std::string error;
+    ASSERT_TRUE(parseDriveRecord(text, record, error)) << error;
+    // A program run of its own: the replay, then a drive.
+    ProgramState fresh;
+    fresh.dataDir = ps->dataDir;
+    fresh.host = &host;
+    fresh.train.TrainPrefix = "789";
+    QTemporaryDir folder;
+    DriveArchive archive(folder.path(), 20);
+    const auto files = [&] {
+        return std::distance(std::filesystem::directory_iterator(folder.path().toStdString()),
+                             std::filesystem::directory_iterator());
+    };
+    {
+        DrivingWindow replay(fresh, host, nullptr, nullptr, &archive, nullptr,
+                             &record.drives.back());
+        ASSERT_NE(replay.recording(), nullptr);
+        replay.show();
+        pump(300);
+        replay.close();
+        EXPECT_FALSE(replay.recording()->kept()) << "a replay has a report";
+    }
+    EXPECT_EQ(files(), 0) << "a replay left a record";
+    EXPECT_GT(archive.historyBytes(), 0);
+    std::string path;
+    std::string after;
+    {
+        DrivingWindow next(fresh, host, nullptr, nullptr, &archive);
+        path = next.recording()->path().toStdString();
+        next.show();
+        next.start1Click();
+        pump(300);
+        next.close();
+        EXPECT_TRUE(next.recording()->kept());
+    }
+    {
+        std::lock_guard<std::mutex> guard(fresh.lock);
+        after = stateSnapshotJson(fresh);
+    }
+    EXPECT_EQ(files(), 1);
+    const std::string nextText = readWholeFile(path);
+    EXPECT_NE(nextText.find("\ndrive 1 789\n"), std::string::npos) << nextText;
+    EXPECT_NE(nextText.find("\ndrive 2 789\n"), std::string::npos) << nextText;
+    const std::string replayed = replayRecordInProcess(dir.string(), nextText, error);
+    ASSERT_FALSE(replayed.empty()) << error;
+    const auto a = snapshotFields(after);
+    const auto b = snapshotFields(replayed);
+    ASSERT_EQ(a.size(), b.size());
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        EXPECT_EQ(a[i], b[i]);
+    }
+}
+
 // "Replay" sits with Help and Quit; a file that is not a record is named with its bad line.
 TEST_F(ReplayWindowTest, TitleWindowReplayButtonAndBadRecords) {
     TitleWindow title(*ps, host);

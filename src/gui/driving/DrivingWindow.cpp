@@ -195,7 +195,9 @@ DrivingWindow::DrivingWindow(ProgramState& ps, Host& host, TForm3Window* form3, 
                                Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                                Qt::WindowCloseButtonHint),
       ps_(ps), host_(host), form3_(form3), form4_(form4),
-      recording_(archive ? std::make_unique<DriveRecording>(ps, *archive) : nullptr),
+      // A replay is no drive of its own to keep: it leaves only its lines in the run's history.
+      recording_(archive ? std::make_unique<DriveRecording>(ps, *archive, replay == nullptr)
+                         : nullptr),
       timers_(replay ? std::make_unique<ReplayStepTimers>(ps) : std::make_unique<QtStepTimers>(ps)),
       settings_(settings) {
     setObjectName(QStringLiteral("Form1"));
