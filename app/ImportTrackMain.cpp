@@ -1,5 +1,8 @@
 #include "ImportTrackMain.h"
 
+#include <QDateTime>
+#include <QTimeZone>
+
 #include <charconv>
 #include <cstdio>
 #include <filesystem>
@@ -9,7 +12,10 @@
 #include "OutputFiles.h"
 #include "common/DataError.h"
 #include "media/FFmpegVideoReader.h"
+#include "media/TextCodec.h"
+#include "opendata/OpenDataFiles.h"
 #include "platform/FilePaths.h"
+#include "studio/OpenData.h"
 #include "studio/RouteEdits.h"
 #include "studio/TrackFit.h"
 #include "track/GeographicGeodesy.h"
@@ -66,6 +72,54 @@ std::string summary(const TrackFit& fit, const Track& track) {
     return buf;
 }
 
+// Stops, nodes and ways farther than this from the track are not read into memory.
+constexpr double AreaMetres = 300;
+
+const char* featureName(OsmPointKind kind) {
+    return kind == OsmPointKind::Signal ? "signal" : "level crossing";
+}
+
+// What the open data changed, a line each, on standard output.
+void describe(const OpenDataProposal& p, const std::string& gtfs) {
+    if (p.hasSlopes) {
+        std::printf("elevation model: %zu slopes, heights smoothed over %.0f m\n", p.slopes.size(),
+                    p.slopeSmoothMetres);
+    }
+    if (!p.chosenTrip.empty()) {
+        std::printf("%s: trip %s of %zu near the track; %s\n", gtfs.c_str(), p.chosenTrip.c_str(),
+                    p.trips.size(), p.timeFields.c_str());
+    }
+    if (p.hasStations) {
+        for (const ProposedStation& s : p.stations) {
+            std::printf("station %s: frames %d to %d, %s%s\n",
+                        s.nameUtf8.empty() ? cp932ToUtf8(s.station.Name).c_str()
+                                           : s.nameUtf8.c_str(),
+                        s.station.StartFrame, s.station.EndFrame,
+                        s.station.StopType == 1 ? "passing, " : "", s.source.c_str());
+        }
+    }
+    if (p.hasLimits) {
+        std::printf("OSM: %zu speed limits, %zu tunnels\n", p.limits.size(), p.tunnels.size());
+    }
+    for (const LineFeature& f : p.features) {
+        std::printf("%s at frame %d%s%s (OSM node %lld)\n", featureName(f.kind), f.frame,
+                    f.name.empty() ? "" : " ", f.name.c_str(), f.osmId);
+    }
+}
+
+// Seconds the feed's time zone is ahead of UTC at `when`, or nothing for an unknown zone.
+std::optional<int> zoneOffset(const std::string& zone, double when) {
+    if (zone.empty()) {
+        return std::nullopt;
+    }
+    const QTimeZone tz(QByteArray::fromStdString(zone));
+    if (!tz.isValid()) {
+        return std::nullopt;
+    }
+    return tz.offsetFromUtc(
+        QDateTime::fromSecsSinceEpoch(static_cast<qint64>(when), QTimeZone::utc()));
+}
+
 } // namespace
 
 int runImportTrack(const CommandLine& line) {
@@ -73,6 +127,9 @@ int runImportTrack(const CommandLine& line) {
     const std::string routeFile = line.value("--route");
     if (!line.operands.empty()) {
         return bad("unexpected argument '" + line.operands.front() + "'");
+    }
+    if (line.has("--trip") && !line.has("--gtfs")) {
+        return bad("--trip goes with --gtfs FEED");
     }
     if (routeFile.empty() || !line.has("--sync")) {
         return bad("--import-track needs --sync FRAME=TIME and --route FILE");
@@ -103,12 +160,19 @@ int runImportTrack(const CommandLine& line) {
         const VideoTiming timing{video.frameRate(), video.frameCount()};
         video.close();
 
-        // The written route must not replace the track or the video it was fitted from.
+        // The written route must not replace the track, the video it was fitted from or the
+        // open data.
+        std::vector<NamedFile> inputs{{"--import-track", trackFile},
+                                      {"the route's video", videoPath}};
+        for (const char* option : {"--dem", "--gtfs", "--osm"}) {
+            if (line.has(option)) {
+                inputs.push_back({option, line.value(option)});
+            }
+        }
         std::string clash;
         // The route file itself is rewritten in place on purpose, its old bytes kept as .bak.
-        if (!checkOutputFiles({{"--import-track", trackFile}, {"the route's video", videoPath}},
-                              {{"--out", outFile}, {"--out (its backup)", outFile + ".bak"}},
-                              clash)) {
+        if (!checkOutputFiles(
+                inputs, {{"--out", outFile}, {"--out (its backup)", outFile + ".bak"}}, clash)) {
             return bad(clash);
         }
 
@@ -119,6 +183,36 @@ int runImportTrack(const CommandLine& line) {
         if (!editor.push(trackImportEdit(doc, fit))) {
             return bad(routeFile + ": the fitted lists do not fit in the route file");
         }
+
+        // The open data, each kept only near the track.
+        OpenDataSources sources;
+        sources.routeText = [](std::string_view text) { return utf8ToCp932(text); };
+        std::unique_ptr<ElevationModel> dem;
+        std::optional<GtfsFeed> feed;
+        std::optional<OsmExtract> osm;
+        const bool openData = line.has("--dem") || line.has("--gtfs") || line.has("--osm");
+        OpenDataProposal proposal;
+        if (openData) {
+            const TrackArea area = trackArea(track, AreaMetres);
+            if (line.has("--dem")) {
+                dem = openElevationModel(line.value("--dem"));
+                sources.dem = dem.get();
+            }
+            if (line.has("--gtfs")) {
+                feed = readGtfs(line.value("--gtfs"), area);
+                sources.gtfs = &*feed;
+                sources.tripId = line.value("--trip");
+                sources.utcOffset = zoneOffset(feed->timeZone, sync.time);
+            }
+            if (line.has("--osm")) {
+                osm = readOsm(line.value("--osm"), area);
+                sources.osm = &*osm;
+            }
+            proposal = proposeOpenData(editor.document(), fit, sources);
+            if (!editor.push(openDataEdit(editor.document(), fit, proposal))) {
+                return bad(routeFile + ": the open data's lists do not fit in the route file");
+            }
+        }
         try {
             saveFileKeepingBackup(outFile, editor.document().toBytes());
         } catch (const SaveError& e) {
@@ -128,7 +222,12 @@ int runImportTrack(const CommandLine& line) {
         for (const std::string& note : fit.notes) {
             std::cerr << "evoruvozu: " << note << "\n";
         }
+        for (const std::string& note : proposal.notes) {
+            std::cerr << "evoruvozu: " << note << "\n";
+        }
         std::cout << outFile << ": " << summary(fit, track) << "\n";
+        std::cout.flush();
+        describe(proposal, line.value("--gtfs"));
         return 0;
     } catch (const DataError& e) {
         return bad(e);

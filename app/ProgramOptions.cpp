@@ -29,6 +29,16 @@ constexpr std::array Options{
     OptionSpec{"--route", nullptr, "FILE", "import-track: the route file to read"},
     OptionSpec{"--out", nullptr, "FILE",
                "import-track: where to write the route (default: the route file, keeping .bak)"},
+    OptionSpec{"--dem", nullptr, "RASTER",
+               "import-track: gradients from an elevation raster (GeoTIFF, SRTM .hgt) along the "
+               "track instead of its own heights"},
+    OptionSpec{"--gtfs", nullptr, "FEED",
+               "import-track: stations and their times from a GTFS feed (.zip or folder)"},
+    OptionSpec{"--trip", nullptr, "ID",
+               "import-track: the GTFS trip to take (default: the one that fits the track best)"},
+    OptionSpec{"--osm", nullptr, "EXTRACT",
+               "import-track: speed limits, tunnels and station names from an OpenStreetMap "
+               "extract (.osm or .osm.pbf); level crossings and signals listed"},
     OptionSpec{"--train", nullptr, "PREFIX",
                "headless, check and studio: the train, 789, 701 or the prefix of another "
                "PREFIX_train.txt"},
@@ -63,7 +73,8 @@ constexpr std::array Synopsis{
     "evoruvozu --check DIR [--train PREFIX] [--json]",
     "evoruvozu --studio [--train PREFIX] [SCENARIO_DIR|VIDEO]",
     "evoruvozu --convert-video IN OUT [--crop X,Y,W,H]",
-    "evoruvozu --import-track TRACK --sync FRAME=TIME --route FILE [--out FILE]",
+    "evoruvozu --import-track TRACK --sync FRAME=TIME --route FILE [--dem RASTER] "
+    "[--gtfs FEED [--trip ID]] [--osm EXTRACT] [--out FILE]",
     "evoruvozu --help | --version",
 };
 

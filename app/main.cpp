@@ -72,7 +72,9 @@ int main(int argc, char** argv) {
     }
     if (line.has("--import-track")) {
         if (line.has("--headless") || line.has("--check") || line.has("--studio")) {
-            return badCommandLine("--import-track goes with --sync, --route and --out only");
+            return badCommandLine(
+                "--import-track goes with --sync, --route, --dem, --gtfs, --trip, "
+                "--osm and --out only");
         }
         return evo::runImportTrack(line);
     }

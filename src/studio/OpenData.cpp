@@ -119,20 +119,23 @@ std::optional<int> osmSpeed(std::string_view tag) {
 OpenDataProposal proposeOpenData(const RouteDocument& doc, const TrackFit& fit,
                                  const OpenDataSources& sources) {
     OpenDataProposal p;
-    const TrackPath path(fit);
+    TrackPath path(fit);
     if (path.empty()) {
         p.notes.push_back("The track gives no positions for the video: nothing placed");
         return p;
     }
     std::vector<OsmStretch> stretches;
     if (sources.osm != nullptr) {
+        extendAlongWays(path, *sources.osm, fit);
         stretches = matchOsmWays(*sources.osm, fit, path);
         proposeFromOsm(p, *sources.osm, fit, path, stretches);
     }
     if (sources.dem != nullptr) {
-        proposeSlopes(p, *sources.dem, fit, stretches);
+        proposeSlopes(p, *sources.dem, fit, path, stretches);
     }
     proposeStations(p, doc, fit, path, sources);
+    p.firstFrame = path.firstFrame();
+    p.lastFrame = path.lastFrame();
     return p;
 }
 
@@ -145,9 +148,9 @@ std::unique_ptr<RouteEdit> openDataEdit(const RouteDocument& doc, const TrackFit
         const int frames = static_cast<int>(fit.frameMetres.size());
         for (const RouteEntry& e : doc.entries(RouteList::Slope)) {
             const auto& s = std::get<SlopeData>(e);
-            if (s.EndFrame <= fit.coveredFirst && fit.coveredFirst > 0) {
+            if (s.EndFrame <= proposal.firstFrame && proposal.firstFrame > 0) {
                 slopes.push_back(e);
-            } else if (s.StartFrame >= fit.coveredLast && fit.coveredLast + 1 < frames) {
+            } else if (s.StartFrame >= proposal.lastFrame && proposal.lastFrame + 1 < frames) {
                 after.push_back(e);
             }
         }

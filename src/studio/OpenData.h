@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "data/RouteFile.h"
+#include "studio/GeoPoint.h"
 #include "studio/RouteEdits.h"
 #include "studio/Track.h"
 #include "studio/TrackFit.h"
@@ -74,9 +75,6 @@ struct GtfsFeed {
 };
 
 // OpenStreetMap: railway ways and the tagged nodes on or beside them.
-struct GeoPoint {
-    double latitude = 0, longitude = 0;
-};
 struct OsmWay {
     long long id = 0;
     std::vector<GeoPoint> points; // the way's nodes near the track, in way order
@@ -139,6 +137,9 @@ struct LineFeature {
 };
 
 struct OpenDataProposal {
+    // The frames the proposal places things on: those the track covers, and where an OSM
+    // extract is given, those before and after that the railway's ways lead to.
+    int firstFrame = 0, lastFrame = -1;
     // Each list is proposed whole (replacing the route's) when its flag is set.
     bool hasSlopes = false;
     std::vector<SlopeData> slopes;

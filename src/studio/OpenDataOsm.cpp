@@ -21,7 +21,156 @@ struct Segment {
     std::size_t way;
 };
 
+constexpr double JoinMetres = 2;   // ways whose ends lie this near continue each other
+constexpr double StartMetres = 30; // the way to walk along lies this near the track's end
+
+struct Polyline {
+    std::vector<double> x, y;
+};
+
+// Walks `length` metres along way `w` from point `x, y` on its segment `k` in the direction
+// `sign` (+1: the order of its nodes), on to the ways that continue it, and straight on past
+// the last; returns the position reached.
+struct Walker {
+    const std::vector<Polyline>& lines;
+
+    void walk(std::size_t w, std::size_t k, double x, double y, int sign, double length,
+              double& outX, double& outY) const {
+        std::size_t visited = 0;
+        double dirX = 0, dirY = 0;
+        while (visited++ < 10000) {
+            const Polyline& l = lines[w];
+            // The next node in the walking direction.
+            const std::size_t next = sign > 0 ? k + 1 : k;
+            const double nx = l.x[next], ny = l.y[next];
+            const double d = std::hypot(nx - x, ny - y);
+            if (d > 0) {
+                dirX = (nx - x) / d, dirY = (ny - y) / d;
+            }
+            if (d >= length) {
+                outX = x + dirX * length, outY = y + dirY * length;
+                return;
+            }
+            length -= d;
+            x = nx, y = ny;
+            const bool atEnd = sign > 0 ? next + 1 >= l.x.size() : next == 0;
+            if (!atEnd) {
+                k = sign > 0 ? k + 1 : k - 1;
+                continue;
+            }
+            // Another way that begins or ends here, the straightest on.
+            double best = -0.5;
+            std::size_t bestWay = SIZE_MAX, bestK = 0;
+            int bestSign = 1;
+            for (std::size_t o = 0; o < lines.size(); ++o) {
+                const Polyline& c = lines[o];
+                if (o == w || c.x.size() < 2) {
+                    continue;
+                }
+                const std::size_t n = c.x.size();
+                const struct {
+                    std::size_t node, towards, k;
+                    int sign;
+                } ends[2] = {{0, 1, 0, 1}, {n - 1, n - 2, n - 2, -1}};
+                for (const auto& e : ends) {
+                    if (std::hypot(c.x[e.node] - x, c.y[e.node] - y) > JoinMetres) {
+                        continue;
+                    }
+                    const double tx = c.x[e.towards] - c.x[e.node],
+                                 ty = c.y[e.towards] - c.y[e.node];
+                    const double len = std::hypot(tx, ty);
+                    const double straight = len > 0 ? (tx * dirX + ty * dirY) / len : -1;
+                    if (straight > best) {
+                        best = straight, bestWay = o, bestK = e.k, bestSign = e.sign;
+                    }
+                }
+            }
+            if (bestWay == SIZE_MAX) {
+                break;
+            }
+            w = bestWay, k = bestK, sign = bestSign;
+        }
+        outX = x + dirX * length, outY = y + dirY * length;
+    }
+};
+
+std::vector<Polyline> polylines(const OsmExtract& osm, const TrackPath& path) {
+    std::vector<Polyline> out(osm.ways.size());
+    for (std::size_t w = 0; w < osm.ways.size(); ++w) {
+        for (const GeoPoint& p : osm.ways[w].points) {
+            double x = 0, y = 0;
+            path.toLocal(p.latitude, p.longitude, x, y);
+            out[w].x.push_back(x);
+            out[w].y.push_back(y);
+        }
+    }
+    return out;
+}
+
 } // namespace
+
+void extendAlongWays(TrackPath& path, const OsmExtract& osm, const TrackFit& fit) {
+    const std::vector<Polyline> lines = polylines(osm, path);
+    const Walker walker{lines};
+    const int frames = static_cast<int>(fit.frameMetres.size());
+    for (const bool before : {true, false}) {
+        const int edge = before ? path.firstFrame() : path.lastFrame();
+        if ((before && edge <= 0) || (!before && edge >= frames - 1)) {
+            continue;
+        }
+        const auto pos = path.position(edge);
+        const auto dir = path.at(edge);
+        if (!pos || !dir) {
+            continue;
+        }
+        double x = 0, y = 0;
+        path.toLocal(pos->latitude, pos->longitude, x, y);
+        // The way the track ends on: the nearest segment along it.
+        const double wx = before ? -dir->east : dir->east, wy = before ? -dir->north : dir->north;
+        double best = StartMetres;
+        std::size_t bw = SIZE_MAX, bk = 0;
+        double px = 0, py = 0;
+        int sign = 1;
+        for (std::size_t w = 0; w < lines.size(); ++w) {
+            const Polyline& l = lines[w];
+            for (std::size_t k = 0; k + 1 < l.x.size(); ++k) {
+                const double sx = l.x[k + 1] - l.x[k], sy = l.y[k + 1] - l.y[k];
+                const double len = std::hypot(sx, sy);
+                if (len <= 0 || std::fabs((sx * wx + sy * wy) / len) < Parallel) {
+                    continue;
+                }
+                const double u =
+                    std::clamp(((x - l.x[k]) * sx + (y - l.y[k]) * sy) / (len * len), 0.0, 1.0);
+                const double qx = l.x[k] + u * sx, qy = l.y[k] + u * sy;
+                const double d = std::hypot(x - qx, y - qy);
+                if (d < best) {
+                    best = d, bw = w, bk = k, px = qx, py = qy;
+                    sign = sx * wx + sy * wy > 0 ? 1 : -1;
+                }
+            }
+        }
+        if (bw == SIZE_MAX) {
+            continue;
+        }
+        std::vector<double> fs, xs, ys;
+        const double m0 = fit.frameMetres[static_cast<std::size_t>(edge)];
+        const int step = std::max(1, fit.frameStep);
+        for (int f = before ? edge - step : edge + step; before ? f > -step : f < frames + step;
+             f += before ? -step : step) {
+            const int g = std::clamp(f, 0, frames - 1);
+            const double length = std::fabs(fit.frameMetres[static_cast<std::size_t>(g)] - m0);
+            double ox = 0, oy = 0;
+            walker.walk(bw, bk, px, py, sign, length, ox, oy);
+            fs.push_back(g);
+            xs.push_back(ox);
+            ys.push_back(oy);
+            if (g == 0 || g == frames - 1) {
+                break;
+            }
+        }
+        path.extend(fs, xs, ys);
+    }
+}
 
 std::vector<OsmStretch> matchOsmWays(const OsmExtract& osm, const TrackFit& fit,
                                      const TrackPath& path) {
@@ -60,18 +209,18 @@ std::vector<OsmStretch> matchOsmWays(const OsmExtract& osm, const TrackFit& fit,
     if (segments.empty()) {
         return out;
     }
-    const double from = fit.frameMetres[static_cast<std::size_t>(fit.coveredFirst)];
-    const double to = fit.frameMetres[static_cast<std::size_t>(fit.coveredLast)];
+    const double from = fit.frameMetres[static_cast<std::size_t>(path.firstFrame())];
+    const double to = fit.frameMetres[static_cast<std::size_t>(path.lastFrame())];
     std::size_t previous = SIZE_MAX;
     for (double m = from; m <= to; m += SampleMetres) {
         const int frame = frameAtDistance(fit, m);
-        const auto pos = positionAtFrame(fit, frame);
+        const auto pos = path.position(frame);
         const auto dir = path.at(frame);
         if (!pos || !dir) {
             continue;
         }
         double x = 0, y = 0;
-        path.toLocal(pos->first, pos->second, x, y);
+        path.toLocal(pos->latitude, pos->longitude, x, y);
         double best = MatchMetres;
         std::size_t bestWay = SIZE_MAX;
         bool forward = true;

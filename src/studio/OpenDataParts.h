@@ -27,7 +27,10 @@ void proposeFromOsm(OpenDataProposal& p, const OsmExtract& osm, const TrackFit& 
                     const TrackPath& path, const std::vector<OsmStretch>& stretches);
 // Gradients from the elevation model, bridged through tunnels and over bridges.
 void proposeSlopes(OpenDataProposal& p, const ElevationModel& dem, const TrackFit& fit,
-                   const std::vector<OsmStretch>& stretches);
+                   const TrackPath& path, const std::vector<OsmStretch>& stretches);
+// Where the track has no points before and after, positions along the extract's railway ways
+// by the distance the film speeds run.
+void extendAlongWays(TrackPath& path, const OsmExtract& osm, const TrackFit& fit);
 // Stations from the GTFS trip and the OSM stations.
 void proposeStations(OpenDataProposal& p, const RouteDocument& doc, const TrackFit& fit,
                      const TrackPath& path, const OpenDataSources& sources);

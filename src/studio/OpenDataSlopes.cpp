@@ -8,26 +8,33 @@ namespace evo {
 
 namespace {
 
-constexpr double StepMetres = 10;    // heights taken every so many metres along the track
-constexpr double SmoothMetres = 100; // a moving average over about half a train's length
-constexpr double HillMetres = 5;     // in a gap of the track, a raster this far above the line
-                                     // is the hill over a tunnel
-constexpr double MinSlopeMetres = 100;
-constexpr double RasterNoise = 0.5; // metres: the noise a raster's heights keep after smoothing
+constexpr double StepMetres = 10;   // heights taken every so many metres along the track
+constexpr double SmoothMetres = 40; // a moving average over about half a train's length
+constexpr double HillMetres = 5;    // in a gap of the track, a raster this far above the line
+                                    // is the hill over a tunnel
+constexpr double PortalMetres = 20;
+constexpr double MinSlopeMetres = 50;
+constexpr double RasterNoise = 0.1; // metres: the noise a raster's heights keep after smoothing
 
 } // namespace
 
 void proposeSlopes(OpenDataProposal& p, const ElevationModel& dem, const TrackFit& fit,
-                   const std::vector<OsmStretch>& stretches) {
-    const double from = fit.frameMetres[static_cast<std::size_t>(fit.coveredFirst)];
-    const double to = fit.frameMetres[static_cast<std::size_t>(fit.coveredLast)];
+                   const TrackPath& path, const std::vector<OsmStretch>& stretches) {
+    const int first = path.firstFrame(), last = path.lastFrame();
+    const double from = fit.frameMetres[static_cast<std::size_t>(first)];
+    const double to = fit.frameMetres[static_cast<std::size_t>(last)];
     std::vector<double> s, h;
     std::vector<bool> bridged;
     // Frames where the line leaves the ground: tunnels and bridges of the extract.
     std::vector<std::pair<int, int>> off;
     for (const OsmStretch& st : stretches) {
         if (st.way->tunnel || st.way->bridge) {
-            off.push_back({st.fromFrame, st.toFrame});
+            // A little beyond the portals and abutments, where the raster's cells already
+            // hold some of the hill or the valley.
+            const double a = fit.frameMetres[static_cast<std::size_t>(st.fromFrame)];
+            const double b = fit.frameMetres[static_cast<std::size_t>(st.toFrame)];
+            off.push_back(
+                {frameAtDistance(fit, a - PortalMetres), frameAtDistance(fit, b + PortalMetres)});
         }
     }
     auto offGround = [&](int frame) {
@@ -41,9 +48,9 @@ void proposeSlopes(OpenDataProposal& p, const ElevationModel& dem, const TrackFi
     int missing = 0;
     for (double m = from; m <= to; m += StepMetres) {
         const int frame = frameAtDistance(fit, m);
-        const auto pos = positionAtFrame(fit, frame);
+        const auto pos = path.position(frame);
         const std::optional<double> height =
-            pos ? dem.height(pos->first, pos->second) : std::nullopt;
+            pos ? dem.height(pos->latitude, pos->longitude) : std::nullopt;
         if (!height || !std::isfinite(*height)) {
             ++missing;
             continue;
@@ -87,41 +94,55 @@ void proposeSlopes(OpenDataProposal& p, const ElevationModel& dem, const TrackFi
             }
         }
     }
-    // Off the ground the height runs straight between the ends on the ground.
+    // Runs on the ground are fitted each on its own, their heights smoothed inside the run;
+    // off the ground the height runs straight between the ends on the ground, one slope.
+    p.slopeSmoothMetres = SmoothMetres;
+    const auto half = static_cast<std::size_t>(SmoothMetres / StepMetres / 2);
     for (std::size_t i = 0; i < s.size();) {
-        if (!bridged[i]) {
-            ++i;
-            continue;
-        }
         std::size_t j = i;
-        while (j < s.size() && bridged[j]) {
+        while (j < s.size() && bridged[j] == bridged[i]) {
             ++j;
         }
-        const bool hasBefore = i > 0, hasAfter = j < s.size();
-        for (std::size_t k = i; k < j; ++k) {
-            if (hasBefore && hasAfter) {
-                h[k] = h[i - 1] + (h[j] - h[i - 1]) * (s[k] - s[i - 1]) / (s[j] - s[i - 1]);
-            } else {
-                h[k] = hasBefore ? h[i - 1] : (hasAfter ? h[j] : h[k]);
+        const int from = i == 0 ? first : frameAtDistance(fit, s[i]);
+        const int to = j == s.size() ? last : frameAtDistance(fit, s[j]);
+        if (bridged[i]) {
+            // From the last ground sample before to the first after.
+            const std::size_t a = i > 0 ? i - 1 : i;
+            const std::size_t b = j < s.size() ? j : j - 1;
+            const double g = s[b] > s[a] ? (h[b] - h[a]) / (s[b] - s[a]) * 1000 : 0;
+            if (to > from) {
+                p.slopes.push_back({from, to, Fixed4::fromLD(std::round(g * 10) / 10.0L)});
+            }
+        } else if (j - i >= 3) {
+            std::vector<double> rs(s.begin() + static_cast<std::ptrdiff_t>(i),
+                                   s.begin() + static_cast<std::ptrdiff_t>(j));
+            std::vector<double> smooth(j - i);
+            for (std::size_t k = i; k < j; ++k) {
+                const std::size_t lo = k >= i + half ? k - half : i;
+                const std::size_t hi = std::min(j, k + half + 1);
+                double sum = 0;
+                for (std::size_t q = lo; q < hi; ++q) {
+                    sum += h[q];
+                }
+                smooth[k - i] = sum / static_cast<double>(hi - lo);
+            }
+            for (const SlopeData& sl : slopesFromHeights(rs, smooth, fit.frameMetres,
+                                                         MinSlopeMetres, RasterNoise, from, to)) {
+                p.slopes.push_back(sl);
             }
         }
         i = j;
     }
-    // A moving average over SmoothMetres.
-    std::vector<double> smooth(h.size());
-    const auto half = static_cast<std::size_t>(SmoothMetres / StepMetres / 2);
-    std::vector<double> prefix(h.size() + 1, 0.0);
-    for (std::size_t i = 0; i < h.size(); ++i) {
-        prefix[i + 1] = prefix[i] + h[i];
+    // Neighbours of one gradient join; every stretch begins where the one before ends.
+    std::vector<SlopeData> joined;
+    for (const SlopeData& sl : p.slopes) {
+        if (!joined.empty() && joined.back().Gradient == sl.Gradient) {
+            joined.back().EndFrame = sl.EndFrame;
+        } else if (sl.EndFrame > sl.StartFrame) {
+            joined.push_back(sl);
+        }
     }
-    for (std::size_t i = 0; i < h.size(); ++i) {
-        const std::size_t a = i >= half ? i - half : 0;
-        const std::size_t b = std::min(h.size(), i + half + 1);
-        smooth[i] = (prefix[b] - prefix[a]) / static_cast<double>(b - a);
-    }
-    p.slopeSmoothMetres = SmoothMetres;
-    p.slopes = slopesFromHeights(s, smooth, fit.frameMetres, MinSlopeMetres, RasterNoise,
-                                 fit.coveredFirst, fit.coveredLast);
+    p.slopes = std::move(joined);
     p.hasSlopes = !p.slopes.empty();
 }
 

@@ -688,19 +688,45 @@ TrackFit fitTrack(const Track& track, const Geodesy& geodesy, TrackSync sync, Vi
                 fit.speedTolerance);
             fit.notes.push_back(buf);
         }
+        // The kept stretches meet the fitted ones through a linear stretch, so that the film
+        // speed runs on where the route's own entries end.
         if (fit.coveredFirst > 0) {
+            const int v = fit.speedUnits.front().StartSpeed;
             if (before.empty()) {
-                const int v = fit.speedUnits.front().StartSpeed;
                 before.push_back({0, fit.coveredFirst, v, v});
+            } else if (before.back().EndFrame < fit.coveredFirst) {
+                before.push_back(
+                    {before.back().EndFrame, fit.coveredFirst, before.back().EndSpeed, v});
             }
             fit.speedUnits.insert(fit.speedUnits.begin(), before.begin(), before.end());
         }
         if (fit.coveredLast < frames - 1) {
+            const int v = fit.speedUnits.back().EndSpeed;
             if (after.empty()) {
-                const int v = fit.speedUnits.back().EndSpeed;
                 after.push_back({fit.coveredLast, frames - 1, v, v});
+            } else if (after.front().StartFrame > fit.coveredLast) {
+                after.insert(after.begin(), {fit.coveredLast, after.front().StartFrame, v,
+                                             after.front().StartSpeed});
             }
             fit.speedUnits.insert(fit.speedUnits.end(), after.begin(), after.end());
+        }
+        // Distances outside the covered frames as the drive runs them: at the film speed of
+        // those stretches, held where none lies (one frame is film speed / 108 metres).
+        std::vector<double> held(static_cast<std::size_t>(frames), 0.0);
+        double now = fit.speedUnits.front().StartSpeed;
+        for (int f = 0; f < frames; ++f) {
+            now = unitSpeedAt(fit.speedUnits, f).value_or(now);
+            held[static_cast<std::size_t>(f)] = std::max(0.0, now);
+        }
+        for (int f = fit.coveredFirst - 1; f >= 0; --f) {
+            fit.frameMetres[static_cast<std::size_t>(f)] =
+                fit.frameMetres[static_cast<std::size_t>(f) + 1] -
+                held[static_cast<std::size_t>(f)] / 108;
+        }
+        for (int f = fit.coveredLast + 1; f < frames; ++f) {
+            fit.frameMetres[static_cast<std::size_t>(f)] =
+                fit.frameMetres[static_cast<std::size_t>(f) - 1] +
+                held[static_cast<std::size_t>(f)] / 108;
         }
     }
 

@@ -38,6 +38,38 @@ void TrackPath::toLocal(double latitude, double longitude, double& east, double&
     north = (latitude - lat0_) * north_;
 }
 
+GeoPoint TrackPath::fromLocal(double east, double north) const {
+    double lon = lon0_ + east / east_;
+    lon -= 360 * std::round(lon / 360);
+    return {lat0_ + north / north_, lon};
+}
+
+std::optional<GeoPoint> TrackPath::position(double frame) const {
+    if (empty() || frame < frames_.front() || frame > frames_.back()) {
+        return std::nullopt;
+    }
+    auto it = std::upper_bound(frames_.begin(), frames_.end(), frame);
+    std::size_t i = static_cast<std::size_t>(std::max<std::ptrdiff_t>(0, it - frames_.begin() - 1));
+    i = std::min(i, frames_.size() - 2);
+    const double span = frames_[i + 1] - frames_[i];
+    const double u = span > 0 ? (frame - frames_[i]) / span : 0;
+    return fromLocal(x_[i] + u * (x_[i + 1] - x_[i]), y_[i] + u * (y_[i + 1] - y_[i]));
+}
+
+void TrackPath::extend(const std::vector<double>& frames, const std::vector<double>& east,
+                       const std::vector<double>& north) {
+    for (std::size_t k = 0; k < frames.size(); ++k) {
+        auto it = std::lower_bound(frames_.begin(), frames_.end(), frames[k]);
+        if (it != frames_.end() && *it == frames[k]) {
+            continue;
+        }
+        const auto at = it - frames_.begin();
+        frames_.insert(it, frames[k]);
+        x_.insert(x_.begin() + at, east[k]);
+        y_.insert(y_.begin() + at, north[k]);
+    }
+}
+
 std::optional<TrackPath::Nearest> TrackPath::nearest(double latitude, double longitude) const {
     if (empty()) {
         return std::nullopt;

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <cmath>
 #include <optional>
 #include <vector>
 
+#include "studio/GeoPoint.h"
 #include "studio/TrackFit.h"
 
 namespace evo {
@@ -23,11 +25,23 @@ public:
     // The track's direction at a frame of the covered part (distance 0).
     std::optional<Nearest> at(double frame) const;
 
-    // Local metres of a position.
+    // The position (degrees) at a frame between firstFrame() and lastFrame().
+    std::optional<GeoPoint> position(double frame) const;
+    // Adds positions (local metres) for frames before the first or after the last, such as
+    // those found along the railway's ways where the track has no points.
+    void extend(const std::vector<double>& frames, const std::vector<double>& east,
+                const std::vector<double>& north);
+
+    // Local metres of a position, and back.
     void toLocal(double latitude, double longitude, double& east, double& north) const;
+    GeoPoint fromLocal(double east, double north) const;
     bool empty() const { return frames_.size() < 2; }
-    double firstFrame() const { return frames_.empty() ? 0 : frames_.front(); }
-    double lastFrame() const { return frames_.empty() ? 0 : frames_.back(); }
+    int firstFrame() const {
+        return frames_.empty() ? 0 : static_cast<int>(std::ceil(frames_.front()));
+    }
+    int lastFrame() const {
+        return frames_.empty() ? 0 : static_cast<int>(std::floor(frames_.back()));
+    }
 
 private:
     double lat0_ = 0, lon0_ = 0, east_ = 1, north_ = 1; // metres per degree

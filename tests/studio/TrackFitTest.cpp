@@ -170,16 +170,23 @@ TEST(TrackFit, APartialTrackFitsTheFramesItCovers) {
     EXPECT_NEAR(filmAt(fresh.speedUnits, 11000), 36, 1.01);
     EXPECT_NEAR(filmAt(fresh.speedUnits, 2700 + 2400), 0, 1.01); // the stop, from the track
 
-    // The route's own stretches wholly outside the track stay as they were.
-    const std::vector<Speed_UnitData> own{
-        {0, 1000, 20, 40}, {1000, 3000, 40, 40}, {9000, 11999, 55, 50}};
+    // The route's own stretches wholly outside the track stay as they were; a linear stretch
+    // joins the last of them to the first fitted speed, and the distances there are those the
+    // drive runs.
+    const std::vector<Speed_UnitData> own{{0, 1000, 20, 40}, {1000, 3000, 40, 40},
+                                          {9000, 11999, 55, 50}};
     const TrackFit kept = fitTrack(straightTrack(), Geo, sync, video, {}, own);
-    ASSERT_GE(kept.speedUnits.size(), 3u);
-    EXPECT_EQ(kept.speedUnits.front().EndSpeed, 40);
+    ASSERT_GE(kept.speedUnits.size(), 4u);
+    EXPECT_EQ(kept.speedUnits[0].EndSpeed, 40);
+    const Speed_UnitData& join = kept.speedUnits[1];
+    EXPECT_EQ(join.StartFrame, 1000);
+    EXPECT_EQ(join.EndFrame, 2700);
+    EXPECT_EQ(join.StartSpeed, 40);
+    EXPECT_NEAR(join.EndSpeed, 36, 1);
     EXPECT_EQ(kept.speedUnits.back().StartFrame, 9000);
     EXPECT_DOUBLE_EQ(filmAt(kept.speedUnits, 500), 30);
-    // Distances outside the track run at those film speeds: 1700 frames at 40 km/h.
-    EXPECT_NEAR(kept.frameMetres[2700] - kept.frameMetres[1000], 1700 * 40 / 108.0, 1);
+    EXPECT_NEAR(kept.frameMetres[2700] - kept.frameMetres[1000],
+                1700 * (40 + join.EndSpeed) / 2 / 108.0, 2);
 }
 
 // A tunnel: the track has no points for 40 s. The film speed there runs between the speeds

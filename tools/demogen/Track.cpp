@@ -59,22 +59,45 @@ std::string trackTimeOfFrame(const Route& r, int frame) {
     return iso(timeOfFrame(r, frame));
 }
 
-void writeTrack(const std::string& root, const Route& r) {
+TruePath truePath(const Route& r) {
     const GeographicLib::Geodesic& g = GeographicLib::Geodesic::WGS84();
     // The true path, frame by frame: heading turned by the curves, height by the gradients.
-    std::vector<double> lat(static_cast<std::size_t>(r.frameCount) + 1), lon(lat.size()),
-        ele(lat.size());
-    lat[0] = OriginLat;
-    lon[0] = OriginLon;
-    ele[0] = OriginElevation;
+    TruePath t;
+    t.lat.resize(static_cast<std::size_t>(r.frameCount) + 1);
+    t.lon.resize(t.lat.size());
+    t.ele.resize(t.lat.size());
+    t.lat[0] = OriginLat;
+    t.lon[0] = OriginLon;
+    t.ele[0] = OriginElevation;
     double azimuth = 60; // degrees from north
     for (int f = 0; f < r.frameCount; ++f) {
         const auto i = static_cast<std::size_t>(f);
         const double step = r.metre[i + 1] - r.metre[i];
         azimuth += curvatureAt(r, f) * step * 180 / M_PI;
-        g.Direct(lat[i], lon[i], azimuth, step, lat[i + 1], lon[i + 1]);
-        ele[i + 1] = ele[i] + gradientAt(r, f) / 1000 * step;
+        g.Direct(t.lat[i], t.lon[i], azimuth, step, t.lat[i + 1], t.lon[i + 1]);
+        t.ele[i + 1] = t.ele[i] + gradientAt(r, f) / 1000 * step;
     }
+    return t;
+}
+
+double trackSeconds(const Route& r, double frame) {
+    return timeOfFrame(r, frame);
+}
+
+std::string isoTime(double t) {
+    return iso(t);
+}
+
+void writeTrack(const std::string& root, const Route& r) {
+    writeTrackFile(outPath(root, "track\\" + r.prefix + ".gpx"), r, TrackNoise{});
+}
+
+void writeTrackFile(const std::string& path, const Route& r, const TrackNoise& how) {
+    const GeographicLib::Geodesic& g = GeographicLib::Geodesic::WGS84();
+    const TruePath tp = truePath(r);
+    const std::vector<double>& lat = tp.lat;
+    const std::vector<double>& lon = tp.lon;
+    const std::vector<double>& ele = tp.ele;
     std::mt19937 random(0x5eed + r.frameCount);
     std::normal_distribution<double> noise(0, 1);
     std::string out = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
@@ -82,8 +105,9 @@ void writeTrack(const std::string& root, const Route& r) {
                       "xmlns=\"http://www.topografix.com/GPX/1/1\">\n"
                       " <trk>\n  <name>" +
                       r.prefix + "</name>\n  <trkseg>\n";
-    const double first = std::ceil(timeOfFrame(r, 0));
+    const double first = std::ceil(timeOfFrame(r, 0)) + how.lateSeconds;
     const double last = timeOfFrame(r, r.frameCount - 1);
+    double drift = 0;
     for (double t = first - 5; t <= last + 5; t += 1) {
         // The frame filmed at t, between two frames linearly; beyond the ends the camera
         // runs on at the film speed of the end frame.
@@ -99,7 +123,12 @@ void writeTrack(const std::string& root, const Route& r) {
             g.Inverse(lat[k], lon[k], lat[k + 1], lon[k + 1], dist, azi1, azi2);
             g.Direct(la, lo, azi1, (x - inside) * r.film[k] / 108.0, la, lo);
         }
-        const double e = ele[i] + a * (ele[i + 1] - ele[i]) + ElevationNoise * noise(random);
+        // A barometric or GPS height wanders: a random walk on top of the noise of each fix.
+        if (how.driftPerSecond != 0) { // (the demo's own track draws no extra numbers)
+            drift += how.driftPerSecond * noise(random);
+        }
+        const double e =
+            ele[i] + a * (ele[i + 1] - ele[i]) + ElevationNoise * noise(random) + drift;
         const double east = PositionNoise * noise(random);
         const double north = PositionNoise * noise(random);
         g.Direct(la, lo, std::atan2(east, north) * 180 / M_PI, std::hypot(east, north), la, lo);
@@ -111,7 +140,7 @@ void writeTrack(const std::string& root, const Route& r) {
         out += buf;
     }
     out += "  </trkseg>\n </trk>\n</gpx>\n";
-    writeBytes(outPath(root, "track\\" + r.prefix + ".gpx"), out);
+    writeBytes(path, out);
 }
 
 } // namespace demogen

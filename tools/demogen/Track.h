@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "Route.h"
 
@@ -14,5 +15,21 @@ void writeTrack(const std::string& root, const Route& r);
 
 // The track time (ISO 8601) at which frame `frame` was filmed: a sync pair for the import.
 std::string trackTimeOfFrame(const Route& r, int frame);
+
+// The camera's true place at each frame (and one past the last): degrees and metres.
+struct TruePath {
+    std::vector<double> lat, lon, ele;
+};
+TruePath truePath(const Route& r);
+// Seconds since 1970 at which frame `frame` was filmed, and such a time in ISO 8601.
+double trackSeconds(const Route& r, double frame);
+std::string isoTime(double t);
+
+// How a track deviates from the demo's own: it starts late, and its heights drift.
+struct TrackNoise {
+    double lateSeconds = 0;
+    double driftPerSecond = 0; // metres: the step of the heights' random walk
+};
+void writeTrackFile(const std::string& path, const Route& r, const TrackNoise& how);
 
 } // namespace demogen

@@ -5,9 +5,11 @@
 #include <exception>
 #include <filesystem>
 #include <future>
+#include <string>
 
 #include "Bitmaps.h"
 #include "DataFiles.h"
+#include "OpenData.h"
 #include "Opening.h"
 #include "Route.h"
 #include "RouteVideo.h"
@@ -24,8 +26,21 @@ void quietQtNotes(QtMsgType type, const QMessageLogContext&, const QString& text
 }
 
 int main(int argc, char** argv) {
+    // The open data of one route, for the import's tests: no media, written in a moment.
+    if (argc == 4 && std::string(argv[1]) == "--open-data") {
+        try {
+            const std::string prefix = argv[3];
+            const demogen::Route r =
+                prefix == "789" ? demogen::buildRoute789() : demogen::buildRoute701();
+            demogen::writeOpenData(argv[2], r, {});
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "evo_demogen: %s\n", e.what());
+            return 1;
+        }
+        return 0;
+    }
     if (argc != 2) {
-        std::fprintf(stderr, "usage: evo_demogen OUTPUT_FOLDER\n");
+        std::fprintf(stderr, "usage: evo_demogen OUTPUT_FOLDER | --open-data FOLDER 789|701\n");
         return 2;
     }
     const std::string root = argv[1];

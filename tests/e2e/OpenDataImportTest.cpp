@@ -1,0 +1,198 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "e2e/ImportFixture.h"
+#include "media/TextCodec.h"
+#include "studio/RouteDocument.h"
+
+namespace evo {
+namespace {
+
+const std::string Generator = std::string(EVO_BINARY_DIR) + "/tools/demogen/evo_demogen";
+
+std::string firstLine(const std::string& text) {
+    return text.substr(0, text.find('\n'));
+}
+
+template <typename T> std::vector<T> listOf(const RouteDocument& doc, RouteList list) {
+    std::vector<T> out;
+    for (const RouteEntry& e : doc.entries(list)) {
+        out.push_back(std::get<T>(e));
+    }
+    return out;
+}
+
+struct Import {
+    ProgramRun run;
+    RouteDocument route;
+};
+
+// The demo route 701 with what the open data gives taken out: no stations, slopes, limits or
+// tunnels; its film speeds stay as the author had them.
+Import importInto(const fs::path& work, const std::string& options) {
+    const fs::path route = work / "701_line.txt";
+    RouteDocument doc = RouteDocument::load(Demo / "701_line.txt");
+    for (RouteList l :
+         {RouteList::Station, RouteList::Slope, RouteList::SpeedLimit, RouteList::Tunnel}) {
+        doc.replaceList(l, {});
+    }
+    replaceFile(route, doc.toBytes());
+    const fs::path od = work / "od";
+    const std::string sync = firstLine(readBytes(od / "sync.txt"));
+    ProgramRun r = run("--import-track '" + (od / "track.gpx").string() + "' --sync " + sync +
+                           " --route '" + route.string() + "' " + options,
+                       work);
+    return {r, RouteDocument::load(route)};
+}
+
+// The hidden route: a DEM, a GTFS feed and an OSM extract made from the demo's own truth, and a
+// camera track that starts 30 s late with heights that drift. The import gives back the
+// gradients, every station with its name, window and times, the limits and the tunnels; the
+// route passes the checker and drives.
+TEST(OpenDataImport, TheDemosOpenDataGiveBackTheRoute) {
+    const fs::path work = copyDemo("open-data-701");
+    const fs::path od = work / "od";
+    ASSERT_EQ(std::system(("'" + Generator + "' --open-data '" + od.string() + "' 701").c_str()),
+              0);
+    const RouteDocument truth = RouteDocument::load(Demo / "701_line.txt");
+    const int frames = 10800;
+
+    // Without the elevation model: the track's own drifting heights.
+    const Import gps = importInto(work, "");
+    ASSERT_EQ(gps.run.status, 0) << gps.run.err;
+    const Import all = importInto(work, "--dem '" + (od / "dem.tif").string() + "' --gtfs '" +
+                                            (od / "gtfs.zip").string() + "' --osm '" +
+                                            (od / "line.osm").string() + "'");
+    ASSERT_EQ(all.run.status, 0) << all.run.err;
+    const RouteDocument& fitted = all.route;
+    EXPECT_NE(all.run.err.find("The track covers frames 750 to"), std::string::npos) << all.run.err;
+
+    // Gradients over the frames the track covers, against the true ones (level between the
+    // stretches). Inside tunnels and on bridges no raster shows the line's height: there the
+    // slope runs straight between the ends, and the truth's changes of gradient there are lost;
+    // they are measured apart. "As the train feels it": averaged over 100 frames behind the head.
+    std::vector<std::pair<int, int>> off;
+    {
+        std::istringstream in(readBytes(od / "offground.txt"));
+        for (int a = 0, b = 0; in >> a >> b;) {
+            off.push_back({a, b});
+        }
+    }
+    std::vector<double> real(static_cast<std::size_t>(frames), 0.0);
+    for (const SlopeData& s : listOf<SlopeData>(truth, RouteList::Slope)) {
+        for (int f = s.StartFrame + 1; f < s.EndFrame && f < frames; ++f) {
+            real[static_cast<std::size_t>(f)] = static_cast<double>(s.Gradient.toLD());
+        }
+    }
+    auto felt = [](const std::vector<double>& g) {
+        std::vector<double> out(g.size());
+        double sum = 0;
+        for (std::size_t f = 0; f < g.size(); ++f) {
+            sum += g[f] - (f >= 100 ? g[f - 100] : 0.0);
+            out[f] = sum / static_cast<double>(std::min<std::size_t>(f + 1, 100));
+        }
+        return out;
+    };
+    struct Rms {
+        double all, ground, felt;
+    };
+    auto measure = [&](const RouteDocument& doc) {
+        const std::vector<double> g = gradientPerFrame(doc, frames);
+        const std::vector<double> fg = felt(g), fr = felt(real);
+        double all = 0, ground = 0, feltSum = 0;
+        int n = 0, m = 0, k = 0;
+        for (int f = 900; f < frames; ++f) {
+            const auto i = static_cast<std::size_t>(f);
+            const double d = g[i] - real[i];
+            all += d * d, ++n;
+            bool onGround = true, clear = true;
+            for (auto [a, b] : off) {
+                onGround = onGround && (f < a || f > b);
+                clear = clear && (f < a - 100 || f > b + 100);
+            }
+            if (onGround) {
+                ground += d * d, ++m;
+            }
+            if (clear) {
+                feltSum += (fg[i] - fr[i]) * (fg[i] - fr[i]), ++k;
+            }
+        }
+        return Rms{std::sqrt(all / n), std::sqrt(ground / m), std::sqrt(feltSum / k)};
+    };
+    const Rms dem = measure(fitted), track = measure(gps.route);
+    std::printf("gradient RMS per mille, from the DEM in %d slopes: %.2f everywhere, %.2f on the "
+                "ground, %.2f as the train feels it; from the track's drifting heights: %.2f, "
+                "%.2f, %.2f\n",
+                fitted.count(RouteList::Slope), dem.all, dem.ground, dem.felt, track.all,
+                track.ground, track.felt);
+    EXPECT_LT(dem.felt, 1.5);
+    EXPECT_LT(dem.ground, 2.0);
+    EXPECT_LT(dem.all, track.all);
+
+    // Every station: named, its window's middle inside the true window, its times.
+    const auto stations = listOf<StationData>(fitted, RouteList::Station);
+    const auto want = listOf<StationData>(truth, RouteList::Station);
+    ASSERT_EQ(stations.size(), want.size()) << all.run.out << all.run.err;
+    for (std::size_t i = 0; i < want.size(); ++i) {
+        const StationData& s = stations[i];
+        const StationData& t = want[i];
+        SCOPED_TRACE(cp932ToUtf8(t.Name));
+        EXPECT_EQ(s.Name, t.Name);
+        const double mid = (s.StartFrame + s.EndFrame) / 2.0;
+        EXPECT_GE(mid, t.StartFrame);
+        EXPECT_LE(mid, t.EndFrame);
+        EXPECT_EQ(s.StopType == 1, t.StopType == 1);
+        if (t.StopType != 1) {
+            EXPECT_EQ(s.DepartTime, t.DepartTime);
+            EXPECT_GE(s.AnnounceTime, t.AnnounceTime - 12 * 30); // the feed's arrival
+            EXPECT_LE(s.AnnounceTime, t.DepartTime);
+        }
+        if (t.NextStopDistance > 0) {
+            EXPECT_NEAR(s.NextStopDistance, t.NextStopDistance, 0.02 * t.NextStopDistance);
+        }
+    }
+
+    // Each limit: its value exact, its start within 30 frames; each tunnel within 30 frames.
+    const auto limits = listOf<SpeedLimitData>(fitted, RouteList::SpeedLimit);
+    for (const SpeedLimitData& t : listOf<SpeedLimitData>(truth, RouteList::SpeedLimit)) {
+        SCOPED_TRACE(t.StartFrame);
+        bool found = false;
+        for (const SpeedLimitData& l : limits) {
+            if (l.Limit == t.Limit && std::abs(l.StartFrame - t.StartFrame) <= 30) {
+                found = true;
+                EXPECT_NEAR(l.EndFrame, t.EndFrame, 30);
+                EXPECT_LT(l.WarnFrame, l.StartFrame);
+            }
+        }
+        EXPECT_TRUE(found);
+    }
+    const auto tunnels = listOf<TunnelData>(fitted, RouteList::Tunnel);
+    const auto wantTunnels = listOf<TunnelData>(truth, RouteList::Tunnel);
+    ASSERT_EQ(tunnels.size(), wantTunnels.size());
+    for (std::size_t i = 0; i < tunnels.size(); ++i) {
+        EXPECT_NEAR(tunnels[i].StartFrame, wantTunnels[i].StartFrame, 30);
+        EXPECT_NEAR(tunnels[i].EndFrame, wantTunnels[i].EndFrame, 30);
+    }
+    // Level crossings and signals are listed, a line each.
+    EXPECT_NE(all.run.out.find("level crossing at frame"), std::string::npos) << all.run.out;
+    EXPECT_NE(all.run.out.find("signal at frame"), std::string::npos);
+
+    const ProgramRun check = run("--check '" + work.string() + "' --train 701", work);
+    EXPECT_EQ(check.status, 0) << check.out << check.err;
+    std::ofstream(work / "drive.txt") << "start\nvkey F1 shift\nrun 60s\nstate\n";
+    const ProgramRun drive =
+        run("--headless --data '" + work.string() + "' --train 701 --script '" +
+                (work / "drive.txt").string() + "'",
+            work);
+    ASSERT_EQ(drive.status, 0) << drive.err;
+    EXPECT_GT(std::atoi(field(drive.out, "FrameIndex").c_str()), 1000) << drive.out;
+    fs::remove_all(work);
+}
+
+} // namespace
+} // namespace evo
