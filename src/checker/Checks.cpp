@@ -55,6 +55,8 @@ constexpr std::array Table{
     CheckInfo{"wave-count", E, "a group of waves holds more than the sound bank's 100"},
     CheckInfo{"sound-number", W, "a station or line-side sound names no [AnnounceSound] entry"},
     CheckInfo{"list-limit", W, "entries beyond those that take part while driving"},
+    CheckInfo{"speed-unreal", W,
+              "a film speed or a speed limit above 400 km/h, faster than any train runs"},
     CheckInfo{"limit-board", W,
               "a speed limit with no board picture (not a multiple of 5 from 15 to 120 km/h): "
               "the board shows the station mark"},

@@ -11,6 +11,9 @@ namespace evo {
 
 namespace {
 
+// The fastest any train runs in service, with room: the fastest high-speed lines run at 320.
+constexpr int MaxTrainSpeed = 400;
+
 // One frame field of a list entry: its name and its line within the entry.
 struct FrameField {
     const char* name;
@@ -136,10 +139,40 @@ void checkStopMarks(CheckContext& c) {
 
 } // namespace
 
+// Film speeds and limits beyond what any train runs: a track with a jump of its own (a lost fix
+// far away) writes them, and the drive would show the film racing.
+void checkRealSpeeds(CheckContext& c) {
+    const RouteFile& r = c.ps.route;
+    const auto unreal = [&c](int line, const std::string& what, int kmh) {
+        c.add("speed-unreal", c.route.name, line,
+              what + " " + std::to_string(kmh) + " km/h is faster than any train runs (at most " +
+                  std::to_string(MaxTrainSpeed) + " km/h)");
+    };
+    for (int i = 0; i < r.SpeedUnits.count; ++i) {
+        if (!entryOk(c.route.log, "[SpeedUnit]", i)) {
+            continue;
+        }
+        const Speed_UnitData& u = r.SpeedUnits[i];
+        if (u.StartSpeed > MaxTrainSpeed) {
+            unreal(entryLine(c.route.log, "[SpeedUnit]", i, 2), "[SpeedUnit] StartSpeed",
+                   u.StartSpeed);
+        } else if (u.EndSpeed > MaxTrainSpeed) {
+            unreal(entryLine(c.route.log, "[SpeedUnit]", i, 3), "[SpeedUnit] EndSpeed", u.EndSpeed);
+        }
+    }
+    for (int i = 0; i < r.SpeedLimits.count; ++i) {
+        if (entryOk(c.route.log, "[SpeedLimit]", i) && r.SpeedLimits[i].Limit > MaxTrainSpeed) {
+            unreal(entryLine(c.route.log, "[SpeedLimit]", i), "[SpeedLimit] Limit",
+                   r.SpeedLimits[i].Limit);
+        }
+    }
+}
+
 void checkFrames(CheckContext& c) {
     if (!c.route.found) {
         return;
     }
+    checkRealSpeeds(c);
     const RouteFile& r = c.ps.route;
     const int startLine = keyLine(c.route.log, "[StartPos]");
     if (c.videoFrames > 0 && startLine > 0 && (r.StartPos < 0 || r.StartPos >= c.videoFrames)) {

@@ -94,6 +94,10 @@ TEST_F(CheckerFixture, EachPlantedFaultIsFoundOnceAtItsLine) {
     Lines r3 = cleanRoute();
     plant("t3_line.txt", r3, "[Path]", 1, "move\\text.avi", "video");
     plant("t3_line.txt", r3, "[StartTime]", 1, "900400", "start-time");
+    // What a track with a jump of 10 000 km in a second would write.
+    plant("t3_line.txt", r3, "[SpeedUnit]", 3, "2822628", "speed-unreal");
+    plant("t3_line.txt", r3, "[SpeedLimit]", 1, "900", "speed-unreal");
+    expected.insert({"t3_line.txt", lineOf(r3, "[SpeedLimit]", 1), "limit-board"});
     // A FIFO would block the drive that opens it: it is no regular file.
     plant("t3_line.txt", r3, "[AnnounceSound]", 2, "sound\\fifo.wav", "file-unreadable");
     ASSERT_EQ(::mkfifo(path("sound/fifo.wav").c_str(), 0600), 0);
