@@ -1,5 +1,6 @@
 #include "CheckMain.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <iostream>
 #include <memory>
@@ -100,7 +101,11 @@ int runCheck(const CommandLine& line) {
         std::cerr << "evoruvozu: cannot write the findings\n";
         return 3;
     }
-    return findings.empty() ? 0 : 1;
+    // Notes alone are no problem.
+    const bool problems = std::any_of(findings.begin(), findings.end(), [](const Finding& f) {
+        return f.severity != Severity::Note;
+    });
+    return problems ? 1 : 0;
 }
 
 } // namespace evo

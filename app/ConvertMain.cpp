@@ -98,6 +98,21 @@ int runConvertVideo(const CommandLine& line) {
         }
         options.crop = crop;
     }
+    if (line.has("--size") && !parseVideoSize(line.value("--size"), options.size)) {
+        std::cerr << "evoruvozu: --size " << line.value("--size")
+                  << ": give 1280x720, 1920x1080 or source\n";
+        return 2;
+    }
+    if (line.has("--quality")) {
+        const std::string q = line.value("--quality");
+        const auto [end, ec] = std::from_chars(q.data(), q.data() + q.size(), options.quality);
+        if (ec != std::errc{} || end != q.data() + q.size() || options.quality < 0 ||
+            options.quality > MaxHdQuality || options.size.kind == VideoSize::Kind::Classic) {
+            std::cerr << "evoruvozu: --quality " << q << ": give 0 to " << MaxHdQuality
+                      << " (lower is better) with an HD --size\n";
+            return 2;
+        }
+    }
     ProgressLine progress;
     for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
         std::signal(sig, onInterrupt);

@@ -55,7 +55,14 @@ constexpr std::array Options{
                "rate), then exit"},
     OptionSpec{"--crop", nullptr, "X,Y,W,H",
                "convert-video: the part of IN's picture to keep (default: the largest 2:1 "
-               "rectangle in its middle)"},
+               "rectangle in its middle, or of the --size's aspect)"},
+    OptionSpec{"--size", nullptr, "SIZE",
+               "convert-video: 1280x720, 1920x1080 or source (the picture's own size, up to "
+               "3840x2160) for an HD route video in H.264 for the wide view (default: 480 x 240 "
+               "for the classic cab)"},
+    OptionSpec{"--quality", nullptr, "CRF",
+               "convert-video: an HD route video's H.264 quality, 0 to 51, lower is better and "
+               "larger (default 20)"},
     OptionSpec{"--remote", nullptr, "[PORT]",
                "start the remote cab interface on 127.0.0.1 (default port 8765); headless: "
                "the drive runs at real time"},
@@ -72,7 +79,7 @@ constexpr std::array Synopsis{
     "[--report FILE]",
     "evoruvozu --check DIR [--train PREFIX] [--json]",
     "evoruvozu --studio [--train PREFIX] [SCENARIO_DIR|VIDEO]",
-    "evoruvozu --convert-video IN OUT [--crop X,Y,W,H]",
+    "evoruvozu --convert-video IN OUT [--crop X,Y,W,H] [--size SIZE [--quality CRF]]",
     "evoruvozu --import-track TRACK --sync FRAME=TIME --route FILE [--dem RASTER] "
     "[--gtfs FEED [--trip ID]] [--osm EXTRACT] [--out FILE]",
     "evoruvozu --help | --version",

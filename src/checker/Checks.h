@@ -6,7 +6,8 @@
 
 namespace evo {
 
-enum class Severity { Error, Warning };
+// A note tells of something that works as intended but that the author may want to know.
+enum class Severity { Error, Warning, Note };
 
 // One check of the route checker: its short identifier (shown in every finding and listed in
 // the README), how grave a finding is, and what it looks for.

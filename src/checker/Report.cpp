@@ -9,7 +9,15 @@ namespace evo {
 namespace {
 
 const char* severityName(Severity s) {
-    return s == Severity::Error ? "error" : "warning";
+    switch (s) {
+    case Severity::Error:
+        return "error";
+    case Severity::Warning:
+        return "warning";
+    case Severity::Note:
+        break;
+    }
+    return "note";
 }
 
 // A JSON string: quotes, backslashes and control characters escaped; other bytes (UTF-8)
@@ -67,7 +75,12 @@ std::string findingsSummary(const std::vector<Finding>& findings) {
     const auto errors = static_cast<std::size_t>(
         std::count_if(findings.begin(), findings.end(),
                       [](const Finding& f) { return f.severity == Severity::Error; }));
-    return plural(errors, "error") + ", " + plural(findings.size() - errors, "warning");
+    const auto notes = static_cast<std::size_t>(
+        std::count_if(findings.begin(), findings.end(),
+                      [](const Finding& f) { return f.severity == Severity::Note; }));
+    std::string summary =
+        plural(errors, "error") + ", " + plural(findings.size() - errors - notes, "warning");
+    return notes > 0 ? summary + ", " + plural(notes, "note") : summary;
 }
 
 std::string findingsText(const std::vector<Finding>& findings) {

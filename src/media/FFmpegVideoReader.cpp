@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
+#include <map>
 #include <vector>
 
 #include "media/FFmpegFormats.h"
@@ -23,6 +25,10 @@ namespace {
 // The part of a frame that the cab shows.
 constexpr int ShownWidth = 480;
 constexpr int ShownHeight = 240;
+
+// Decoded frames kept at most, in bytes of their pictures: two key-frame intervals of a 2160p
+// video fit (a second of it is about 370 MB).
+constexpr double KeepBytes = 800.0 * 1024 * 1024;
 
 // Frames larger than this (in pixels) decode on LargeFrameThreads frame threads.
 constexpr int LargeFrameArea = 640 * 480;
@@ -68,10 +74,43 @@ struct FFmpegVideoReader::Impl {
     int lastIndex = -1; // the frame last converted into the reader's picture
 
     // Conversion to 32-bit pixels.
-    int convW = 0, convH = 0, convFmt = -1;
+    int convW = 0, convH = 0, convFmt = -1, convOutW = 0, convOutH = 0;
     bool convFull = false;
 
+    // Decoded frames by display index (references to the decoder's pictures), at most
+    // keepLimit of them; the ones farthest from the frame last asked for go first.
+    std::map<int, AVFrame*> kept;
+    int keepLimit = 0;
+    int focus = 0;
+
+    void keep(const AVFrame* picture, int display) {
+        if (keepLimit <= 0 || kept.count(display) != 0) {
+            return;
+        }
+        AVFrame* copy = av_frame_clone(picture);
+        if (copy == nullptr) {
+            return;
+        }
+        kept.emplace(display, copy);
+        while (static_cast<int>(kept.size()) > keepLimit) {
+            auto far = std::abs(kept.begin()->first - focus) >=
+                               std::abs(std::prev(kept.end())->first - focus)
+                           ? kept.begin()
+                           : std::prev(kept.end());
+            av_frame_free(&far->second);
+            kept.erase(far);
+        }
+    }
+
+    const AVFrame* keptFrame(int display) const {
+        auto it = kept.find(display);
+        return it != kept.end() ? it->second : nullptr;
+    }
+
     ~Impl() {
+        for (auto& [display, picture] : kept) {
+            av_frame_free(&picture);
+        }
         sws_freeContext(scaler);
         av_frame_free(&frame);
         av_frame_free(&held);
@@ -158,6 +197,7 @@ struct FFmpegVideoReader::Impl {
         av_frame_move_ref(held, frame);
         heldDisplay = nextDisplay++;
         haveHeld = true;
+        keep(held, heldDisplay);
         return true;
     }
 
@@ -246,33 +286,77 @@ struct FFmpegVideoReader::Impl {
         return k;
     }
 
-    // Converts the held picture straight into the view's 32-bit format (0xAARRGGBB words,
+    // Converts a decoded picture straight into the view's 32-bit format (0xAARRGGBB words,
     // bytes B G R A): swscale writes the opaque alpha itself. Null when it cannot convert.
-    // Only the shown top-left 480 x 240 is converted: a larger frame is clipped there anyway.
-    std::shared_ptr<Image> convert(FramePool& pool) {
-        const int w = std::min(held->width, ShownWidth);
-        const int h = std::min(held->height, ShownHeight);
-        bool full = held->color_range == AVCOL_RANGE_JPEG;
-        const AVPixelFormat fmt = plainFormat(static_cast<AVPixelFormat>(held->format), full);
-        scaler = sws_getCachedContext(scaler, w, h, fmt, w, h, AV_PIX_FMT_BGRA, SWS_BILINEAR,
+    // With no picture size (0 x 0) only the classic cab's area is converted: the top-left
+    // 480 x 240 of a frame (a larger one is clipped there anyway), or an HD frame's middle 2:1
+    // part scaled to 480 x 240. With a picture size, the whole frame scaled once to it.
+    std::shared_ptr<Image> convert(FramePool& pool, const AVFrame* source, int pictureW,
+                                   int pictureH) {
+        AVFrame* cropped = nullptr;
+        const AVFrame* from = source;
+        int inW = 0, inH = 0, outW = 0, outH = 0;
+        int flags = SWS_BICUBIC;
+        if (pictureW > 0 && pictureH > 0) {
+            inW = source->width;
+            inH = source->height;
+            outW = pictureW;
+            outH = pictureH;
+        } else if (isHdFrame(source->width, source->height)) {
+            // The middle 2:1 part, as the classic conversion of the same video keeps.
+            int cw = source->width, ch = source->width / 2;
+            if (ch > source->height) {
+                ch = source->height;
+                cw = 2 * ch;
+            }
+            cropped = av_frame_clone(source);
+            if (cropped == nullptr) {
+                return nullptr;
+            }
+            cropped->crop_left = static_cast<size_t>((source->width - cw) / 2);
+            cropped->crop_right = static_cast<size_t>(source->width - cw) - cropped->crop_left;
+            cropped->crop_top = static_cast<size_t>((source->height - ch) / 2) & ~size_t{1};
+            cropped->crop_bottom = static_cast<size_t>(source->height - ch) - cropped->crop_top;
+            if (av_frame_apply_cropping(cropped, AV_FRAME_CROP_UNALIGNED) < 0) {
+                av_frame_free(&cropped);
+                return nullptr;
+            }
+            from = cropped;
+            inW = cropped->width;
+            inH = cropped->height;
+            outW = ShownWidth;
+            outH = ShownHeight;
+        } else {
+            inW = outW = std::min(source->width, ShownWidth);
+            inH = outH = std::min(source->height, ShownHeight);
+            flags = SWS_BILINEAR; // no scaling: the same pixels as ever
+        }
+        bool full = from->color_range == AVCOL_RANGE_JPEG;
+        const AVPixelFormat fmt = plainFormat(static_cast<AVPixelFormat>(from->format), full);
+        scaler = sws_getCachedContext(scaler, inW, inH, fmt, outW, outH, AV_PIX_FMT_BGRA, flags,
                                       nullptr, nullptr, nullptr);
         if (scaler == nullptr) {
+            av_frame_free(&cropped);
             return nullptr;
         }
-        if (w != convW || h != convH || fmt != convFmt || full != convFull) {
+        if (inW != convW || inH != convH || fmt != convFmt || full != convFull ||
+            outW != convOutW || outH != convOutH) {
             const int* coefficients = sws_getCoefficients(SWS_CS_DEFAULT);
             sws_setColorspaceDetails(scaler, coefficients, full ? 1 : 0, coefficients, 1, 0,
                                      1 << 16, 1 << 16);
-            convW = w;
-            convH = h;
+            convW = inW;
+            convH = inH;
+            convOutW = outW;
+            convOutH = outH;
             convFmt = fmt;
             convFull = full;
         }
-        std::shared_ptr<Image> out = pool.take(w, h);
+        std::shared_ptr<Image> out = pool.take(outW, outH);
         uint8_t* dst[4] = {reinterpret_cast<uint8_t*>(out->pixels.data()), nullptr, nullptr,
                            nullptr};
-        int dstStride[4] = {w * 4, 0, 0, 0};
-        sws_scale(scaler, held->data, held->linesize, 0, h, dst, dstStride);
+        int dstStride[4] = {outW * 4, 0, 0, 0};
+        sws_scale(scaler, from->data, from->linesize, 0, inH, dst, dstStride);
+        av_frame_free(&cropped);
         return out;
     }
 };
@@ -351,6 +435,12 @@ bool FFmpegVideoReader::open(const std::string& path) {
     }
     m->seekTo(0);
     impl_ = std::move(m);
+    // Two key-frame intervals, so that reversing over a key frame finds the interval before
+    // it kept; a small frame's few more cost nothing.
+    const double frameBytes = 1.5 * par->width * par->height;
+    const int gap = std::max(1, longestKeyFrameGap());
+    impl_->keepLimit = std::clamp(static_cast<int>(KeepBytes / std::max(frameBytes, 1.0)), 0,
+                                  std::max(16, 2 * gap + 2));
     return true;
 }
 
@@ -362,6 +452,28 @@ void FFmpegVideoReader::close() {
     impl_.reset();
     seeks_ = 0;
     lastShown_ = -1;
+    converted_ = -1;
+}
+
+void FFmpegVideoReader::setPictureSize(int w, int h) {
+    w = std::max(w, 0);
+    h = std::max(h, 0);
+    if (w == 0 || h == 0) {
+        w = h = 0;
+    }
+    if (w != pictureW_ || h != pictureH_) {
+        pictureW_ = w;
+        pictureH_ = h;
+        converted_ = -1; // the same frame is converted again at the new size
+    }
+}
+
+int FFmpegVideoReader::keptFrames() const {
+    return impl_ ? static_cast<int>(impl_->kept.size()) : 0;
+}
+
+int FFmpegVideoReader::keepLimit() const {
+    return impl_ ? impl_->keepLimit : 0;
 }
 
 int FFmpegVideoReader::frameWidth() const {
@@ -399,7 +511,8 @@ std::shared_ptr<const Image> FFmpegVideoReader::keyFrameHandle(int n, int* shown
     const int key = m.keys[static_cast<std::size_t>(keyIndex)];
     // The decoder already stands at or after that key frame on the way to n: its picture is
     // as near, and the exact frame is a short decode away.
-    if (m.synced && m.haveHeld && m.lastIndex >= key && m.lastIndex <= n) {
+    if (m.synced && m.haveHeld && m.lastIndex >= key && m.lastIndex <= n &&
+        lastShown_ == m.lastIndex && converted_ == lastShown_) {
         return answer();
     }
     // With B-frames n may show before the key frame it is stored after: one key frame earlier.
@@ -418,10 +531,11 @@ std::shared_ptr<const Image> FFmpegVideoReader::keyFrameHandle(int n, int* shown
         }
     }
     if (m.heldDisplay <= n) {
-        if (std::shared_ptr<Image> picture = m.convert(pool_)) {
+        if (std::shared_ptr<Image> picture = m.convert(pool_, m.held, pictureW_, pictureH_)) {
             last_ = std::move(picture);
             m.lastIndex = m.heldDisplay;
             lastShown_ = m.heldDisplay;
+            converted_ = m.heldDisplay;
         }
     }
     return answer();
@@ -447,31 +561,17 @@ const Image& FFmpegVideoReader::frame(int n) {
     return last_ ? *last_ : none;
 }
 
-std::shared_ptr<const Image> FFmpegVideoReader::frameHandle(int n) {
-    if (!impl_ || n < 0 || n >= impl_->count()) {
-        return last_;
-    }
+// Decodes until picture n is held: forward from where the decoder stands, unless n's key
+// frame lies beyond it, else from a seek. False when n cannot be decoded.
+bool FFmpegVideoReader::decodeTo(int n) {
     Impl& m = *impl_;
     using Result = Impl::Result;
-    if (n == m.lastIndex) {
-        return last_;
-    }
-    auto hand = [&]() -> std::shared_ptr<const Image> {
-        if (std::shared_ptr<Image> picture = m.convert(pool_)) {
-            last_ = std::move(picture);
-            m.lastIndex = n;
-            lastShown_ = n;
-        }
-        return last_;
-    };
-
-    // Forward from where the decoder stands, unless n's key frame lies beyond it.
     const int key = m.keyAtOrBefore(n);
     const int position = m.readDecode >= 0 ? m.readDecode : m.firstDecode;
     if (m.synced && (!m.haveHeld || n >= m.heldDisplay) &&
         m.keys[static_cast<std::size_t>(key)] <= position) {
         if (m.advanceTo(n) == Result::Found) {
-            return hand();
+            return true;
         }
     }
     // Seek; when n shows before the key frame it is stored after, one key frame earlier.
@@ -480,13 +580,54 @@ std::shared_ptr<const Image> FFmpegVideoReader::frameHandle(int n) {
         ++seeks_;
         const Result r = m.advanceTo(n);
         if (r == Result::Found) {
-            return hand();
+            return true;
         }
         if (r == Result::End) {
             break;
         }
     }
+    return false;
+}
+
+std::shared_ptr<const Image> FFmpegVideoReader::frameHandle(int n) {
+    if (!impl_ || n < 0 || n >= impl_->count()) {
+        return last_;
+    }
+    Impl& m = *impl_;
+    if (n == converted_) {
+        return last_;
+    }
+    m.focus = n;
+    auto hand = [&](const AVFrame* source) -> std::shared_ptr<const Image> {
+        if (std::shared_ptr<Image> picture = m.convert(pool_, source, pictureW_, pictureH_)) {
+            last_ = std::move(picture);
+            lastShown_ = n;
+            converted_ = n;
+        }
+        return last_;
+    };
+    if (m.haveHeld && m.synced && m.heldDisplay == n) {
+        m.lastIndex = n;
+        return hand(m.held);
+    }
+    if (const AVFrame* kept = m.keptFrame(n)) {
+        return hand(kept); // decoded before: only converted
+    }
+    if (decodeTo(n)) {
+        m.lastIndex = n;
+        return hand(m.held);
+    }
     return last_;
+}
+
+bool FFmpegVideoReader::prefetch(int n) {
+    if (!impl_ || n < 0 || n >= impl_->count() || impl_->keepLimit <= 0 ||
+        impl_->keptFrame(n) != nullptr) {
+        return false;
+    }
+    impl_->focus = n;
+    decodeTo(n);
+    return true;
 }
 
 } // namespace evo

@@ -12,7 +12,9 @@ namespace evo {
 // in display order (also for streams with B-frames). Sequential requests decode forward; a
 // jump seeks to the key frame at or before n and decodes forward from there. Not thread-safe:
 // one thread uses a reader at a time (the handles it gives may go to any thread). Only the
-// shown top-left 480 x 240 of a larger frame is converted and kept.
+// picture handed out is converted (the classic cab's area, or the whole frame at the picture
+// size set), from the decoded frames the reader keeps: those of the current key-frame interval
+// and the one before or after it, so that reversing and small jumps do not decode again.
 class FFmpegVideoReader : public VideoReader {
 public:
     FFmpegVideoReader();
@@ -31,17 +33,28 @@ public:
     int frameHeight() const override;
     int longestKeyFrameGap() const override;
     std::shared_ptr<const Image> keyFrameHandle(int n, int* shown = nullptr) override;
+    void setPictureSize(int w, int h) override;
+    bool prefetch(int n) override;
+
+    // Decoded frames kept now, and at most.
+    int keptFrames() const;
+    int keepLimit() const;
 
     // Seeks made since the file was opened (a sequential read makes none).
     int seekCount() const { return seeks_; }
 
 private:
+    bool decodeTo(int n);
+
     struct Impl;
     std::unique_ptr<Impl> impl_;
     FramePool pool_;
     // The last frame handed out; kept across a failed or out-of-range request.
     std::shared_ptr<const Image> last_;
     int lastShown_ = -1; // the frame number of last_
+    int converted_ = -1; // the frame last_ was converted from at the current picture size
+    int pictureW_ = 0;   // 0: the classic cab's area
+    int pictureH_ = 0;
     int seeks_ = 0;
 };
 

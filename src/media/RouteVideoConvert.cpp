@@ -34,6 +34,10 @@ namespace fs = std::filesystem;
 // well inside what the reader decodes thousands of frames a second of.
 constexpr int Quantiser = 4;
 
+// x264's speed preset for HD route videos: about twice as fast as its default "medium" for
+// a few percent more bits at the same quality.
+constexpr const char* HdPreset = "fast";
+
 // Largest time-base denominator MPEG-4 part 2 can store (16-bit time increment resolution).
 constexpr int MaxRateDenominator = 65535;
 
@@ -103,14 +107,18 @@ struct Output {
         }
     }
 
-    // Creates the temporary file and writes the header; a message on failure.
-    std::string open(const std::string& path, AVRational rate) {
+    // Creates the temporary file and writes the header; a message on failure. An HD route
+    // video is H.264 at `quality`, the classic one MPEG-4 part 2.
+    std::string open(const std::string& path, AVRational rate, int width, int height, bool hd,
+                     int quality) {
         if (avformat_alloc_output_context2(&format, nullptr, "avi", nullptr) < 0) {
             return "no AVI writer in this FFmpeg build";
         }
-        const AVCodec* codec = avcodec_find_encoder(AV_CODEC_ID_MPEG4);
+        const AVCodec* codec =
+            hd ? avcodec_find_encoder_by_name("libx264") : avcodec_find_encoder(AV_CODEC_ID_MPEG4);
         if (codec == nullptr) {
-            return "no MPEG-4 encoder in this FFmpeg build";
+            return hd ? "no libx264 H.264 encoder in this FFmpeg build"
+                      : "no MPEG-4 encoder in this FFmpeg build";
         }
         stream = avformat_new_stream(format, nullptr);
         encoder = avcodec_alloc_context3(codec);
@@ -118,8 +126,8 @@ struct Output {
         if (stream == nullptr || encoder == nullptr || packet == nullptr) {
             return "out of memory";
         }
-        encoder->width = RouteVideoWidth;
-        encoder->height = RouteVideoHeight;
+        encoder->width = width;
+        encoder->height = height;
         encoder->pix_fmt = AV_PIX_FMT_YUV420P;
         encoder->sample_aspect_ratio = AVRational{1, 1};
         encoder->time_base = av_inv_q(rate);
@@ -127,15 +135,24 @@ struct Output {
         // A key frame at least once a second: a jump decodes at most a second of frames.
         encoder->gop_size = std::max(1, static_cast<int>(std::floor(av_q2d(rate))));
         encoder->max_b_frames = 0; // display order is stored order: seeks stay exact
-        encoder->thread_count = 1;
-        encoder->flags |= AV_CODEC_FLAG_QSCALE;
-        encoder->global_quality = FF_QP2LAMBDA * Quantiser;
+        if (hd) {
+            // Exactly one key frame a second (none at scene cuts), constant quality.
+            encoder->keyint_min = encoder->gop_size;
+            encoder->thread_count = 0; // x264's own threads, one set per core
+            av_opt_set(encoder->priv_data, "preset", HdPreset, 0);
+            av_opt_set_double(encoder->priv_data, "crf", quality, 0);
+            av_opt_set(encoder->priv_data, "x264-params", "scenecut=0", 0);
+        } else {
+            encoder->thread_count = 1;
+            encoder->flags |= AV_CODEC_FLAG_QSCALE;
+            encoder->global_quality = FF_QP2LAMBDA * Quantiser;
+        }
         if ((format->oformat->flags & AVFMT_GLOBALHEADER) != 0) {
             encoder->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
         }
         if (avcodec_open2(encoder, codec, nullptr) < 0 ||
             avcodec_parameters_from_context(stream->codecpar, encoder) < 0) {
-            return "the MPEG-4 encoder does not open";
+            return hd ? "the H.264 encoder does not open" : "the MPEG-4 encoder does not open";
         }
         stream->time_base = encoder->time_base;
         stream->avg_frame_rate = rate;
@@ -197,20 +214,51 @@ struct Output {
 } // namespace
 
 CropRect defaultCrop(int width, int height) {
-    if (width <= 0 || height <= 0) {
+    return defaultCrop(width, height, 2, 1);
+}
+
+CropRect defaultCrop(int width, int height, int aspectW, int aspectH) {
+    if (width <= 0 || height <= 0 || aspectW <= 0 || aspectH <= 0) {
         return {};
     }
     CropRect c;
-    if (width >= 2 * height) {
+    const long long w = width, h = height;
+    if (w * aspectH >= h * aspectW) {
         c.height = height;
-        c.width = 2 * height;
+        c.width = static_cast<int>(h * aspectW / aspectH);
     } else {
         c.width = width;
-        c.height = width / 2;
+        c.height = static_cast<int>(w * aspectH / aspectW);
     }
     c.x = (width - c.width) / 2;
     c.y = (height - c.height) / 2;
     return c;
+}
+
+bool parseVideoSize(const std::string& text, VideoSize& size) {
+    using Kind = VideoSize::Kind;
+    if (text == "1280x720") {
+        size = VideoSize{Kind::Fixed, 1280, 720};
+    } else if (text == "1920x1080") {
+        size = VideoSize{Kind::Fixed, 1920, 1080};
+    } else if (text == "source") {
+        size = VideoSize{Kind::Source, 0, 0};
+    } else {
+        return false;
+    }
+    return true;
+}
+
+void outputSize(const VideoSize& size, int cropW, int cropH, int& width, int& height) {
+    if (size.kind != VideoSize::Kind::Source) {
+        width = size.width;
+        height = size.height;
+        return;
+    }
+    double w = cropW, h = cropH;
+    const double fit = std::min({1.0, MaxHdWidth / w, MaxHdHeight / h});
+    width = std::max(2, static_cast<int>(w * fit) & ~1);
+    height = std::max(2, static_cast<int>(h * fit) & ~1);
 }
 
 std::string cropProblem(const CropRect& c, int width, int height) {
@@ -254,7 +302,17 @@ VideoConvertResult convertRouteVideo(const VideoConvertOptions& options,
     const int rotation = input.rotation();
     int shownW = width, shownH = height;
     shownSize(rotation, width, height, shownW, shownH);
-    const CropRect crop = options.crop.value_or(defaultCrop(shownW, shownH));
+    const bool hd = options.size.kind != VideoSize::Kind::Classic;
+    if (hd && (options.quality < 0 || options.quality > MaxHdQuality)) {
+        return fail(Status::BadInput, "the quality " + std::to_string(options.quality) +
+                                          " lies outside 0 to " + std::to_string(MaxHdQuality));
+    }
+    // By default the largest part of the picture at the output's aspect (the whole picture
+    // for the source's own size).
+    const CropRect crop = options.crop.value_or(
+        options.size.kind == VideoSize::Kind::Source
+            ? CropRect{0, 0, shownW, shownH}
+            : defaultCrop(shownW, shownH, options.size.width, options.size.height));
     if (std::string why = cropProblem(crop, shownW, shownH); !why.empty()) {
         return fail(Status::BadInput, in + ": " + why);
     }
@@ -267,15 +325,17 @@ VideoConvertResult convertRouteVideo(const VideoConvertOptions& options,
     const long long expected = input.expectedFrames();
     const double duration = input.duration();
 
+    int outW = RouteVideoWidth, outH = RouteVideoHeight;
+    outputSize(options.size, crop.width, crop.height, outW, outH);
     Output output;
-    if (std::string why = output.open(out, rate); !why.empty()) {
+    if (std::string why = output.open(out, rate, outW, outH, hd, options.quality); !why.empty()) {
         return fail(Status::CannotWrite, out + ": " + why);
     }
 
     // Scaled as stored, then turned into the route video's picture.
     const bool across = rotation == 90 || rotation == 270;
-    const int scaledW = across ? RouteVideoHeight : RouteVideoWidth;
-    const int scaledH = across ? RouteVideoWidth : RouteVideoHeight;
+    const int scaledW = across ? outH : outW;
+    const int scaledH = across ? outW : outH;
     AVFrame* scaled = av_frame_alloc();
     AVFrame* turned = av_frame_alloc();
     SwsContext* scaler = nullptr;
@@ -288,8 +348,8 @@ VideoConvertResult convertRouteVideo(const VideoConvertOptions& options,
     scaled->width = scaledW;
     scaled->height = scaledH;
     turned->format = AV_PIX_FMT_YUV420P;
-    turned->width = RouteVideoWidth;
-    turned->height = RouteVideoHeight;
+    turned->width = outW;
+    turned->height = outH;
     if (av_frame_get_buffer(scaled, 0) < 0 || av_frame_get_buffer(turned, 0) < 0) {
         cleanUp();
         return fail(Status::CannotWrite, out + ": out of memory");
@@ -298,6 +358,10 @@ VideoConvertResult convertRouteVideo(const VideoConvertOptions& options,
     VideoConvertResult result;
     result.frameRate = av_q2d(rate);
     result.crop = crop;
+    result.width = outW;
+    result.height = outH;
+    // Bicubic keeps an HD picture's detail; the classic picture keeps its bilinear scaling.
+    const int filter = hd ? SWS_BICUBIC : SWS_BILINEAR;
     long long frames = 0;
     int scalerW = 0, scalerH = 0, scalerFmt = -1;
     bool scalerFull = false;
@@ -339,7 +403,7 @@ VideoConvertResult convertRouteVideo(const VideoConvertOptions& options,
         const AVPixelFormat fmt = plainFormat(static_cast<AVPixelFormat>(picture->format), full);
         scaler =
             sws_getCachedContext(scaler, picture->width, picture->height, fmt, scaledW, scaledH,
-                                 AV_PIX_FMT_YUV420P, SWS_BILINEAR, nullptr, nullptr, nullptr);
+                                 AV_PIX_FMT_YUV420P, filter, nullptr, nullptr, nullptr);
         if (scaler == nullptr) {
             return true;
         }
@@ -415,7 +479,7 @@ VideoConvertResult convertRouteVideo(const VideoConvertOptions& options,
     char rateText[32];
     std::snprintf(rateText, sizeof rateText, "%.6g", result.frameRate);
     result.message = out + ": " + std::to_string(frames) + " frames of " + in + " at " + rateText +
-                     " frames a second, 480 x 240";
+                     " frames a second, " + std::to_string(outW) + " x " + std::to_string(outH);
     // The container's count is exact when it states one; a file cut short (a phone's battery,
     // a copy that stopped) holds fewer pictures than it says.
     if (input.statedFrames() > 0 && frames < input.statedFrames()) {

@@ -7,8 +7,16 @@
 
 namespace evo {
 
+// An HD route video (1280 x 720 or larger): the wide view shows it whole; the classic cab
+// shows its middle 2:1 part scaled into the 480 x 240 video area.
+inline bool isHdFrame(int width, int height) {
+    return width >= 1280 && height >= 720;
+}
+
 // Frame-exact reader of an AVI's first video stream. Pictures handed out are the part of the
-// frame that the cab shows: its top-left 480 x 240 at most (the whole frame when smaller).
+// frame that the classic cab shows: its top-left 480 x 240 at most (the whole frame when
+// smaller; an HD frame's middle 2:1 part scaled to 480 x 240), or, once a picture size is
+// set, the whole frame scaled to that size (the wide view).
 class VideoReader {
 public:
     virtual ~VideoReader() = default;
@@ -37,6 +45,13 @@ public:
     // key frame at or before n. `shown` (when not null) gets the frame number of the picture.
     // Asking frameHandle(n) next decodes on from there to the exact frame. The rule for an n
     // outside the video is that of frameHandle.
+    // The size of the pictures handed out from now on: the whole frame scaled to w x h, or
+    // with 0 x 0 the classic cab's area (the default). One conversion per picture handed out.
+    virtual void setPictureSize(int /*w*/, int /*h*/) {}
+    // Decodes frame n ahead of its request and keeps it decoded but not converted, so that
+    // asking for it later only converts it. False when there was nothing to do (n is kept
+    // already, lies outside the video, or the reader keeps no frames).
+    virtual bool prefetch(int /*n*/) { return false; }
     virtual std::shared_ptr<const Image> keyFrameHandle(int n, int* shown = nullptr) {
         if (shown != nullptr) {
             *shown = n;

@@ -124,13 +124,13 @@ TEST(FFmpegVideoReader, TheBFrameFileReallyReorders) {
     EXPECT_TRUE(testavi::hasBFrames(path));
 }
 
-// The cab shows the top-left 480 x 240 of a larger frame: only that part is converted and
-// kept, the same pixels as the top-left of the whole picture.
+// The cab shows the top-left 480 x 240 of a larger frame short of HD: only that part is
+// converted and kept, the same pixels as the top-left of the whole picture.
 TEST(FFmpegVideoReader, ALargerFrameKeepsOnlyItsShownTopLeft) {
     const auto path = testavi::tempPath("large.mp4");
     testavi::VideoShape s;
-    s.width = 1280;
-    s.height = 720;
+    s.width = 960;
+    s.height = 544;
     s.frames = 8;
     s.h264 = true;
     s.w = 480; // the numbers in the top-left 480 x 240, red beside and below
@@ -138,8 +138,8 @@ TEST(FFmpegVideoReader, ALargerFrameKeepsOnlyItsShownTopLeft) {
     ASSERT_TRUE(testavi::writeNumberedVideo(path, s));
     FFmpegVideoReader reader;
     ASSERT_TRUE(reader.open(path));
-    EXPECT_EQ(reader.frameWidth(), 1280);
-    EXPECT_EQ(reader.frameHeight(), 720);
+    EXPECT_EQ(reader.frameWidth(), 960);
+    EXPECT_EQ(reader.frameHeight(), 544);
     for (int n : {3, 0, 7}) {
         std::shared_ptr<const Image> picture = reader.frameHandle(n);
         ASSERT_NE(picture, nullptr);
@@ -160,6 +160,62 @@ TEST(FFmpegVideoReader, ALargerFrameKeepsOnlyItsShownTopLeft) {
     EXPECT_EQ(differ, 0);
     EXPECT_TRUE(testavi::isRed(whole.image.at(700, 100)));
     EXPECT_TRUE(testavi::isRed(whole.image.at(100, 500)));
+}
+
+// An HD frame: the classic cab gets its middle 2:1 part scaled into 480 x 240; with a picture
+// size set the whole frame comes scaled to it, converted again at a new size; every frame
+// exact either way, also reversing through the kept frames and over a key frame, where the
+// frames of the interval before are decoded once and then only converted.
+TEST(FFmpegVideoReader, AnHdFrameIsScaledToTheClassicAreaOrToThePictureSize) {
+    const auto path = testavi::tempPath("hd.avi");
+    testavi::VideoShape s;
+    s.width = 1280;
+    s.height = 720;
+    s.frames = 40;
+    s.gop = 10;
+    s.h264 = true;
+    s.x = 0; // the numbers across the middle 2:1 part, red above and below it
+    s.y = 40;
+    s.w = 1280;
+    s.h = 640;
+    ASSERT_TRUE(testavi::writeNumberedVideo(path, s));
+    FFmpegVideoReader reader;
+    ASSERT_TRUE(reader.open(path));
+    EXPECT_GE(reader.keepLimit(), 2 * 10);
+    for (int n : {5, 0, 39}) {
+        std::shared_ptr<const Image> picture = reader.frameHandle(n);
+        ASSERT_NE(picture, nullptr);
+        ASSERT_EQ(picture->width, 480);
+        ASSERT_EQ(picture->height, 240);
+        EXPECT_EQ(testavi::numberAcross(*picture), n);
+        EXPECT_FALSE(testavi::isRed(picture->at(240, 2))); // no red band: the middle part
+        EXPECT_FALSE(testavi::isRed(picture->at(240, 237)));
+    }
+    reader.setPictureSize(1920, 1080);
+    std::shared_ptr<const Image> wide = reader.frameHandle(39); // the same frame, new size
+    ASSERT_NE(wide, nullptr);
+    ASSERT_EQ(wide->width, 1920);
+    ASSERT_EQ(wide->height, 1080);
+    EXPECT_TRUE(testavi::isRed(wide->at(960, 20)));   // the whole frame: red above
+    EXPECT_TRUE(testavi::isRed(wide->at(960, 1070))); // and below
+    // Forwards from a key frame, then backwards over the key frame at 20.
+    for (int n = 20; n < 30; ++n) {
+        ASSERT_EQ(testavi::numberAcross(*reader.frameHandle(n)), n) << n;
+    }
+    const int seeks = reader.seekCount();
+    for (int n = 29; n >= 20; --n) {
+        ASSERT_EQ(testavi::numberAcross(*reader.frameHandle(n)), n) << n;
+    }
+    EXPECT_EQ(reader.seekCount(), seeks); // all kept
+    EXPECT_TRUE(reader.prefetch(19));     // the interval before: decoded, not converted
+    EXPECT_FALSE(reader.prefetch(15));    // decoded on the way to 19
+    const int afterPrefetch = reader.seekCount();
+    for (int n = 19; n >= 10; --n) {
+        ASSERT_EQ(testavi::numberAcross(*reader.frameHandle(n)), n) << n;
+    }
+    EXPECT_EQ(reader.seekCount(), afterPrefetch);
+    reader.setPictureSize(0, 0); // back to the classic area
+    EXPECT_EQ(reader.frameHandle(10)->width, 480);
 }
 
 // A camera's large H.264 with B-frames in MP4 decodes on frame threads: every frame is still

@@ -4,7 +4,6 @@
 
 #include <atomic>
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <memory>
 #include <thread>
@@ -17,11 +16,11 @@ struct ProgramState;
 class VideoReader;
 
 // The window program's idle-time video display. A decoder thread of its own sleeps until the
-// fast step publishes a new DisplayFrame, decodes that frame (from a small cache of the frames
-// ahead in the direction of travel when it can) and hands it by handle to the window thread,
-// which presents it and calls `presented`. No picture is copied on the way. An unchanged frame
-// costs nothing. The reader is used only by the decoder thread while the pump exists; a null reader
-// presents the empty picture.
+// fast step publishes a new DisplayFrame, converts that frame (decoded ahead, in the direction
+// of travel, while the train stood between frames) and hands it by handle to the window
+// thread, which presents it and calls `presented`. Frames decoded ahead are converted only
+// when shown. No picture is copied on the way. An unchanged frame costs nothing. The reader is used
+// only by the decoder thread while the pump exists; a null reader presents the empty picture.
 class VideoPump : public QObject {
     Q_OBJECT
 public:
@@ -33,22 +32,21 @@ public:
 
     static constexpr int CacheAhead = 4;
 
-private:
-    struct Cached {
-        std::int32_t frame;
-        std::shared_ptr<const Image> picture;
-    };
+    // The size pictures are converted to: the whole frame at w x h (the wide view), or with
+    // 0 x 0 the classic cab's area. Any thread; the shown frame is converted again at once.
+    void setPictureSize(int w, int h);
 
+private:
     void run();
     std::shared_ptr<const Image> decode(std::int32_t frame);
-    std::shared_ptr<const Image> take(std::int32_t frame);
     bool prefetch(std::int32_t from, int direction);
     void present(std::int32_t frame, std::shared_ptr<const Image> picture);
+    void repicture(std::int32_t frame, std::shared_ptr<const Image> picture);
 
     ProgramState& ps_;
     VideoReader* reader_;
     int frameCount_ = 0;
-    std::deque<Cached> cache_; // decoder thread only
+    std::atomic<std::uint64_t> pictureSize_{0}; // w << 32 | h
     std::atomic<bool> stopping_{false};
     std::int32_t firstShown_;
     std::thread thread_;

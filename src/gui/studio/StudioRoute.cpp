@@ -406,15 +406,17 @@ void StudioWindow::findingsArrived(unsigned request, std::vector<StudioFinding> 
     }
     findings_->clear();
     for (const StudioFinding& f : findings) {
-        const bool error = f.finding.severity == Severity::Error;
-        auto* item =
-            new QListWidgetItem(style()->standardIcon(error ? QStyle::SP_MessageBoxCritical
-                                                            : QStyle::SP_MessageBoxWarning),
-                                QStringLiteral("%1:%2: %3")
-                                    .arg(q(f.finding.file))
-                                    .arg(f.finding.line)
-                                    .arg(q(f.finding.text)),
-                                findings_);
+        const Severity severity = f.finding.severity;
+        auto* item = new QListWidgetItem(
+            style()->standardIcon(severity == Severity::Error ? QStyle::SP_MessageBoxCritical
+                                  : severity == Severity::Warning
+                                      ? QStyle::SP_MessageBoxWarning
+                                      : QStyle::SP_MessageBoxInformation),
+            QStringLiteral("%1:%2: %3")
+                .arg(q(f.finding.file))
+                .arg(f.finding.line)
+                .arg(q(f.finding.text)),
+            findings_);
         item->setData(Qt::UserRole, f.list);
         item->setData(Qt::UserRole + 1, f.index);
         item->setToolTip(q(f.finding.id));
