@@ -21,6 +21,7 @@
 #include "gui/ImageFile.h"
 #include "gui/OffscreenApp.h"
 #include "gui/driving/Form1View.h"
+#include "gui/driving/WideView.h"
 #include "gui/report/ReportChart.h"
 #include "i18n/ProgramTexts.h"
 #include "media/FFmpegVideoReader.h"
@@ -214,6 +215,12 @@ int runHeadless(const CommandLine& line) {
     options.state = line.value("--state");
     const std::string replay = line.value("--replay");
     const std::string reportFile = line.value("--report");
+    const std::string view = line.value("--view", "classic");
+    if (view != "classic" && view != "wide") {
+        std::cerr << "evoruvozu: --view " << view << ": give wide or classic\n";
+        return 2;
+    }
+    const bool wide = view == "wide";
     std::string error;
     DriveRecordFile record;
     if (!replay.empty()) {
@@ -374,17 +381,34 @@ int runHeadless(const CommandLine& line) {
     io.state = options.state.empty() ? static_cast<std::ostream*>(&std::cout) : &stateFile.stream();
     io.trace = options.trace.empty() ? nullptr : &traceFile.stream();
     io.terminated = [&host] { return host.ended; };
-    io.screenshot = [&files](const ProgramState& state, const std::string& path) {
+    io.screenshot = [&files, &video, wide](const ProgramState& state, const std::string& path) {
         if (std::string clash = files.problemOf("screenshot", path); !clash.empty()) {
             std::cerr << "evoruvozu: " << clash << "\n";
             return false;
         }
         std::string png;
         std::string why;
-        if (!paintForm1Png(state, png) || !writeWholeFile(path, png, why)) {
-            return false;
+        if (!wide) {
+            return paintForm1Png(state, png) && writeWholeFile(path, png, why);
         }
-        return true;
+        // The wide view of a full-screen window: the shown frame converted once to its size.
+        const QSize window(WideShotWidth, WideShotHeight);
+        const QSize frameSize(video.frameWidth(), video.frameHeight());
+        const QSize client = state.form1
+                                 ? QSize(state.form1->clientWidth, state.form1->clientHeight)
+                                 : QSize(640, 440);
+        const WideLayout layout = wideLayout(window, frameSize, client);
+        std::shared_ptr<const Image> picture = state.presentation.FrameSurface;
+        if (video.isOpen() && state.presentation.ShownFrame >= 0) {
+            video.setPictureSize(layout.video.width(), layout.video.height());
+            if (auto wider = video.frameHandle(state.presentation.ShownFrame)) {
+                picture = std::move(wider);
+            }
+            video.setPictureSize(0, 0);
+        }
+        return paintWidePng(state, picture.get(), frameSize, window, DefaultPanelOpacity / 100.0,
+                            png) &&
+               writeWholeFile(path, png, why);
     };
 
     DriveLog log;

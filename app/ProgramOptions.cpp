@@ -63,6 +63,9 @@ constexpr std::array Options{
     OptionSpec{"--quality", nullptr, "CRF",
                "convert-video: an HD route video's H.264 quality, 0 to 51, lower is better and "
                "larger (default 20)"},
+    OptionSpec{"--view", nullptr, "VIEW",
+               "headless: screenshots of the classic cab (classic, the default) or of the wide "
+               "view full screen at 1920 x 1080 (wide)"},
     OptionSpec{"--remote", nullptr, "[PORT]",
                "start the remote cab interface on 127.0.0.1 (default port 8765); headless: "
                "the drive runs at real time"},
@@ -74,7 +77,7 @@ constexpr std::array Options{
 constexpr std::array Synopsis{
     "evoruvozu [--verbose] [--remote [PORT]] [SCENARIO_DIR]",
     "evoruvozu --headless --data DIR --train PREFIX [--script FILE] [--trace FILE] "
-    "[--state FILE] [--report FILE] [--remote [PORT]]",
+    "[--state FILE] [--report FILE] [--view wide|classic] [--remote [PORT]]",
     "evoruvozu --headless --replay FILE [--data DIR] [--state FILE] [--trace FILE] "
     "[--report FILE]",
     "evoruvozu --check DIR [--train PREFIX] [--json]",

@@ -60,6 +60,8 @@ UserSettings readUserSettings(QSettings& store) {
     const QString zoom = store.value("view/zoom", q(v.zoom)).toString();
     v.zoom = knownZoom(zoom) ? zoom.toStdString() : "1";
     v.fullScreen = store.value("view/fullScreen", false).toBool();
+    v.wideView = store.value("view/wide", false).toBool();
+    v.panelOpacity = std::clamp(store.value("view/panelOpacity", v.panelOpacity).toInt(), 10, 100);
     v.volume = std::clamp(store.value("sound/volume", v.volume).toInt(), 0, 100);
     v.muted = store.value("sound/muted", false).toBool();
     v.keepDrives = std::clamp(store.value("recorder/keepDrives", v.keepDrives).toInt(), 1, 10000);
@@ -90,6 +92,8 @@ void writeUserSettings(QSettings& store, const UserSettings& v) {
     }
     store.setValue("view/zoom", q(v.zoom));
     store.setValue("view/fullScreen", v.fullScreen);
+    store.setValue("view/wide", v.wideView);
+    store.setValue("view/panelOpacity", v.panelOpacity);
     store.setValue("sound/volume", v.volume);
     store.setValue("sound/muted", v.muted);
     store.setValue("recorder/keepDrives", v.keepDrives);

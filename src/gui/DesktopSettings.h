@@ -26,7 +26,9 @@ struct UserSettings {
     std::optional<SerialSettings> serial;   // unset until the setup dialog was confirmed
     std::string zoom = "1";                 // "1", "1.5", "2", "3" or "fit"
     bool fullScreen = false;
-    int volume = 100; // percent of full loudness
+    bool wideView = false; // the driving window shows the wide view instead of the classic cab
+    int panelOpacity = 85; // percent: the wide view's instrument panel over the video
+    int volume = 100;      // percent of full loudness
     bool muted = false;
     int keepDrives = 20; // recorded drives kept in the user's data folder
     // Window positions by window name ("Form5", "Form1", "Form3", "Form4").

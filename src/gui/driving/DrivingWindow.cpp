@@ -14,6 +14,7 @@
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QResizeEvent>
 #include <QScreen>
 #include <QStatusBar>
 #include <QTimer>
@@ -41,6 +42,7 @@
 #include "gui/driving/ReplayPlayer.h"
 #include "gui/driving/SerialSetupDialog.h"
 #include "platform/Host.h"
+#include "platform/VideoReader.h"
 #include "record/DriveInput.h"
 #include "record/DriveRecordFile.h"
 #include "record/DriveRecorder.h"
@@ -75,8 +77,52 @@ ViewScale Form1Canvas::view() const {
 
 // At 1:1 on a plain screen the models are painted straight into the window; otherwise into a
 // picture of their own size, kept between paints, that is then drawn scaled.
+void Form1Canvas::setWide(bool on, double opacity, QSize videoFrame) {
+    wide_ = on;
+    opacity_ = opacity;
+    videoFrame_ = videoFrame;
+    tellPictureSize();
+    update();
+}
+
+WideLayout Form1Canvas::wideView() const {
+    return wideLayout(size(), videoFrame_, model_);
+}
+
+// The decoder converts each picture once, to the size it is shown at.
+void Form1Canvas::tellPictureSize() {
+    QSize wanted(0, 0);
+    if (wide_) {
+        const double ratio = devicePixelRatioF();
+        wanted = (QSizeF(wideView().video.size()) * ratio).toSize();
+    }
+    if (wanted != pictureSize_) {
+        pictureSize_ = wanted;
+        if (pictureSizeChanged) {
+            pictureSizeChanged(wanted);
+        }
+    }
+}
+
+void Form1Canvas::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    tellPictureSize();
+}
+
 void Form1Canvas::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
+    if (wide_) {
+        const WideLayout layout = wideView();
+        std::shared_ptr<const Image> frame;
+        {
+            std::lock_guard<std::mutex> guard(ps_.lock);
+            frame = ps_.presentation.FrameSurface;
+        }
+        widePainter_.paintVideo(painter, frame.get(), layout, size());
+        std::lock_guard<std::mutex> guard(ps_.lock);
+        widePainter_.paintInstruments(painter, ps_, layout, opacity_);
+        return;
+    }
     const ViewScale v = view();
     const double ratio = devicePixelRatioF();
     // The video frame is painted from a handle taken under the lock, without it, so that the
@@ -134,8 +180,13 @@ void Form1Canvas::updateIfChanged() {
         std::lock_guard<std::mutex> guard(ps_.lock);
         now = form1Signature(ps_);
     }
-    if (!anyScheduled_ || now.marks.size() != scheduled_.marks.size() ||
-        now.marks.front() != scheduled_.marks.front()) {
+    if (wide_) {
+        // The instruments stand over the video: any change repaints the whole view.
+        if (!anyScheduled_ || now != scheduled_) {
+            update();
+        }
+    } else if (!anyScheduled_ || now.marks.size() != scheduled_.marks.size() ||
+               now.marks.front() != scheduled_.marks.front()) {
         update(); // the first or another set of controls, or another client size
     } else if (now.controls != scheduled_.controls) {
         // Each changed control where it was and where it is now; Qt joins the areas.
@@ -149,7 +200,7 @@ void Form1Canvas::updateIfChanged() {
             }
         }
     }
-    if (anyScheduled_ && now.frame != scheduled_.frame) {
+    if (anyScheduled_ && now.frame != scheduled_.frame && !wide_) {
         update(view().toWidget(QRect(0, 0, 480, 240)));
     }
     scheduled_ = std::move(now);
@@ -165,7 +216,11 @@ void Form1Canvas::updateVideoIfChanged() {
     if (anyScheduled_ && frame != scheduled_.frame) {
         // Painted at once: the frame arrived in an event of its own, and a posted update would
         // take the event loop round once more for each of thirty frames a second.
-        repaint(view().toWidget(QRect(0, 0, 480, 240)));
+        if (wide_) {
+            repaint();
+        } else {
+            repaint(view().toWidget(QRect(0, 0, 480, 240)));
+        }
         scheduled_.frame = frame;
     } else if (!anyScheduled_) {
         updateIfChanged();
@@ -174,7 +229,14 @@ void Form1Canvas::updateVideoIfChanged() {
 
 void Form1Canvas::mousePressEvent(QMouseEvent* event) {
     bool onBack = false;
-    const QPointF at = view().toModel(event->position());
+    QPointF at = view().toModel(event->position());
+    if (wide_) {
+        const std::optional<QPointF> model = wideView().toModel(event->position());
+        if (!model) {
+            return;
+        }
+        at = *model;
+    }
     const QPoint pixel(static_cast<int>(std::floor(at.x())), static_cast<int>(std::floor(at.y())));
     {
         std::lock_guard<std::mutex> guard(ps_.lock);
@@ -282,6 +344,9 @@ DrivingWindow::DrivingWindow(ProgramState& ps, Host& host, TForm3Window* form3, 
     timers_->afterVideoFrame = [this] { canvas_->updateVideoIfChanged(); };
 
     canvas_ = new Form1Canvas(this, ps);
+    canvas_->pictureSizeChanged = [this](QSize size) {
+        timers_->setPictureSize(size.width(), size.height());
+    };
     setCentralWidget(canvas_);
     connect(canvas_, &Form1Canvas::backClicked, this, &DrivingWindow::BackClick);
     setFocusPolicy(Qt::StrongFocus);
@@ -347,6 +412,8 @@ DrivingWindow::DrivingWindow(ProgramState& ps, Host& host, TForm3Window* form3, 
         }
         zoom_ = saved.zoom;
         fullScreen_ = saved.fullScreen;
+        wide_ = saved.wideView;
+        panelOpacity_ = saved.panelOpacity;
         applyView();
     }
 }

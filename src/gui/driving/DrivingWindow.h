@@ -15,6 +15,9 @@
 
 #include "gui/driving/Form1View.h"
 #include "gui/driving/ViewScale.h"
+#include "gui/driving/WideView.h"
+
+#include <functional>
 
 class QMenu;
 
@@ -60,12 +63,21 @@ public:
     double zoom() const { return zoom_; }
     ViewScale view() const;
 
+    // The wide view instead of the classic cab: the video at `videoFrame`'s aspect filling the
+    // widget, the instruments over it at `opacity` (0..1).
+    void setWide(bool on, double opacity, QSize videoFrame);
+    bool wide() const { return wide_; }
+    WideLayout wideView() const;
+    // Told the size video pictures are to be converted to (0 x 0: the classic area).
+    std::function<void(QSize)> pictureSizeChanged;
+
 Q_SIGNALS:
     void backClicked();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     ProgramState& ps_;
@@ -75,6 +87,12 @@ private:
     QSize model_{640, 440};
     double zoom_ = 1;
     QImage buffer_; // the models at their own size, when the view scales them
+    void tellPictureSize();
+    bool wide_ = false;
+    double opacity_ = 0.85;
+    QSize videoFrame_;
+    QSize pictureSize_{-1, -1}; // the size last told
+    WidePainter widePainter_;
 };
 
 // The driving window TForm1. Making it runs the preparation; the menus are then built from
@@ -121,6 +139,10 @@ public:
     const std::string& zoom() const { return zoom_; }
     void setFullScreen(bool on);
     bool fullScreen() const { return fullScreen_; }
+    // The wide view on or off, and its panel's opacity in percent.
+    void setWideView(bool on);
+    bool wideView() const { return wide_; }
+    void setPanelOpacity(int percent);
 
     // The remote cab: its commands drive this window while it is open, as the keys, the
     // wheel, the serial controller and the menus do, and it hears of every slow step.
@@ -190,6 +212,8 @@ private:
     DesktopSettings* settings_;
     std::string zoom_ = "1";
     bool fullScreen_ = false;
+    bool wide_ = false;
+    int panelOpacity_ = DefaultPanelOpacity;
     RemoteServer* remote_ = nullptr;
     RemoteCabDialog* remoteDialog_ = nullptr;     // a child of this window once made
     std::optional<QPoint> placeBeforeFullScreen_; // where the window stood before full screen

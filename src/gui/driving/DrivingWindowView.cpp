@@ -11,9 +11,11 @@
 #include <algorithm>
 #include <cmath>
 
+#include "common/ProgramState.h"
 #include "gui/DesktopSettings.h"
 #include "gui/LanguageMenu.h"
 #include "gui/driving/DrivingWindow.h"
+#include "platform/VideoReader.h"
 
 namespace evo {
 
@@ -56,6 +58,28 @@ void DrivingWindow::buildViewMenus() {
         connect(action, &QAction::triggered, this, [this, zoom] { setZoom(zoom); });
     }
     view->addSeparator();
+    // Ctrl+Shift+V: no cab key uses Ctrl, and Ctrl+W closes windows on many desktops.
+    QAction* wide = view->addAction(tr("Wide view"));
+    wide->setObjectName(QStringLiteral("WideView"));
+    wide->setCheckable(true);
+    wide->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_V));
+    connect(wide, &QAction::triggered, this, [this](bool on) { setWideView(on); });
+    QMenu* opacity = view->addMenu(tr("Panel opacity"));
+    opacity->setObjectName(QStringLiteral("PanelOpacity"));
+    auto* opacities = new QActionGroup(opacity);
+    for (int percent : PanelOpacities) {
+        QAction* a = opacity->addAction(tr("%1%").arg(percent));
+        a->setObjectName(QStringLiteral("PanelOpacity%1").arg(percent));
+        a->setCheckable(true);
+        opacities->addAction(a);
+        connect(a, &QAction::triggered, this, [this, percent] { setPanelOpacity(percent); });
+    }
+    connect(opacity, &QMenu::aboutToShow, this, [this, opacity] {
+        for (QAction* a : opacity->actions()) {
+            a->setChecked(a->objectName() == QStringLiteral("PanelOpacity%1").arg(panelOpacity_));
+        }
+    });
+    view->addSeparator();
     QAction* full = view->addAction(tr("Full screen"));
     full->setObjectName(QStringLiteral("FullScreen"));
     full->setCheckable(true);
@@ -66,7 +90,9 @@ void DrivingWindow::buildViewMenus() {
     QAction* remote = view->addAction(tr("Remote cab…"));
     remote->setObjectName(QStringLiteral("RemoteCabMenu"));
     connect(remote, &QAction::triggered, this, &DrivingWindow::showRemoteCab);
-    connect(view, &QMenu::aboutToShow, this, [this, view] {
+    connect(view, &QMenu::aboutToShow, this, [this, view, wide, opacity] {
+        wide->setChecked(wide_);
+        opacity->setEnabled(wide_);
         offerFittingZooms();
         for (QAction* a : view->actions()) {
             for (const ZoomChoice& choice : ZoomChoices) {
@@ -108,7 +134,7 @@ void DrivingWindow::buildViewMenus() {
             level->setText(tr("Volume %1%").arg(settings_->values().volume));
         }
     });
-    addActions({full, up, down, mute}); // the keys also work while the menu bar is hidden
+    addActions({full, wide, up, down, mute}); // the keys also work while the menu bar is hidden
     for (QAction* a : zooms->actions()) {
         addAction(a);
     }
@@ -134,6 +160,27 @@ void DrivingWindow::setZoom(const std::string& zoom) {
     if (fullScreen_) {
         setFullScreen(false); // choosing a zoom leaves full screen
         return;
+    }
+    applyView();
+}
+
+void DrivingWindow::setWideView(bool on) {
+    wide_ = on;
+    if (settings_) {
+        settings_->values().wideView = on;
+        settings_->save();
+    }
+    if (QAction* a = findChild<QAction*>(QStringLiteral("WideView"))) {
+        a->setChecked(on);
+    }
+    applyView();
+}
+
+void DrivingWindow::setPanelOpacity(int percent) {
+    panelOpacity_ = std::clamp(percent, 10, 100);
+    if (settings_) {
+        settings_->values().panelOpacity = panelOpacity_;
+        settings_->save();
     }
     applyView();
 }
@@ -176,6 +223,10 @@ double DrivingWindow::fitScale() const {
 // Windowed, the client area has the model's size times the zoom and the window fits it;
 // full screen, the client area fills the screen and the models are fitted into it.
 void DrivingWindow::applyView() {
+    const QSize frame = ps_.video != nullptr && ps_.video->isOpen()
+                            ? QSize(ps_.video->frameWidth(), ps_.video->frameHeight())
+                            : QSize();
+    canvas_->setWide(wide_, panelOpacity_ / 100.0, frame);
     if (fullScreen_) {
         layout()->setSizeConstraint(QLayout::SetDefaultConstraint);
         canvas_->setMinimumSize(1, 1);
@@ -190,6 +241,27 @@ void DrivingWindow::applyView() {
     }
     if (isFullScreen()) {
         showNormal();
+    }
+    if (wide_) {
+        // Any size: 1280 x 720 to begin with, or less on a small screen.
+        layout()->setSizeConstraint(QLayout::SetDefaultConstraint);
+        canvas_->setMinimumSize(320, 180);
+        canvas_->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+        setMinimumSize(0, 0);
+        setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+        canvas_->setZoom(0);
+        const QScreen* shown = screen() ? screen() : QGuiApplication::primaryScreen();
+        QSize size(1280, 720);
+        if (shown != nullptr) {
+            const QSize area = shown->availableGeometry().size() * 9 / 10;
+            size = size.boundedTo(area);
+        }
+        const int menu = menuBar()->isVisible() ? menuBar()->sizeHint().height() : 0;
+        const QStatusBar* bar = findChild<QStatusBar*>();
+        const int status = bar && !bar->isHidden() ? bar->sizeHint().height() : 0;
+        resize(size.width(), size.height() + menu + status);
+        offerFittingZooms();
+        return;
     }
     double scale = zoomFactor(zoom_);
     if (scale == 0) {
@@ -227,7 +299,7 @@ void DrivingWindow::offerFittingZooms() {
     for (const ZoomChoice& choice : ZoomChoices) {
         if (QAction* a = findChild<QAction*>(QString::fromLatin1(choice.name))) {
             const double factor = zoomFactor(choice.zoom);
-            a->setEnabled(factor <= 1 || factor <= fit + 1e-9);
+            a->setEnabled(!wide_ && (factor <= 1 || factor <= fit + 1e-9));
         }
     }
 }

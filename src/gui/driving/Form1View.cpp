@@ -418,6 +418,22 @@ void Form1Painter::paintOverVideo(QPainter& painter, const ProgramState& ps, con
     cache_->dropUnused();
 }
 
+QImage preparedPictureCanvas(const Picture& picture) {
+    return preparedCanvas(picture);
+}
+
+QImage preparedNeedleBitmap(const Image& bitmap) {
+    return preparedNeedle(bitmap);
+}
+
+std::uint64_t pictureContentHash(const Picture& picture) {
+    return canvasHash(picture);
+}
+
+std::uint64_t imageContentHash(const Image& image) {
+    return bitmapHash(image);
+}
+
 void paintForm1(QPainter& painter, const ProgramState& ps) {
     Form1Painter().paint(painter, ps);
 }

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+class QImage;
 class QPainter;
 class QRect;
 
@@ -71,6 +72,15 @@ private:
     struct Cache;
     std::unique_ptr<Cache> cache_;
 };
+
+// The pieces the wide view paints the same way as the window: a picture's prepared canvas
+// (bitmap, draws and lines, the transparent colour keyed out), a needle's keyed-out bitmap,
+// and the content hashes that tell when to prepare them again.
+struct Picture;
+QImage preparedPictureCanvas(const Picture& picture);
+QImage preparedNeedleBitmap(const Image& bitmap);
+std::uint64_t pictureContentHash(const Picture& picture);
+std::uint64_t imageContentHash(const Image& image);
 
 // Paints as a fresh Form1Painter does. The caller holds ps.lock whenever the steps may run.
 void paintForm1(QPainter& painter, const ProgramState& ps);

@@ -91,11 +91,20 @@ void QtStepTimers::installIdle() {
     idle_ = true;
     if (!video_) {
         video_ = std::make_unique<VideoPump>(ps_, ps_.video);
+        video_->setPictureSize(pictureW_, pictureH_);
         video_->presented = [this] {
             if (afterVideoFrame) {
                 afterVideoFrame();
             }
         };
+    }
+}
+
+void QtStepTimers::setPictureSize(int w, int h) {
+    pictureW_ = w;
+    pictureH_ = h;
+    if (video_) {
+        video_->setPictureSize(w, h);
     }
 }
 

@@ -38,6 +38,8 @@ public:
     void startSlow() override;
     void stopSlow() override;
     bool slowRunning() const override;
+    // The size the idle display converts video pictures to (0 x 0: the classic cab's area).
+    void setPictureSize(int w, int h);
     void installIdle() override;
     void removeIdle() override;
     bool idleInstalled() const override;
@@ -57,6 +59,8 @@ private:
     bool paused_ = false;
     bool fastWanted_ = false; // while paused: the steps as the form switched them
     bool slowWanted_ = false;
+    int pictureW_ = 0;
+    int pictureH_ = 0;
     std::unique_ptr<VideoPump> video_; // the idle display while installed
 };
 
