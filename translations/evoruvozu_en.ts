@@ -63,6 +63,18 @@
         <translation>View</translation>
     </message>
     <message>
+        <source>Wide view</source>
+        <translation>Wide view</translation>
+    </message>
+    <message>
+        <source>Panel opacity</source>
+        <translation>Panel opacity</translation>
+    </message>
+    <message>
+        <source>%1%</source>
+        <translation>%1%</translation>
+    </message>
+    <message>
         <source>Full screen</source>
         <translation>Full screen</translation>
     </message>

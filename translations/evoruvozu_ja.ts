@@ -63,6 +63,18 @@
         <translation>画面</translation>
     </message>
     <message>
+        <source>Wide view</source>
+        <translation>ワイド表示</translation>
+    </message>
+    <message>
+        <source>Panel opacity</source>
+        <translation>パネルの不透明度</translation>
+    </message>
+    <message>
+        <source>%1%</source>
+        <translation>%1%</translation>
+    </message>
+    <message>
         <source>Full screen</source>
         <translation>全画面表示</translation>
     </message>
