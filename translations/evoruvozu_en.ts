@@ -116,10 +116,237 @@
     </message>
 </context>
 <context>
+    <name>evo::NewRouteDialog</name>
+    <message>
+        <source>Crop (video pixels):</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>left</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>top</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>width</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>height</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>evo::RemoteCabDialog</name>
     <message>
         <source>Port %1 is in use by another program: the remote cab is off. Choose another port.</source>
         <translation>Port %1 is in use by another program: the remote cab is off. Choose another port.</translation>
+    </message>
+</context>
+<context>
+    <name>evo::StudioInspector</name>
+    <message>
+        <source>(no such code)</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>evo::StudioTrackMap</name>
+    <message>
+        <source>The GPS track: click a point to tie the current frame to it; the wheel zooms, a drag moves the map</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>No track. Route ▸ Import GPS track…</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>evo::StudioWindow</name>
+    <message>
+        <source>The route&apos;s GPS track %1 no longer reads</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>No room for a new entry at frame %1: it lies beyond the video or within the entry beside it</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Save the route as</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Route files (*_line.txt)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 is not a file: the route was not saved.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the track</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the route video</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the route</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>its backup</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The route was not saved: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Saved as %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>No route open: File ▸ Open route… or New route from a video…</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Track time of this frame:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The track time (UTC) the frame shown was filmed at: type it as hh:mm:ss.s and press Enter (Ctrl+T comes here)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>−%1 s</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>+%1 s</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Tie the frame shown to a track time %1 s earlier (%2)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Tie the frame shown to a track time %1 s later (%2)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Stood here</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The frame shown is the middle of the stand nearest the marker: tie it to the middle of that standstill on the track</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Whole</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Show the whole track on the map</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Frame %1 is now the middle of the %2 s stand at %3</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The track has no standstill</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Not a time: type the track time as hh:mm:ss.s (or yyyy-mm-dd hh:mm:ss.s)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Frame %1 is track time %2. Go to a recognisable frame and click its place on the map, type its time or nudge it.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>No film speeds with this sync: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Film speed here from the track: %1 km/h (the route now: %2)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 km/h</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>none</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The track gives no film speed at this frame</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>
+  frames %1 to %2, stood %3 s from frame %4</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The filming train stood still at 1 place where the route has no station:%1
+Add it as a station?</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The filming train stood still at %1 places where the route has no station:%2
+Add them as stations?</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Save &amp;as…</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;Close the route</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;Quit the studio</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;Edit the selected entry&apos;s fields</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;Sync with the track</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Track time 1 s &amp;later</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Track time 1 s &amp;earlier</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Track time 0.1 s l&amp;ater</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Track time 0.1 s ea&amp;rlier</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The frame shown &amp;stood here (middle of the stand)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;Type the track time of this frame</source>
+        <translation type="unfinished"></translation>
     </message>
 </context>
 </TS>

@@ -11,6 +11,9 @@ namespace evo {
 
 namespace {
 
+// The most files of one folder input taken as inputs: a feed or an extract holds a few.
+constexpr int MaxFolderInputs = 4096;
+
 std::string shown(const std::string& role, const std::string& path) {
     return path.empty() ? role : role + " " + path;
 }
@@ -27,6 +30,20 @@ std::filesystem::path placeOf(const std::string& path) {
 void RunFiles::addInput(const std::string& role, const std::string& path) {
     struct stat st {};
     if (path.empty() || ::stat(path.c_str(), &st) != 0) {
+        return;
+    }
+    if (S_ISDIR(st.st_mode)) {
+        // A folder read as one input (a feed unpacked): every file in it is read.
+        std::error_code ec;
+        int n = 0;
+        for (const auto& entry : std::filesystem::directory_iterator(path, ec)) {
+            if (++n > MaxFolderInputs) {
+                break;
+            }
+            if (entry.is_regular_file(ec)) {
+                addInput(role, entry.path().string());
+            }
+        }
         return;
     }
     for (const Entry& e : inputs_) {

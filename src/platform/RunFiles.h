@@ -16,7 +16,8 @@ namespace evo {
 // before each output is renamed into place.
 class RunFiles {
 public:
-    // A file the run reads; its identity is taken now. A name that does not exist is skipped.
+    // A file the run reads; its identity is taken now. A name that does not exist is skipped;
+    // a folder stands for the files in it.
     void addInput(const std::string& role, const std::string& path);
     // A file the run reads through a descriptor it was given (standard input).
     void addInput(const std::string& role, int fd);

@@ -39,6 +39,7 @@ TEST(RunFiles, AnOutputIsNoInputAndNoOtherOutputByAnyName) {
     fs::create_hard_link(d / "in.txt", d / "hard.txt");
     fs::create_symlink(d / "in.txt", d / "soft.txt");
     fs::create_directories(d.path / "sub");
+    std::ofstream(d / "sub/feed.txt") << "a feed's file";
     std::ofstream(d / "other.txt") << "other";
     const struct {
         std::string output;
@@ -55,11 +56,13 @@ TEST(RunFiles, AnOutputIsNoInputAndNoOtherOutputByAnyName) {
         {d / "other.txt", "", ""},
         {d / "sub", "", "is a folder"},
         {"/dev/null", "", "is a device, not a regular file"},
+        {d / "sub/feed.txt", "", "would overwrite the input --folder"},
     };
     for (const auto& c : cases) {
         RunFiles files;
         files.addInput("--in", d / "in.txt");
         files.addInput("--missing", d / "missing.txt"); // read by none, so never a clash
+        files.addInput("--folder", d / "sub");
         files.addOutput("--out", c.output);
         if (!c.second.empty()) {
             files.addOutput("--second", c.second);

@@ -28,6 +28,7 @@
 #include "gui/studio/StudioWindow.h"
 #include "media/VideoPreview.h"
 #include "platform/FilePaths.h"
+#include "platform/RunFiles.h"
 #include "shell/ScenarioFolder.h"
 #include "studio/EntryFields.h"
 #include "studio/RouteDocument.h"
@@ -494,6 +495,22 @@ bool StudioWindow::saveAs(const QString& chosen) {
     if (fs::exists(target, ec) && !fs::is_regular_file(target, ec)) {
         QMessageBox::warning(this, windowTitle(),
                              tr("%1 is not a file: the route was not saved.").arg(file));
+        return false;
+    }
+    // Nor a file the route is made from, whatever name or link leads to it.
+    RunFiles files;
+    if (haveTrack_) {
+        files.addInput(tr("the track").toStdString(), trackFile_);
+    }
+    if (const auto& path = editor_->document().setting(RouteSetting::Path)) {
+        files.addInput(tr("the route video").toStdString(),
+                       resolveDataPath(folder_.string(), *path));
+    }
+    files.addOutput(tr("the route").toStdString(), target.string());
+    files.addOutput(tr("its backup").toStdString(), target.string() + ".bak");
+    if (const std::string clash = files.problem(); !clash.empty()) {
+        QMessageBox::warning(this, windowTitle(),
+                             tr("The route was not saved: %1").arg(QString::fromStdString(clash)));
         return false;
     }
     try {
