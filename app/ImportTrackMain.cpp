@@ -65,11 +65,19 @@ std::string summary(const TrackFit& fit, const Track& track) {
     std::snprintf(buf, sizeof buf,
                   "%zu track points (%d left out), noise %.1f m; %zu film-speed stretches "
                   "within %.1f km/h; %zu slopes of at least %.0f m; %zu distances between "
-                  "stops; %zu candidate stations",
+                  "stops; %zu candidate station%s",
                   track.points.size(), track.skipped, fit.positionNoise, fit.speedUnits.size(),
                   fit.speedTolerance, fit.slopes.size(), fit.minSlopeMetres,
-                  fit.nextStopDistances.size(), fit.candidates.size());
-    return buf;
+                  fit.nextStopDistances.size(), fit.candidates.size(),
+                  fit.candidates.size() == 1 ? "" : "s");
+    std::string text = buf;
+    // Where each candidate stands, so the author can go there.
+    for (const CandidateStation& c : fit.candidates) {
+        std::snprintf(buf, sizeof buf, "\n  candidate station: frames %d to %d, stood %.0f s",
+                      c.startFrame, c.endFrame, c.seconds);
+        text += buf;
+    }
+    return text;
 }
 
 // Stops, nodes and ways farther than this from the track are not read into memory.
