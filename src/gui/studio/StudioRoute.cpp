@@ -9,6 +9,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QStatusBar>
 #include <QStyle>
 
@@ -51,13 +52,24 @@ QString q(const fs::path& p) {
     return QString::fromStdString(p.string());
 }
 
+// A dock's panel that scrolls when the dock is shorter than its fields, so that the docks
+// below it (the checker, the map) keep their room.
+QScrollArea* scrolled(QWidget* panel) {
+    auto* area = new QScrollArea;
+    area->setWidget(panel);
+    area->setWidgetResizable(true);
+    area->setFrameShape(QFrame::NoFrame);
+    area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    return area;
+}
+
 } // namespace
 
 void StudioWindow::buildDocks() {
     inspector_ = new StudioInspector(this);
     auto* inspectorDock = new QDockWidget(QStringLiteral("Inspector"), this);
     inspectorDock->setObjectName(QStringLiteral("InspectorDock"));
-    inspectorDock->setWidget(inspector_);
+    inspectorDock->setWidget(scrolled(inspector_));
     inspectorDock->setFeatures(QDockWidget::DockWidgetMovable | QDockWidget::DockWidgetFloatable);
     addDockWidget(Qt::RightDockWidgetArea, inspectorDock);
     connect(inspector_, &StudioInspector::entryEdited, this,
@@ -68,7 +80,7 @@ void StudioWindow::buildDocks() {
     routePanel_ = new StudioRoutePanel(this);
     auto* routeDock = new QDockWidget(QStringLiteral("Route"), this);
     routeDock->setObjectName(QStringLiteral("RouteDock"));
-    routeDock->setWidget(routePanel_);
+    routeDock->setWidget(scrolled(routePanel_));
     routeDock->setFeatures(QDockWidget::DockWidgetMovable | QDockWidget::DockWidgetFloatable);
     addDockWidget(Qt::RightDockWidgetArea, routeDock);
     tabifyDockWidget(inspectorDock, routeDock);
@@ -105,8 +117,6 @@ void StudioWindow::buildDocks() {
     addDockWidget(Qt::RightDockWidgetArea, mapDock);
 
     resizeDocks({inspectorDock}, {340}, Qt::Horizontal);
-    // The map gets the room to be read; the inspector scrolls no field away at this height.
-    resizeDocks({inspectorDock, findingsDock, mapDock}, {290, 100, 420}, Qt::Vertical);
 
     connect(timeline_, &StudioTimeline::entryClicked, this, [this](int lane, int index) {
         select(timelineLists()[static_cast<std::size_t>(lane)], index);
@@ -198,8 +208,10 @@ bool StudioWindow::openScenario(const std::string& folder, std::string prefix) {
     goToFrame(start.value_or(0));
     if (const std::optional<RememberedTrack> remembered = recallTrack(routeFile_)) {
         if (readTrack(remembered->trackFile, false)) {
+            openDataPaths_ = {remembered->dem, remembered->gtfs, remembered->osm};
             setSync(remembered->sync);
             applyTrack_->setEnabled(true);
+            showRailwaysOf(remembered->osm);
         } else {
             statusBar()->showMessage(
                 tr("The route's GPS track %1 no longer reads").arg(q(remembered->trackFile)));
@@ -361,6 +373,7 @@ void StudioWindow::routeChanged() {
     drive_->setEnabled(static_cast<bool>(services_.drive));
     addMenu_->setEnabled(true);
     applyTrack_->setEnabled(haveTrack_);
+    showMapPlaces();
     updateTitle();
     checkNow();
 }
@@ -525,9 +538,7 @@ bool StudioWindow::saveAs(const QString& chosen) {
     routeFile_ = target;
     folder_ = target.parent_path().empty() ? fs::path(".") : target.parent_path();
     prefix_ = name.substr(0, name.size() - std::string("_line.txt").size());
-    if (haveTrack_) {
-        rememberTrack(routeFile_, RememberedTrack{trackFile_, sync_});
-    }
+    remember();
     updateTitle();
     checkNow();
     statusBar()->showMessage(tr("Saved as %1").arg(q(routeFile_)));

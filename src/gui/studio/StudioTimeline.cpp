@@ -299,7 +299,8 @@ void StudioTimeline::paintEvent(QPaintEvent* event) {
         if (lane % 2 == 1) {
             p.fillRect(row, pal.alternateBase());
         }
-        const QColor colour = laneColour(lane);
+        const QColor own = lanes_[static_cast<std::size_t>(lane)].colour;
+        const QColor colour = own.isValid() ? own : laneColour(lane);
         QColor lead = colour;
         lead.setAlpha(70);
         const auto& spans = lanes_[static_cast<std::size_t>(lane)].spans;

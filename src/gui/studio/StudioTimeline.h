@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QString>
 #include <QWidget>
 
@@ -20,6 +21,7 @@ struct TimelineSpan {
 struct TimelineLane {
     QString name;
     std::vector<TimelineSpan> spans;
+    QColor colour; // invalid: the lane's own colour by its place
 };
 
 // Which part of a span a drag takes: its lead-in edge, its start, its end, or all of it.

@@ -23,6 +23,8 @@
 #include "gui/studio/StudioTrackMap.h"
 #include "gui/studio/StudioTrackMemory.h"
 #include "gui/studio/StudioWindow.h"
+#include "media/TextCodec.h"
+#include "opendata/OpenDataFiles.h"
 #include "studio/EntryFields.h"
 #include "studio/RouteDocument.h"
 #include "studio/RouteEdits.h"
@@ -118,8 +120,17 @@ QWidget* StudioWindow::buildTrackPanel() {
     applyTrack_->setToolTip(QStringLiteral("Film speeds, slopes and the distances between stops "
                                            "from the track; one step to undo"));
     applyTrack_->setEnabled(false);
-    column->addWidget(applyTrack_);
+    auto* applyRow = new QHBoxLayout;
+    applyRow->addWidget(applyTrack_, 1);
+    openData_ = new QPushButton(tr("Open data…"), panel);
+    openData_->setObjectName(QStringLiteral("OpenDataButton"));
+    openData_->setToolTip(tr("Gradients, stations, times, limits and tunnels from an elevation "
+                             "model, a GTFS feed and an OpenStreetMap extract"));
+    openData_->setEnabled(false);
+    applyRow->addWidget(openData_);
+    column->addLayout(applyRow);
     connect(applyTrack_, &QPushButton::clicked, this, [this] { applyTrack(); });
+    connect(openData_, &QPushButton::clicked, this, &StudioWindow::openData);
     connect(map_, &StudioTrackMap::pointPicked, this, &StudioWindow::syncToPoint);
     showSync();
     return panel;
@@ -188,8 +199,98 @@ void StudioWindow::clearTrack() {
     haveTrack_ = false;
     preview_.reset();
     sync_ = {};
+    openDataPaths_ = {};
     map_->setTrack({});
+    map_->setRailways({});
+    map_->setPlaces({});
     showSync();
+}
+
+void StudioWindow::remember() {
+    if (haveTrack_ && editor_) {
+        rememberTrack(routeFile_, RememberedTrack{trackFile_, sync_, openDataPaths_.dem,
+                                                  openDataPaths_.gtfs, openDataPaths_.osm});
+    }
+}
+
+// The route's stations where the track puts their platforms' middles, with their names.
+void StudioWindow::showMapPlaces() {
+    std::vector<MapPlace> places;
+    if (preview_ && editor_) {
+        for (const RouteEntry& e : editor_->document().entries(RouteList::Station)) {
+            const auto& s = std::get<StationData>(e);
+            if (const auto at = positionAtFrame(*preview_, (s.StartFrame + s.EndFrame) / 2.0)) {
+                places.push_back(
+                    {{at->first, at->second}, QString::fromStdString(cp932ToUtf8(s.Name))});
+            }
+        }
+    }
+    map_->setPlaces(std::move(places));
+}
+
+void StudioWindow::showRailways(const OsmExtract& extract) {
+    std::vector<std::vector<MapPoint>> lines;
+    for (const OsmWay& w : extract.ways) {
+        std::vector<MapPoint> line;
+        for (const GeoPoint& p : w.points) {
+            line.push_back({p.latitude, p.longitude});
+        }
+        lines.push_back(std::move(line));
+    }
+    map_->setRailways(std::move(lines));
+}
+
+void StudioWindow::showRailwaysOf(const std::string& file) {
+    constexpr std::uintmax_t AtOnce = 64 << 20; // a bigger extract waits for Open data…
+    std::error_code ec;
+    if (file.empty() || !std::filesystem::is_regular_file(file, ec) ||
+        std::filesystem::file_size(file, ec) > AtOnce) {
+        return;
+    }
+    try {
+        showRailways(readOsm(file, trackArea(track_, 300)));
+    } catch (const DataError&) {
+        statusBar()->showMessage(tr("The route's OpenStreetMap extract %1 no longer reads")
+                                     .arg(QString::fromStdString(file)));
+    }
+}
+
+void StudioWindow::openData() {
+    if (!editor_ || !haveTrack_) {
+        QMessageBox::information(this, windowTitle(),
+                                 tr("Open data needs a route and its GPS track: the track ties "
+                                    "the data's places to the video's frames. Import the track "
+                                    "first (Route ▸ Import GPS track…)."));
+        return;
+    }
+    if (!preview_) {
+        QMessageBox::warning(
+            this, windowTitle(),
+            tr("The track does not fit the video with this sync: %1").arg(previewProblem_));
+        return;
+    }
+    setPlaying(false);
+    const TrackFit fit = *preview_;
+    OpenDataDialog dialog(editor_->document(), fit, track_, openDataPaths_, frameRate(), this);
+    const int answer = dialog.exec();
+    openDataPaths_ = dialog.paths();
+    remember();
+    if (const OsmExtract* extract = dialog.extract()) {
+        showRailways(*extract);
+    }
+    if (answer != QDialog::Accepted || !dialog.proposal()) {
+        return;
+    }
+    const OpenDataProposal& p = *dialog.proposal();
+    if (edit(openDataEdit(editor_->document(), fit, p, "Open data"))) {
+        statusBar()->showMessage(
+            tr("Open data is in the route (one step to undo): %1 stations, "
+               "%2 speed limits, %3 slopes, %4 tunnels")
+                .arg(p.hasStations ? QString::number(p.stations.size()) : tr("no"))
+                .arg(p.hasLimits ? QString::number(p.limits.size()) : tr("no"))
+                .arg(p.hasSlopes ? QString::number(p.slopes.size()) : tr("no"))
+                .arg(p.hasTunnels ? QString::number(p.tunnels.size()) : tr("no")));
+    }
 }
 
 // The track point at track time `t` (the first at or after it), -1 outside the track.
@@ -280,11 +381,10 @@ void StudioWindow::syncTyped() {
 
 void StudioWindow::setSync(const TrackSync& sync) {
     sync_ = sync;
-    if (haveTrack_ && editor_) {
-        rememberTrack(routeFile_, RememberedTrack{trackFile_, sync_});
-    }
+    remember();
     refreshPreview();
     showSync();
+    showMapPlaces();
 }
 
 // The fit the sync gives, for the film speed under the playhead; put into the route only when
@@ -318,6 +418,7 @@ void StudioWindow::showSync() {
         filmPreview_->clear();
         map_->setSyncPoint(-1);
         applyTrack_->setEnabled(false);
+        openData_->setEnabled(false);
         return;
     }
     syncLabel_->setText(tr("Frame %1 is track time %2. Go to a recognisable frame and click its "
@@ -326,6 +427,7 @@ void StudioWindow::showSync() {
                             .arg(utcText(sync_.time)));
     map_->setSyncPoint(trackPointAt(sync_.time));
     applyTrack_->setEnabled(editor_ != nullptr);
+    openData_->setEnabled(editor_ != nullptr);
     showTrackPosition();
 }
 

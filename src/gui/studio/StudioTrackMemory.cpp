@@ -47,6 +47,9 @@ std::optional<RememberedTrack> recallTrack(const std::filesystem::path& routeFil
         t.trackFile = s.value(QStringLiteral("track")).toString().toStdString();
         t.sync.frame = s.value(QStringLiteral("syncFrame")).toInt();
         t.sync.time = s.value(QStringLiteral("syncTime")).toDouble();
+        t.dem = s.value(QStringLiteral("dem")).toString().toStdString();
+        t.gtfs = s.value(QStringLiteral("gtfs")).toString().toStdString();
+        t.osm = s.value(QStringLiteral("osm")).toString().toStdString();
         if (!t.trackFile.empty()) {
             found = t;
         }
@@ -67,6 +70,9 @@ void rememberTrack(const std::filesystem::path& routeFile, const RememberedTrack
         s.setValue(QStringLiteral("track"), QString::fromStdString(track.trackFile));
         s.setValue(QStringLiteral("syncFrame"), track.sync.frame);
         s.setValue(QStringLiteral("syncTime"), track.sync.time);
+        s.setValue(QStringLiteral("dem"), QString::fromStdString(track.dem));
+        s.setValue(QStringLiteral("gtfs"), QString::fromStdString(track.gtfs));
+        s.setValue(QStringLiteral("osm"), QString::fromStdString(track.osm));
         s.endGroup();
     }
     s.sync();

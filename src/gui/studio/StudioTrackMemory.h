@@ -14,6 +14,8 @@ namespace evo {
 struct RememberedTrack {
     std::string trackFile;
     TrackSync sync;
+    // The open-data files last used with it ("" for none).
+    std::string dem, gtfs, osm;
 };
 
 // The track remembered for `routeFile`, if any.

@@ -258,7 +258,7 @@ void StudioWindow::buildMenus() {
     inspect->setObjectName(QStringLiteral("EditFields"));
     inspect->setShortcut(Qt::Key_F2);
     connect(inspect, &QAction::triggered, this, [this] {
-        if (auto* dock = qobject_cast<QDockWidget*>(inspector_->parentWidget())) {
+        if (auto* dock = findChild<QDockWidget*>(QStringLiteral("InspectorDock"))) {
             dock->raise(); // it may lie behind the Route tab
         }
         inspector_->focusFirstField();
@@ -298,6 +298,10 @@ void StudioWindow::buildMenus() {
             importTrack(file.toStdString());
         }
     });
+    QAction* openDataAction = routeMenu->addAction(tr("Open &data…"));
+    openDataAction->setObjectName(QStringLiteral("OpenDataAction"));
+    openDataAction->setShortcut(Qt::CTRL | Qt::SHIFT | Qt::Key_D);
+    connect(openDataAction, &QAction::triggered, this, &StudioWindow::openData);
     QAction* apply = routeMenu->addAction(QStringLiteral("&Put the track into the route"));
     apply->setObjectName(QStringLiteral("ApplyTrackAction"));
     apply->setShortcut(Qt::CTRL | Qt::SHIFT | Qt::Key_I);
@@ -434,6 +438,23 @@ void StudioWindow::showPosition() {
 
 void StudioWindow::frameArrived(int, std::shared_ptr<const Image> picture) {
     video_->setPicture(std::move(picture));
+}
+
+void StudioWindow::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    if (!shownOnce_) {
+        shownOnce_ = true;
+        // Once the window has its size: the map gets the room to be read, the inspector keeps
+        // a signal's seven fields in view.
+        auto* inspector = findChild<QDockWidget*>(QStringLiteral("InspectorDock"));
+        auto* checker = findChild<QDockWidget*>(QStringLiteral("CheckerDock"));
+        auto* track = findChild<QDockWidget*>(QStringLiteral("TrackDock"));
+        if (inspector && checker && track) {
+            QTimer::singleShot(0, this, [this, inspector, checker, track] {
+                resizeDocks({inspector, checker, track}, {330, 110, 380}, Qt::Vertical);
+            });
+        }
+    }
 }
 
 void StudioWindow::closeEvent(QCloseEvent* event) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "gui/studio/NewRouteDialog.h"
+#include "gui/studio/OpenDataDialog.h"
 #include "gui/studio/StudioChecker.h"
 #include "gui/studio/StudioScratch.h"
 #include "gui/studio/StudioTimeline.h"
@@ -107,6 +108,14 @@ public:
     void setSync(const TrackSync& sync);
     const TrackSync& sync() const { return sync_; }
     bool applyTrack();
+    // "Open data…": the elevation model, GTFS feed and OSM extract proposed into the route, as
+    // one undoable edit, after a preview of each list they change.
+    void openData();
+    // The railway lines of an OSM extract under the track on the map.
+    void showRailways(const OsmExtract& extract);
+    // The same from the extract's file when it is small enough to read at once (a route's own
+    // extract opened again with it).
+    void showRailwaysOf(const std::string& file);
     StudioTrackMap* trackMap() const { return map_; }
     // The edit that adds stations where the filming train stood, in frame order, with the
     // filming train's own times (the video's time from the station before, then its stand).
@@ -140,6 +149,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void buildMenus();
@@ -164,6 +174,8 @@ private:
     // Reads a track file and shows it (a box about a file that does not read when `tell`).
     bool readTrack(const std::string& file, bool tell);
     void clearTrack();
+    void remember();
+    void showMapPlaces();
     void showSync();
     void showTrackPosition();
     void offerCandidates(const TrackFit& fit);
@@ -181,6 +193,7 @@ private:
     QToolButton* playButton_ = nullptr;
     QTimer play_;
     int frame_ = 0;
+    bool shownOnce_ = false;
 
     StudioInspector* inspector_ = nullptr;
     StudioRoutePanel* routePanel_ = nullptr;
@@ -213,6 +226,8 @@ private:
     QLineEdit* syncTime_ = nullptr;
     QLabel* filmPreview_ = nullptr;
     std::vector<QToolButton*> syncButtons_;
+    OpenDataPaths openDataPaths_;
+    QPushButton* openData_ = nullptr;
     // When the route's video was recorded (seconds since 1970 UTC, 0: not known): the first
     // guess of the sync pair.
     double videoRecorded_ = 0;
