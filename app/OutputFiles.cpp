@@ -2,6 +2,9 @@
 
 #include <unistd.h>
 
+#include <filesystem>
+#include <system_error>
+
 #include "platform/RunFiles.h"
 
 namespace evo {
@@ -20,8 +23,11 @@ bool checkOutputFiles(const std::vector<NamedFile>& inputs, const std::vector<Na
     }
     RunFiles files;
     for (const NamedFile& in : inputs) {
+        std::error_code ec;
         if (in.path.empty()) {
             files.addInput(in.option, STDIN_FILENO);
+        } else if (std::filesystem::is_directory(in.path, ec)) {
+            files.addInputFolder(in.option, in.path); // a feed unpacked: the files in it
         } else {
             files.addInput(in.option, in.path);
         }

@@ -33,18 +33,7 @@ void RunFiles::addInput(const std::string& role, const std::string& path) {
         return;
     }
     if (S_ISDIR(st.st_mode)) {
-        // A folder read as one input (a feed unpacked): every file in it is read.
-        std::error_code ec;
-        int n = 0;
-        for (const auto& entry : std::filesystem::directory_iterator(path, ec)) {
-            if (++n > MaxFolderInputs) {
-                break;
-            }
-            if (entry.is_regular_file(ec)) {
-                addInput(role, entry.path().string());
-            }
-        }
-        return;
+        return; // a folder is no file an output could be (see addInputFolder)
     }
     for (const Entry& e : inputs_) {
         if (e.dev == st.st_dev && e.ino == st.st_ino) {
@@ -52,6 +41,19 @@ void RunFiles::addInput(const std::string& role, const std::string& path) {
         }
     }
     inputs_.push_back({role, path, true, st.st_dev, st.st_ino});
+}
+
+void RunFiles::addInputFolder(const std::string& role, const std::string& path) {
+    std::error_code ec;
+    int n = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(path, ec)) {
+        if (++n > MaxFolderInputs) {
+            break;
+        }
+        if (entry.is_regular_file(ec)) {
+            addInput(role, entry.path().string());
+        }
+    }
 }
 
 void RunFiles::addInput(const std::string& role, int fd) {

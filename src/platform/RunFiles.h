@@ -16,9 +16,11 @@ namespace evo {
 // before each output is renamed into place.
 class RunFiles {
 public:
-    // A file the run reads; its identity is taken now. A name that does not exist is skipped;
-    // a folder stands for the files in it.
+    // A file the run reads; its identity is taken now. A name that does not exist, or that
+    // is a folder, is skipped.
     void addInput(const std::string& role, const std::string& path);
+    // A folder the run reads as one input (a feed unpacked): every file in it.
+    void addInputFolder(const std::string& role, const std::string& path);
     // A file the run reads through a descriptor it was given (standard input).
     void addInput(const std::string& role, int fd);
     // A file the run writes. Naming the same output twice under one role is one output.

@@ -54,6 +54,7 @@ TEST(RunFiles, AnOutputIsNoInputAndNoOtherOutputByAnyName) {
         {d / "other.txt", d / "other.txt", "would overwrite the output --second"},
         {d / "new.txt", d / "new2.txt", ""},
         {d / "other.txt", "", ""},
+        {d / "new3.txt", "", ""},
         {d / "sub", "", "is a folder"},
         {"/dev/null", "", "is a device, not a regular file"},
         {d / "sub/feed.txt", "", "would overwrite the input --folder"},
@@ -62,7 +63,8 @@ TEST(RunFiles, AnOutputIsNoInputAndNoOtherOutputByAnyName) {
         RunFiles files;
         files.addInput("--in", d / "in.txt");
         files.addInput("--missing", d / "missing.txt"); // read by none, so never a clash
-        files.addInput("--folder", d / "sub");
+        files.addInputFolder("--folder", d / "sub");
+        files.addInput("--not-a-file", d.path.string()); // a folder: none of its files
         files.addOutput("--out", c.output);
         if (!c.second.empty()) {
             files.addOutput("--second", c.second);
