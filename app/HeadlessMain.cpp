@@ -59,7 +59,7 @@ public:
         return loadImageFile(path, out);
     }
     std::string toDisplay(std::string_view sjis) const override { return cp932ToUtf8(sjis); }
-    std::string translate(const char* english) const override {
+    std::string localized(const char* english) const override {
         return texts_.text(CoreTextContext, english);
     }
 

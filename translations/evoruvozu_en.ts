@@ -2,6 +2,81 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en_US" sourcelanguage="en">
 <context>
+    <name>Core</name>
+    <message>
+        <source>Set the brake to three steps or more</source>
+        <translation>Set the brake to three steps or more</translation>
+    </message>
+    <message>
+        <source>ATS alarm</source>
+        <translation>ATS alarm</translation>
+    </message>
+    <message>
+        <source>forced emergency brake</source>
+        <translation>forced emergency brake</translation>
+    </message>
+    <message>
+        <source>ATC brake</source>
+        <translation>ATC brake</translation>
+    </message>
+    <message>
+        <source>emergency brake by the driver</source>
+        <translation>emergency brake by the driver</translation>
+    </message>
+    <message>
+        <source>stop signal passed</source>
+        <translation>stop signal passed</translation>
+    </message>
+    <message>
+        <source>There is not enough memory to read %1 (in %2)</source>
+        <translation>There is not enough memory to read %1 (in %2)</translation>
+    </message>
+    <message>
+        <source>Reading the settings files</source>
+        <translation>Reading the settings files</translation>
+    </message>
+    <message>
+        <source>Drawing the cab</source>
+        <translation>Drawing the cab</translation>
+    </message>
+    <message>
+        <source>the cab&apos;s pictures</source>
+        <translation>the cab&apos;s pictures</translation>
+    </message>
+    <message>
+        <source>the route video</source>
+        <translation>the route video</translation>
+    </message>
+    <message>
+        <source>The route video cannot be played: %1 (in %2)</source>
+        <translation>The route video cannot be played: %1 (in %2)</translation>
+    </message>
+    <message>
+        <source>The route video is not found: %1 (in %2)</source>
+        <translation>The route video is not found: %1 (in %2)</translation>
+    </message>
+    <message>
+        <source>the sounds</source>
+        <translation>the sounds</translation>
+    </message>
+    <message>
+        <source>Settings out of range</source>
+        <translation>Settings out of range</translation>
+    </message>
+    <message>
+        <source>Files outside the data folder are not opened</source>
+        <translation>Files outside the data folder are not opened</translation>
+    </message>
+    <message>
+        <source>Making the sound output</source>
+        <translation>Making the sound output</translation>
+    </message>
+    <message>
+        <source>Loading the sounds</source>
+        <translation>Loading the sounds</translation>
+    </message>
+</context>
+<context>
     <name>LanguageMenu</name>
     <message>
         <source>System language</source>
@@ -14,6 +89,125 @@
     <message>
         <source>The program shows the language you chose from its next start.</source>
         <translation>The program shows the language you chose from its next start.</translation>
+    </message>
+</context>
+<context>
+    <name>ReportText</name>
+    <message>
+        <source>distance travelled (m)</source>
+        <translation>distance travelled (m)</translation>
+    </message>
+    <message>
+        <source>speed (km/h)</source>
+        <translation>speed (km/h)</translation>
+    </message>
+    <message>
+        <source>speed</source>
+        <translation>speed</translation>
+    </message>
+    <message>
+        <source>speed limit</source>
+        <translation>speed limit</translation>
+    </message>
+    <message>
+        <source>station stop</source>
+        <translation>station stop</translation>
+    </message>
+    <message>
+        <source>signal</source>
+        <translation>signal</translation>
+    </message>
+    <message>
+        <source>on time</source>
+        <translation>on time</translation>
+    </message>
+    <message>
+        <source> s late</source>
+        <translation> s late</translation>
+    </message>
+    <message>
+        <source> s early</source>
+        <translation> s early</translation>
+    </message>
+    <message>
+        <source>on the mark</source>
+        <translation>on the mark</translation>
+    </message>
+    <message>
+        <source>overrun</source>
+        <translation>overrun</translation>
+    </message>
+    <message>
+        <source>short</source>
+        <translation>short</translation>
+    </message>
+    <message>
+        <source>&lt;h3&gt;%1 &amp;mdash; train %2&lt;/h3&gt;</source>
+        <translation>&lt;h3&gt;%1 &amp;mdash; train %2&lt;/h3&gt;</translation>
+    </message>
+    <message>
+        <source>&lt;p&gt;%1 m in %2 s.&lt;/p&gt;</source>
+        <translation>&lt;p&gt;%1 m in %2 s.&lt;/p&gt;</translation>
+    </message>
+    <message>
+        <source>&lt;h4&gt;Stations&lt;/h4&gt;</source>
+        <translation>&lt;h4&gt;Stations&lt;/h4&gt;</translation>
+    </message>
+    <message>
+        <source>&lt;p&gt;The train stopped at no station.&lt;/p&gt;</source>
+        <translation>&lt;p&gt;The train stopped at no station.&lt;/p&gt;</translation>
+    </message>
+    <message>
+        <source>&lt;table border=1 cellspacing=0 cellpadding=3&gt;&lt;tr&gt;&lt;th&gt;Station&lt;/th&gt;&lt;th&gt;Arrival&lt;/th&gt;&lt;th&gt;Timetable&lt;/th&gt;&lt;th&gt;Departure&lt;/th&gt;&lt;th&gt;Timetable&lt;/th&gt;&lt;th&gt;Stopping error&lt;/th&gt;&lt;th&gt;Platform window&lt;/th&gt;&lt;th&gt;Doors open&lt;/th&gt;&lt;/tr&gt;</source>
+        <translation>&lt;table border=1 cellspacing=0 cellpadding=3&gt;&lt;tr&gt;&lt;th&gt;Station&lt;/th&gt;&lt;th&gt;Arrival&lt;/th&gt;&lt;th&gt;Timetable&lt;/th&gt;&lt;th&gt;Departure&lt;/th&gt;&lt;th&gt;Timetable&lt;/th&gt;&lt;th&gt;Stopping error&lt;/th&gt;&lt;th&gt;Platform window&lt;/th&gt;&lt;th&gt;Doors open&lt;/th&gt;&lt;/tr&gt;</translation>
+    </message>
+    <message>
+        <source>(start)</source>
+        <translation>(start)</translation>
+    </message>
+    <message>
+        <source>inside</source>
+        <translation>inside</translation>
+    </message>
+    <message>
+        <source>outside</source>
+        <translation>outside</translation>
+    </message>
+    <message>
+        <source>&lt;h4&gt;Protection&lt;/h4&gt;</source>
+        <translation>&lt;h4&gt;Protection&lt;/h4&gt;</translation>
+    </message>
+    <message>
+        <source>&lt;p&gt;No protection event.&lt;/p&gt;</source>
+        <translation>&lt;p&gt;No protection event.&lt;/p&gt;</translation>
+    </message>
+    <message>
+        <source>, confirmed after %1 s</source>
+        <translation>, confirmed after %1 s</translation>
+    </message>
+    <message>
+        <source>, not confirmed in time</source>
+        <translation>, not confirmed in time</translation>
+    </message>
+    <message>
+        <source>&lt;li&gt;%1 %2 at frame %3 (%4 m)%5&lt;/li&gt;</source>
+        <translation>&lt;li&gt;%1 %2 at frame %3 (%4 m)%5&lt;/li&gt;</translation>
+    </message>
+    <message>
+        <source>&lt;h4&gt;Speed limits&lt;/h4&gt;</source>
+        <translation>&lt;h4&gt;Speed limits&lt;/h4&gt;</translation>
+    </message>
+    <message>
+        <source>&lt;p&gt;No speed limit was exceeded.&lt;/p&gt;</source>
+        <translation>&lt;p&gt;No speed limit was exceeded.&lt;/p&gt;</translation>
+    </message>
+    <message>
+        <source>&lt;li&gt;%1 km/h limit at frame %2 (%3 m): up to %4 km/h over for %5 s and %6 m&lt;/li&gt;</source>
+        <translation>&lt;li&gt;%1 km/h limit at frame %2 (%3 m): up to %4 km/h over for %5 s and %6 m&lt;/li&gt;</translation>
+    </message>
+    <message>
+        <source>&lt;h4&gt;Comfort&lt;/h4&gt;&lt;p&gt;Maximum deceleration %1 km/h/s (%2 m/s&amp;sup2;); jerk %3 m/s&amp;sup3; RMS, %4 m/s&amp;sup3; at most.&lt;/p&gt;</source>
+        <translation>&lt;h4&gt;Comfort&lt;/h4&gt;&lt;p&gt;Maximum deceleration %1 km/h/s (%2 m/s&amp;sup2;); jerk %3 m/s&amp;sup3; RMS, %4 m/s&amp;sup3; at most.&lt;/p&gt;</translation>
     </message>
 </context>
 <context>
@@ -114,6 +308,83 @@
         <source>&amp;Resume (P)</source>
         <translation>&amp;Resume (P)</translation>
     </message>
+    <message>
+        <source>Connected to the controller.</source>
+        <translation>Connected to the controller.</translation>
+    </message>
+    <message>
+        <source>Disconnected from the controller.</source>
+        <translation>Disconnected from the controller.</translation>
+    </message>
+    <message>
+        <source>A recorded drive plays: the keys do not drive.</source>
+        <translation>A recorded drive plays: the keys do not drive.</translation>
+    </message>
+</context>
+<context>
+    <name>evo::GamePadPoller</name>
+    <message>
+        <source>Game controller: none</source>
+        <translation>Game controller: none</translation>
+    </message>
+    <message>
+        <source>Game controller: %1</source>
+        <translation>Game controller: %1</translation>
+    </message>
+    <message>
+        <source>No game controller</source>
+        <translation>No game controller</translation>
+    </message>
+    <message>
+        <source> (no mapping)</source>
+        <translation> (no mapping)</translation>
+    </message>
+</context>
+<context>
+    <name>evo::NewRouteDialog</name>
+    <message>
+        <source>Crop (video pixels):</source>
+        <translation>Crop (video pixels):</translation>
+    </message>
+    <message>
+        <source>left</source>
+        <translation>left</translation>
+    </message>
+    <message>
+        <source>top</source>
+        <translation>top</translation>
+    </message>
+    <message>
+        <source>width</source>
+        <translation>width</translation>
+    </message>
+    <message>
+        <source>height</source>
+        <translation>height</translation>
+    </message>
+</context>
+<context>
+    <name>evo::QtSerialPort</name>
+    <message>
+        <source>the line was hung up</source>
+        <translation>the line was hung up</translation>
+    </message>
+    <message>
+        <source>Cannot open serial port %1: %2</source>
+        <translation>Cannot open serial port %1: %2</translation>
+    </message>
+    <message>
+        <source>the device does not take the parity</source>
+        <translation>the device does not take the parity</translation>
+    </message>
+    <message>
+        <source>the device has no RTS line</source>
+        <translation>the device has no RTS line</translation>
+    </message>
+    <message>
+        <source>the device has no DTR line</source>
+        <translation>the device has no DTR line</translation>
+    </message>
 </context>
 <context>
     <name>evo::NewRouteDialog</name>
@@ -143,6 +414,437 @@
     <message>
         <source>Port %1 is in use by another program: the remote cab is off. Choose another port.</source>
         <translation>Port %1 is in use by another program: the remote cab is off. Choose another port.</translation>
+    </message>
+    <message>
+        <source>remote cab: %1</source>
+        <translation>remote cab: %1</translation>
+    </message>
+    <message>
+        <source>Remote cab</source>
+        <translation>Remote cab</translation>
+    </message>
+    <message>
+        <source>Turn on the remote cab</source>
+        <translation>Turn on the remote cab</translation>
+    </message>
+    <message>
+        <source>Allow other devices on the network (a tablet, a phone)</source>
+        <translation>Allow other devices on the network (a tablet, a phone)</translation>
+    </message>
+    <message>
+        <source>Read-only: show the cab, refuse commands</source>
+        <translation>Read-only: show the cab, refuse commands</translation>
+    </message>
+    <message>
+        <source>Copy</source>
+        <translation>Copy</translation>
+    </message>
+    <message>
+        <source>New token</source>
+        <translation>New token</translation>
+    </message>
+    <message>
+        <source>Make a new secret: every page and program using the old address is shut out</source>
+        <translation>Make a new secret: every page and program using the old address is shut out</translation>
+    </message>
+    <message>
+        <source>Port:</source>
+        <translation>Port:</translation>
+    </message>
+    <message>
+        <source>Address:</source>
+        <translation>Address:</translation>
+    </message>
+    <message>
+        <source>Off: nothing listens.</source>
+        <translation>Off: nothing listens.</translation>
+    </message>
+    <message>
+        <source>Listening on %1, port %2. %3 panel connected.</source>
+        <translation>Listening on %1, port %2. %3 panel connected.</translation>
+    </message>
+    <message>
+        <source>Listening on %1, port %2. %3 panels connected.</source>
+        <translation>Listening on %1, port %2. %3 panels connected.</translation>
+    </message>
+    <message>
+        <source>every network</source>
+        <translation>every network</translation>
+    </message>
+    <message>
+        <source>this computer only</source>
+        <translation>this computer only</translation>
+    </message>
+    <message>
+        <source> Commands are refused.</source>
+        <translation> Commands are refused.</translation>
+    </message>
+</context>
+<context>
+    <name>evo::ReportWindow</name>
+    <message>
+        <source>Drive report</source>
+        <translation>Drive report</translation>
+    </message>
+</context>
+<context>
+    <name>evo::SerialSetupDialog</name>
+    <message>
+        <source>None</source>
+        <translation>None</translation>
+    </message>
+    <message>
+        <source>Even</source>
+        <translation>Even</translation>
+    </message>
+    <message>
+        <source>Odd</source>
+        <translation>Odd</translation>
+    </message>
+    <message>
+        <source>Mark</source>
+        <translation>Mark</translation>
+    </message>
+    <message>
+        <source>Space</source>
+        <translation>Space</translation>
+    </message>
+    <message>
+        <source>Setup</source>
+        <translation>Setup</translation>
+    </message>
+    <message>
+        <source>Port</source>
+        <translation>Port</translation>
+    </message>
+    <message>
+        <source>Baud rate</source>
+        <translation>Baud rate</translation>
+    </message>
+    <message>
+        <source>Data bits</source>
+        <translation>Data bits</translation>
+    </message>
+    <message>
+        <source>Stop bits</source>
+        <translation>Stop bits</translation>
+    </message>
+    <message>
+        <source>Parity</source>
+        <translation>Parity</translation>
+    </message>
+    <message>
+        <source>Hardware (RTS/CTS)</source>
+        <translation>Hardware (RTS/CTS)</translation>
+    </message>
+    <message>
+        <source>Software (XON/XOFF)</source>
+        <translation>Software (XON/XOFF)</translation>
+    </message>
+    <message>
+        <source>Flow control</source>
+        <translation>Flow control</translation>
+    </message>
+</context>
+<context>
+    <name>evo::StudioInspector</name>
+    <message>
+        <source>(no such code)</source>
+        <translation>(no such code)</translation>
+    </message>
+</context>
+<context>
+    <name>evo::StudioTrackMap</name>
+    <message>
+        <source>The GPS track: click a point to tie the current frame to it; the wheel zooms, a drag moves the map</source>
+        <translation>The GPS track: click a point to tie the current frame to it; the wheel zooms, a drag moves the map</translation>
+    </message>
+    <message>
+        <source>No track. Route ▸ Import GPS track…</source>
+        <translation>No track. Route ▸ Import GPS track…</translation>
+    </message>
+</context>
+<context>
+    <name>evo::StudioWindow</name>
+    <message>
+        <source>The route&apos;s GPS track %1 no longer reads</source>
+        <translation>The route&apos;s GPS track %1 no longer reads</translation>
+    </message>
+    <message>
+        <source>No room for a new entry at frame %1: it lies beyond the video or within the entry beside it</source>
+        <translation>No room for a new entry at frame %1: it lies beyond the video or within the entry beside it</translation>
+    </message>
+    <message>
+        <source>Save the route as</source>
+        <translation>Save the route as</translation>
+    </message>
+    <message>
+        <source>Route files (*_line.txt)</source>
+        <translation>Route files (*_line.txt)</translation>
+    </message>
+    <message>
+        <source>%1 is not a file: the route was not saved.</source>
+        <translation>%1 is not a file: the route was not saved.</translation>
+    </message>
+    <message>
+        <source>Saved as %1</source>
+        <translation>Saved as %1</translation>
+    </message>
+    <message>
+        <source>No route open: File ▸ Open route… or New route from a video…</source>
+        <translation>No route open: File ▸ Open route… or New route from a video…</translation>
+    </message>
+    <message>
+        <source>Track time of this frame:</source>
+        <translation>Track time of this frame:</translation>
+    </message>
+    <message>
+        <source>The track time (UTC) the frame shown was filmed at: type it as hh:mm:ss.s and press Enter (Ctrl+T comes here)</source>
+        <translation>The track time (UTC) the frame shown was filmed at: type it as hh:mm:ss.s and press Enter (Ctrl+T comes here)</translation>
+    </message>
+    <message>
+        <source>−%1 s</source>
+        <translation>−%1 s</translation>
+    </message>
+    <message>
+        <source>+%1 s</source>
+        <translation>+%1 s</translation>
+    </message>
+    <message>
+        <source>Tie the frame shown to a track time %1 s earlier (%2)</source>
+        <translation>Tie the frame shown to a track time %1 s earlier (%2)</translation>
+    </message>
+    <message>
+        <source>Tie the frame shown to a track time %1 s later (%2)</source>
+        <translation>Tie the frame shown to a track time %1 s later (%2)</translation>
+    </message>
+    <message>
+        <source>Stood here</source>
+        <translation>Stood here</translation>
+    </message>
+    <message>
+        <source>The frame shown is the middle of the stand nearest the marker: tie it to the middle of that standstill on the track</source>
+        <translation>The frame shown is the middle of the stand nearest the marker: tie it to the middle of that standstill on the track</translation>
+    </message>
+    <message>
+        <source>Whole</source>
+        <translation>Whole</translation>
+    </message>
+    <message>
+        <source>Show the whole track on the map</source>
+        <translation>Show the whole track on the map</translation>
+    </message>
+    <message>
+        <source>Frame %1 is now the middle of the %2 s stand at %3</source>
+        <translation>Frame %1 is now the middle of the %2 s stand at %3</translation>
+    </message>
+    <message>
+        <source>The track has no standstill</source>
+        <translation>The track has no standstill</translation>
+    </message>
+    <message>
+        <source>Not a time: type the track time as hh:mm:ss.s (or yyyy-mm-dd hh:mm:ss.s)</source>
+        <translation>Not a time: type the track time as hh:mm:ss.s (or yyyy-mm-dd hh:mm:ss.s)</translation>
+    </message>
+    <message>
+        <source>Frame %1 is track time %2. Go to a recognisable frame and click its place on the map, type its time or nudge it.</source>
+        <translation>Frame %1 is track time %2. Go to a recognisable frame and click its place on the map, type its time or nudge it.</translation>
+    </message>
+    <message>
+        <source>No film speeds with this sync: %1</source>
+        <translation>No film speeds with this sync: %1</translation>
+    </message>
+    <message>
+        <source>Film speed here from the track: %1 km/h (the route now: %2)</source>
+        <translation>Film speed here from the track: %1 km/h (the route now: %2)</translation>
+    </message>
+    <message>
+        <source>%1 km/h</source>
+        <translation>%1 km/h</translation>
+    </message>
+    <message>
+        <source>none</source>
+        <translation>none</translation>
+    </message>
+    <message>
+        <source>The track gives no film speed at this frame</source>
+        <translation>The track gives no film speed at this frame</translation>
+    </message>
+    <message>
+        <source>
+  frames %1 to %2, stood %3 s from frame %4</source>
+        <translation>
+  frames %1 to %2, stood %3 s from frame %4</translation>
+    </message>
+    <message>
+        <source>The filming train stood still at 1 place where the route has no station:%1
+Add it as a station?</source>
+        <translation>The filming train stood still at 1 place where the route has no station:%1
+Add it as a station?</translation>
+    </message>
+    <message>
+        <source>The filming train stood still at %1 places where the route has no station:%2
+Add them as stations?</source>
+        <translation>The filming train stood still at %1 places where the route has no station:%2
+Add them as stations?</translation>
+    </message>
+    <message>
+        <source>Save &amp;as…</source>
+        <translation>Save &amp;as…</translation>
+    </message>
+    <message>
+        <source>&amp;Close the route</source>
+        <translation>&amp;Close the route</translation>
+    </message>
+    <message>
+        <source>&amp;Quit the studio</source>
+        <translation>&amp;Quit the studio</translation>
+    </message>
+    <message>
+        <source>&amp;Edit the selected entry&apos;s fields</source>
+        <translation>&amp;Edit the selected entry&apos;s fields</translation>
+    </message>
+    <message>
+        <source>&amp;Sync with the track</source>
+        <translation>&amp;Sync with the track</translation>
+    </message>
+    <message>
+        <source>Track time 1 s &amp;later</source>
+        <translation>Track time 1 s &amp;later</translation>
+    </message>
+    <message>
+        <source>Track time 1 s &amp;earlier</source>
+        <translation>Track time 1 s &amp;earlier</translation>
+    </message>
+    <message>
+        <source>Track time 0.1 s l&amp;ater</source>
+        <translation>Track time 0.1 s l&amp;ater</translation>
+    </message>
+    <message>
+        <source>Track time 0.1 s ea&amp;rlier</source>
+        <translation>Track time 0.1 s ea&amp;rlier</translation>
+    </message>
+    <message>
+        <source>The frame shown &amp;stood here (middle of the stand)</source>
+        <translation>The frame shown &amp;stood here (middle of the stand)</translation>
+    </message>
+    <message>
+        <source>&amp;Type the track time of this frame</source>
+        <translation>&amp;Type the track time of this frame</translation>
+    </message>
+</context>
+<context>
+    <name>evo::TForm4Window</name>
+    <message>
+        <source>Help</source>
+        <translation>Help</translation>
+    </message>
+</context>
+<context>
+    <name>evo::TitleWindow</name>
+    <message>
+        <source>No train in %1
+A scenario folder holds PREFIX_train.txt files, each with its PREFIX_line.txt beside it. Choose another with Scenario… or Ctrl+O.</source>
+        <translation>No train in %1
+A scenario folder holds PREFIX_train.txt files, each with its PREFIX_line.txt beside it. Choose another with Scenario… or Ctrl+O.</translation>
+    </message>
+    <message>
+        <source>The file %1 cannot be opened</source>
+        <translation>The file %1 cannot be opened</translation>
+    </message>
+    <message>
+        <source>The file cannot be found</source>
+        <translation>The file cannot be found</translation>
+    </message>
+    <message>
+        <source>Replay</source>
+        <translation>Replay</translation>
+    </message>
+    <message>
+        <source>Play a recorded drive</source>
+        <translation>Play a recorded drive</translation>
+    </message>
+    <message>
+        <source>Making the window</source>
+        <translation>Making the window</translation>
+    </message>
+    <message>
+        <source>Drive: %1</source>
+        <translation>Drive: %1</translation>
+    </message>
+    <message>
+        <source>
+Chart: %1
+Figures: %2</source>
+        <translation>
+Chart: %1
+Figures: %2</translation>
+    </message>
+    <message>
+        <source>Replay a recorded drive</source>
+        <translation>Replay a recorded drive</translation>
+    </message>
+    <message>
+        <source>Recorded drives (*.drive);;All files (*)</source>
+        <translation>Recorded drives (*.drive);;All files (*)</translation>
+    </message>
+    <message>
+        <source>The drive was recorded on the scenario %1; it plays on the scenario open now, %2.</source>
+        <translation>The drive was recorded on the scenario %1; it plays on the scenario open now, %2.</translation>
+    </message>
+    <message>
+        <source>No train in %1
+A scenario folder holds PREFIX_train.txt files, each with its PREFIX_line.txt beside it.</source>
+        <translation>No train in %1
+A scenario folder holds PREFIX_train.txt files, each with its PREFIX_line.txt beside it.</translation>
+    </message>
+    <message>
+        <source>Scenario…</source>
+        <translation>Scenario…</translation>
+    </message>
+    <message>
+        <source>Open another scenario folder (Ctrl+O)</source>
+        <translation>Open another scenario folder (Ctrl+O)</translation>
+    </message>
+    <message>
+        <source>Route studio…</source>
+        <translation>Route studio…</translation>
+    </message>
+    <message>
+        <source>Make or edit a route from a cab video</source>
+        <translation>Make or edit a route from a cab video</translation>
+    </message>
+    <message>
+        <source>The other trains of this scenario folder</source>
+        <translation>The other trains of this scenario folder</translation>
+    </message>
+    <message>
+        <source>Open scenario folder…</source>
+        <translation>Open scenario folder…</translation>
+    </message>
+    <message>
+        <source>Recent folders</source>
+        <translation>Recent folders</translation>
+    </message>
+    <message>
+        <source>No train in this folder</source>
+        <translation>No train in this folder</translation>
+    </message>
+    <message>
+        <source>Trains of %1</source>
+        <translation>Trains of %1</translation>
+    </message>
+    <message>
+        <source>Train %1</source>
+        <translation>Train %1</translation>
+    </message>
+    <message>
+        <source>Open scenario folder</source>
+        <translation>Open scenario folder</translation>
+    </message>
+    <message>
+        <source>%1: no such folder</source>
+        <translation>%1: no such folder</translation>
     </message>
 </context>
 <context>

@@ -2,6 +2,81 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="ja_JP" sourcelanguage="en">
 <context>
+    <name>Core</name>
+    <message>
+        <source>Set the brake to three steps or more</source>
+        <translation>ブレーキの段数を3段以上に設定してください</translation>
+    </message>
+    <message>
+        <source>ATS alarm</source>
+        <translation>ATS警報</translation>
+    </message>
+    <message>
+        <source>forced emergency brake</source>
+        <translation>強制非常ブレーキ</translation>
+    </message>
+    <message>
+        <source>ATC brake</source>
+        <translation>ATCブレーキ</translation>
+    </message>
+    <message>
+        <source>emergency brake by the driver</source>
+        <translation>運転士による非常ブレーキ</translation>
+    </message>
+    <message>
+        <source>stop signal passed</source>
+        <translation>停止信号冒進</translation>
+    </message>
+    <message>
+        <source>There is not enough memory to read %1 (in %2)</source>
+        <translation>%1 を読み込むメモリが足りません(%2)</translation>
+    </message>
+    <message>
+        <source>Reading the settings files</source>
+        <translation>設定ファイルを読み込んでいます</translation>
+    </message>
+    <message>
+        <source>Drawing the cab</source>
+        <translation>運転台を描画しています</translation>
+    </message>
+    <message>
+        <source>the cab&apos;s pictures</source>
+        <translation>運転台の画像</translation>
+    </message>
+    <message>
+        <source>the route video</source>
+        <translation>路線の動画</translation>
+    </message>
+    <message>
+        <source>The route video cannot be played: %1 (in %2)</source>
+        <translation>路線の動画を再生できません: %1(%2)</translation>
+    </message>
+    <message>
+        <source>The route video is not found: %1 (in %2)</source>
+        <translation>路線の動画が見つかりません: %1(%2)</translation>
+    </message>
+    <message>
+        <source>the sounds</source>
+        <translation>サウンド</translation>
+    </message>
+    <message>
+        <source>Settings out of range</source>
+        <translation>設定値が範囲外です</translation>
+    </message>
+    <message>
+        <source>Files outside the data folder are not opened</source>
+        <translation>データフォルダの外にあるファイルは開きません</translation>
+    </message>
+    <message>
+        <source>Making the sound output</source>
+        <translation>DirectSoundオブジェクトを作成しています</translation>
+    </message>
+    <message>
+        <source>Loading the sounds</source>
+        <translation>Soundを読み込んでいます</translation>
+    </message>
+</context>
+<context>
     <name>LanguageMenu</name>
     <message>
         <source>System language</source>
@@ -14,6 +89,125 @@
     <message>
         <source>The program shows the language you chose from its next start.</source>
         <translation>選んだ言語は次回の起動から表示されます。</translation>
+    </message>
+</context>
+<context>
+    <name>ReportText</name>
+    <message>
+        <source>distance travelled (m)</source>
+        <translation>走行距離 (m)</translation>
+    </message>
+    <message>
+        <source>speed (km/h)</source>
+        <translation>速度 (km/h)</translation>
+    </message>
+    <message>
+        <source>speed</source>
+        <translation>速度</translation>
+    </message>
+    <message>
+        <source>speed limit</source>
+        <translation>制限速度</translation>
+    </message>
+    <message>
+        <source>station stop</source>
+        <translation>停車</translation>
+    </message>
+    <message>
+        <source>signal</source>
+        <translation>信号</translation>
+    </message>
+    <message>
+        <source>on time</source>
+        <translation>定時</translation>
+    </message>
+    <message>
+        <source> s late</source>
+        <translation> 秒遅れ</translation>
+    </message>
+    <message>
+        <source> s early</source>
+        <translation> 秒早着</translation>
+    </message>
+    <message>
+        <source>on the mark</source>
+        <translation>停止位置ちょうど</translation>
+    </message>
+    <message>
+        <source>overrun</source>
+        <translation>行き過ぎ</translation>
+    </message>
+    <message>
+        <source>short</source>
+        <translation>手前</translation>
+    </message>
+    <message>
+        <source>&lt;h3&gt;%1 &amp;mdash; train %2&lt;/h3&gt;</source>
+        <translation>&lt;h3&gt;%1 &amp;mdash; 列車 %2&lt;/h3&gt;</translation>
+    </message>
+    <message>
+        <source>&lt;p&gt;%1 m in %2 s.&lt;/p&gt;</source>
+        <translation>&lt;p&gt;%1 m を %2 秒で走行。&lt;/p&gt;</translation>
+    </message>
+    <message>
+        <source>&lt;h4&gt;Stations&lt;/h4&gt;</source>
+        <translation>&lt;h4&gt;駅&lt;/h4&gt;</translation>
+    </message>
+    <message>
+        <source>&lt;p&gt;The train stopped at no station.&lt;/p&gt;</source>
+        <translation>&lt;p&gt;どの駅にも停車しませんでした。&lt;/p&gt;</translation>
+    </message>
+    <message>
+        <source>&lt;table border=1 cellspacing=0 cellpadding=3&gt;&lt;tr&gt;&lt;th&gt;Station&lt;/th&gt;&lt;th&gt;Arrival&lt;/th&gt;&lt;th&gt;Timetable&lt;/th&gt;&lt;th&gt;Departure&lt;/th&gt;&lt;th&gt;Timetable&lt;/th&gt;&lt;th&gt;Stopping error&lt;/th&gt;&lt;th&gt;Platform window&lt;/th&gt;&lt;th&gt;Doors open&lt;/th&gt;&lt;/tr&gt;</source>
+        <translation>&lt;table border=1 cellspacing=0 cellpadding=3&gt;&lt;tr&gt;&lt;th&gt;駅&lt;/th&gt;&lt;th&gt;到着&lt;/th&gt;&lt;th&gt;時刻表&lt;/th&gt;&lt;th&gt;発車&lt;/th&gt;&lt;th&gt;時刻表&lt;/th&gt;&lt;th&gt;停止位置の誤差&lt;/th&gt;&lt;th&gt;停止範囲&lt;/th&gt;&lt;th&gt;ドア開&lt;/th&gt;&lt;/tr&gt;</translation>
+    </message>
+    <message>
+        <source>(start)</source>
+        <translation>(始発)</translation>
+    </message>
+    <message>
+        <source>inside</source>
+        <translation>範囲内</translation>
+    </message>
+    <message>
+        <source>outside</source>
+        <translation>範囲外</translation>
+    </message>
+    <message>
+        <source>&lt;h4&gt;Protection&lt;/h4&gt;</source>
+        <translation>&lt;h4&gt;保安装置&lt;/h4&gt;</translation>
+    </message>
+    <message>
+        <source>&lt;p&gt;No protection event.&lt;/p&gt;</source>
+        <translation>&lt;p&gt;保安装置の動作はありませんでした。&lt;/p&gt;</translation>
+    </message>
+    <message>
+        <source>, confirmed after %1 s</source>
+        <translation>、%1 秒後に確認</translation>
+    </message>
+    <message>
+        <source>, not confirmed in time</source>
+        <translation>、時間内に確認なし</translation>
+    </message>
+    <message>
+        <source>&lt;li&gt;%1 %2 at frame %3 (%4 m)%5&lt;/li&gt;</source>
+        <translation>&lt;li&gt;%1 %2 フレーム %3 (%4 m)%5&lt;/li&gt;</translation>
+    </message>
+    <message>
+        <source>&lt;h4&gt;Speed limits&lt;/h4&gt;</source>
+        <translation>&lt;h4&gt;速度制限&lt;/h4&gt;</translation>
+    </message>
+    <message>
+        <source>&lt;p&gt;No speed limit was exceeded.&lt;/p&gt;</source>
+        <translation>&lt;p&gt;速度制限を超えませんでした。&lt;/p&gt;</translation>
+    </message>
+    <message>
+        <source>&lt;li&gt;%1 km/h limit at frame %2 (%3 m): up to %4 km/h over for %5 s and %6 m&lt;/li&gt;</source>
+        <translation>&lt;li&gt;制限 %1 km/h、フレーム %2 (%3 m): 最大 %4 km/h 超過、%5 秒・%6 m&lt;/li&gt;</translation>
+    </message>
+    <message>
+        <source>&lt;h4&gt;Comfort&lt;/h4&gt;&lt;p&gt;Maximum deceleration %1 km/h/s (%2 m/s&amp;sup2;); jerk %3 m/s&amp;sup3; RMS, %4 m/s&amp;sup3; at most.&lt;/p&gt;</source>
+        <translation>&lt;h4&gt;乗り心地&lt;/h4&gt;&lt;p&gt;最大減速度 %1 km/h/s (%2 m/s&amp;sup2;)、加加速度 %3 m/s&amp;sup3; RMS、最大 %4 m/s&amp;sup3;。&lt;/p&gt;</translation>
     </message>
 </context>
 <context>
@@ -114,6 +308,83 @@
         <source>&amp;Resume (P)</source>
         <translation>再開(&amp;P)</translation>
     </message>
+    <message>
+        <source>Connected to the controller.</source>
+        <translation>Connect to controller.</translation>
+    </message>
+    <message>
+        <source>Disconnected from the controller.</source>
+        <translation>Disconnect from controller.</translation>
+    </message>
+    <message>
+        <source>A recorded drive plays: the keys do not drive.</source>
+        <translation>記録した運転を再生中: キー操作では運転しません。</translation>
+    </message>
+</context>
+<context>
+    <name>evo::GamePadPoller</name>
+    <message>
+        <source>Game controller: none</source>
+        <translation>ゲームコントローラ: なし</translation>
+    </message>
+    <message>
+        <source>Game controller: %1</source>
+        <translation>ゲームコントローラ: %1</translation>
+    </message>
+    <message>
+        <source>No game controller</source>
+        <translation>ゲームコントローラがありません</translation>
+    </message>
+    <message>
+        <source> (no mapping)</source>
+        <translation> (割り当てなし)</translation>
+    </message>
+</context>
+<context>
+    <name>evo::NewRouteDialog</name>
+    <message>
+        <source>Crop (video pixels):</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>left</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>top</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>width</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>height</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>evo::QtSerialPort</name>
+    <message>
+        <source>the line was hung up</source>
+        <translation>回線が切れました</translation>
+    </message>
+    <message>
+        <source>Cannot open serial port %1: %2</source>
+        <translation>シリアルポート %1 を開けません: %2</translation>
+    </message>
+    <message>
+        <source>the device does not take the parity</source>
+        <translation>この機器はそのパリティを使えません</translation>
+    </message>
+    <message>
+        <source>the device has no RTS line</source>
+        <translation>この機器にはRTS線がありません</translation>
+    </message>
+    <message>
+        <source>the device has no DTR line</source>
+        <translation>この機器にはDTR線がありません</translation>
+    </message>
 </context>
 <context>
     <name>evo::NewRouteDialog</name>
@@ -143,6 +414,434 @@
     <message>
         <source>Port %1 is in use by another program: the remote cab is off. Choose another port.</source>
         <translation>ポート %1 はほかのプログラムが使っています。リモート運転台は止まっています。ほかのポートを選んでください。</translation>
+    </message>
+    <message>
+        <source>remote cab: %1</source>
+        <translation>リモート運転台: %1</translation>
+    </message>
+    <message>
+        <source>Remote cab</source>
+        <translation>リモート運転台</translation>
+    </message>
+    <message>
+        <source>Turn on the remote cab</source>
+        <translation>リモート運転台を有効にする</translation>
+    </message>
+    <message>
+        <source>Allow other devices on the network (a tablet, a phone)</source>
+        <translation>ネットワーク上の他の機器を許可する(タブレット、スマートフォン)</translation>
+    </message>
+    <message>
+        <source>Read-only: show the cab, refuse commands</source>
+        <translation>表示のみ: 運転台を表示し、操作は受け付けない</translation>
+    </message>
+    <message>
+        <source>Copy</source>
+        <translation>コピー</translation>
+    </message>
+    <message>
+        <source>New token</source>
+        <translation>新しいトークン</translation>
+    </message>
+    <message>
+        <source>Make a new secret: every page and program using the old address is shut out</source>
+        <translation>新しい秘密の値を作ります。古いアドレスを使うページやプログラムはすべて締め出されます</translation>
+    </message>
+    <message>
+        <source>Port:</source>
+        <translation>ポート:</translation>
+    </message>
+    <message>
+        <source>Address:</source>
+        <translation>アドレス:</translation>
+    </message>
+    <message>
+        <source>Off: nothing listens.</source>
+        <translation>オフ: 何も待ち受けていません。</translation>
+    </message>
+    <message>
+        <source>Listening on %1, port %2. %3 panel connected.</source>
+        <translation>%1でポート %2 を待ち受け中。%3 台のパネルが接続中。</translation>
+    </message>
+    <message>
+        <source>Listening on %1, port %2. %3 panels connected.</source>
+        <translation>%1でポート %2 を待ち受け中。%3 台のパネルが接続中。</translation>
+    </message>
+    <message>
+        <source>every network</source>
+        <translation>すべてのネットワーク</translation>
+    </message>
+    <message>
+        <source>this computer only</source>
+        <translation>このコンピュータのみ</translation>
+    </message>
+    <message>
+        <source> Commands are refused.</source>
+        <translation> 操作は拒否されます。</translation>
+    </message>
+</context>
+<context>
+    <name>evo::ReportWindow</name>
+    <message>
+        <source>Drive report</source>
+        <translation>運転レポート</translation>
+    </message>
+</context>
+<context>
+    <name>evo::SerialSetupDialog</name>
+    <message>
+        <source>None</source>
+        <translation>なし</translation>
+    </message>
+    <message>
+        <source>Even</source>
+        <translation>偶数</translation>
+    </message>
+    <message>
+        <source>Odd</source>
+        <translation>奇数</translation>
+    </message>
+    <message>
+        <source>Mark</source>
+        <translation>マーク</translation>
+    </message>
+    <message>
+        <source>Space</source>
+        <translation>スペース</translation>
+    </message>
+    <message>
+        <source>Setup</source>
+        <translation>Setup</translation>
+    </message>
+    <message>
+        <source>Port</source>
+        <translation>ポート</translation>
+    </message>
+    <message>
+        <source>Baud rate</source>
+        <translation>ボーレート</translation>
+    </message>
+    <message>
+        <source>Data bits</source>
+        <translation>データビット</translation>
+    </message>
+    <message>
+        <source>Stop bits</source>
+        <translation>ストップビット</translation>
+    </message>
+    <message>
+        <source>Parity</source>
+        <translation>パリティ</translation>
+    </message>
+    <message>
+        <source>Hardware (RTS/CTS)</source>
+        <translation>ハードウェア (RTS/CTS)</translation>
+    </message>
+    <message>
+        <source>Software (XON/XOFF)</source>
+        <translation>ソフトウェア (XON/XOFF)</translation>
+    </message>
+    <message>
+        <source>Flow control</source>
+        <translation>フロー制御</translation>
+    </message>
+</context>
+<context>
+    <name>evo::StudioInspector</name>
+    <message>
+        <source>(no such code)</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>evo::StudioTrackMap</name>
+    <message>
+        <source>The GPS track: click a point to tie the current frame to it; the wheel zooms, a drag moves the map</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>No track. Route ▸ Import GPS track…</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>evo::StudioWindow</name>
+    <message>
+        <source>The route&apos;s GPS track %1 no longer reads</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>No room for a new entry at frame %1: it lies beyond the video or within the entry beside it</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Save the route as</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Route files (*_line.txt)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 is not a file: the route was not saved.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Saved as %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>No route open: File ▸ Open route… or New route from a video…</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Track time of this frame:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The track time (UTC) the frame shown was filmed at: type it as hh:mm:ss.s and press Enter (Ctrl+T comes here)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>−%1 s</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>+%1 s</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Tie the frame shown to a track time %1 s earlier (%2)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Tie the frame shown to a track time %1 s later (%2)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Stood here</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The frame shown is the middle of the stand nearest the marker: tie it to the middle of that standstill on the track</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Whole</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Show the whole track on the map</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Frame %1 is now the middle of the %2 s stand at %3</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The track has no standstill</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Not a time: type the track time as hh:mm:ss.s (or yyyy-mm-dd hh:mm:ss.s)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Frame %1 is track time %2. Go to a recognisable frame and click its place on the map, type its time or nudge it.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>No film speeds with this sync: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Film speed here from the track: %1 km/h (the route now: %2)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 km/h</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>none</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The track gives no film speed at this frame</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>
+  frames %1 to %2, stood %3 s from frame %4</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The filming train stood still at 1 place where the route has no station:%1
+Add it as a station?</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The filming train stood still at %1 places where the route has no station:%2
+Add them as stations?</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Save &amp;as…</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;Close the route</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;Quit the studio</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;Edit the selected entry&apos;s fields</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;Sync with the track</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Track time 1 s &amp;later</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Track time 1 s &amp;earlier</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Track time 0.1 s l&amp;ater</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Track time 0.1 s ea&amp;rlier</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The frame shown &amp;stood here (middle of the stand)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;Type the track time of this frame</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>evo::TForm4Window</name>
+    <message>
+        <source>Help</source>
+        <translation>Help</translation>
+    </message>
+</context>
+<context>
+    <name>evo::TitleWindow</name>
+    <message>
+        <source>No train in %1
+A scenario folder holds PREFIX_train.txt files, each with its PREFIX_line.txt beside it. Choose another with Scenario… or Ctrl+O.</source>
+        <translation>%1 に列車がありません
+シナリオフォルダには PREFIX_train.txt と、その隣に PREFIX_line.txt があります。「シナリオ…」または Ctrl+O で別のフォルダを選んでください。</translation>
+    </message>
+    <message>
+        <source>The file %1 cannot be opened</source>
+        <translation>ファイル %1 は開けません</translation>
+    </message>
+    <message>
+        <source>The file cannot be found</source>
+        <translation>ファイルが見つかりません</translation>
+    </message>
+    <message>
+        <source>Replay</source>
+        <translation>再生</translation>
+    </message>
+    <message>
+        <source>Play a recorded drive</source>
+        <translation>記録した運転を再生</translation>
+    </message>
+    <message>
+        <source>Making the window</source>
+        <translation>Formを作成しています</translation>
+    </message>
+    <message>
+        <source>Drive: %1</source>
+        <translation>運転記録: %1</translation>
+    </message>
+    <message>
+        <source>
+Chart: %1
+Figures: %2</source>
+        <translation>
+グラフ: %1
+数値: %2</translation>
+    </message>
+    <message>
+        <source>Replay a recorded drive</source>
+        <translation>記録した運転を再生</translation>
+    </message>
+    <message>
+        <source>Recorded drives (*.drive);;All files (*)</source>
+        <translation>記録した運転 (*.drive);;すべてのファイル (*)</translation>
+    </message>
+    <message>
+        <source>The drive was recorded on the scenario %1; it plays on the scenario open now, %2.</source>
+        <translation>この運転はシナリオ %1 で記録されました。いま開いているシナリオ %2 で再生します。</translation>
+    </message>
+    <message>
+        <source>No train in %1
+A scenario folder holds PREFIX_train.txt files, each with its PREFIX_line.txt beside it.</source>
+        <translation>%1 に列車がありません
+シナリオフォルダには PREFIX_train.txt と、その隣に PREFIX_line.txt があります。</translation>
+    </message>
+    <message>
+        <source>Scenario…</source>
+        <translation>シナリオ…</translation>
+    </message>
+    <message>
+        <source>Open another scenario folder (Ctrl+O)</source>
+        <translation>別のシナリオフォルダを開く (Ctrl+O)</translation>
+    </message>
+    <message>
+        <source>Route studio…</source>
+        <translation>路線スタジオ…</translation>
+    </message>
+    <message>
+        <source>Make or edit a route from a cab video</source>
+        <translation>前面展望の動画から路線を作る・編集する</translation>
+    </message>
+    <message>
+        <source>The other trains of this scenario folder</source>
+        <translation>このシナリオフォルダの他の列車</translation>
+    </message>
+    <message>
+        <source>Open scenario folder…</source>
+        <translation>シナリオフォルダを開く…</translation>
+    </message>
+    <message>
+        <source>Recent folders</source>
+        <translation>最近使ったフォルダ</translation>
+    </message>
+    <message>
+        <source>No train in this folder</source>
+        <translation>このフォルダには列車がありません</translation>
+    </message>
+    <message>
+        <source>Trains of %1</source>
+        <translation>%1 の列車</translation>
+    </message>
+    <message>
+        <source>Train %1</source>
+        <translation>列車 %1</translation>
+    </message>
+    <message>
+        <source>Open scenario folder</source>
+        <translation>シナリオフォルダを開く</translation>
+    </message>
+    <message>
+        <source>%1: no such folder</source>
+        <translation>%1: そのフォルダはありません</translation>
     </message>
 </context>
 <context>

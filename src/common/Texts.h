@@ -8,7 +8,7 @@
 // tr(): it keeps the English source text, and the program around it (the Host) shows the
 // text's translation. lupdate reads these marks as QT_TRANSLATE_NOOP; the context is always
 // "Core", the one the Host translates in:
-//     ps.host->translate(EVO_TRANSLATE_NOOP("Core", "Reading the settings files"))
+//     ps.host->localized(EVO_TRANSLATE_NOOP("Core", "Reading the settings files"))
 #define EVO_TRANSLATE_NOOP(context, text) text
 
 namespace evo {

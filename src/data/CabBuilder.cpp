@@ -5,6 +5,7 @@
 
 #include "common/IntMath.h"
 #include "common/ProgramState.h"
+#include "common/Texts.h"
 #include "platform/FilePaths.h"
 #include "platform/Host.h"
 
@@ -119,7 +120,8 @@ void buildCab(ProgramState& ps) {
 bool brakeStepCheck(ProgramState& ps) {
     const TrainFile& t = ps.trainFile;
     if (t.BrakeType != 0 && t.Brake < 3) {
-        ps.host->messageBox("ブレーキの段数を3段以上に設定してください");
+        ps.host->messageBox(
+            ps.host->localized(EVO_TRANSLATE_NOOP("Core", "Set the brake to three steps or more")));
         ps.host->terminate();
         return false;
     }

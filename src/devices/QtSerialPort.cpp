@@ -1,5 +1,6 @@
 #include "devices/QtSerialPort.h"
 
+#include <QCoreApplication>
 #include <QSerialPort>
 #include <QSerialPortInfo>
 #include <QtGlobal>
@@ -27,11 +28,11 @@ struct ParityName {
 };
 
 constexpr std::array<ParityName, 5> parities{{
-    {'N', QSerialPort::NoParity, "None"},
-    {'E', QSerialPort::EvenParity, "Even"},
-    {'O', QSerialPort::OddParity, "Odd"},
-    {'M', QSerialPort::MarkParity, "Mark"},
-    {'S', QSerialPort::SpaceParity, "Space"},
+    {'N', QSerialPort::NoParity, QT_TRANSLATE_NOOP("evo::SerialSetupDialog", "None")},
+    {'E', QSerialPort::EvenParity, QT_TRANSLATE_NOOP("evo::SerialSetupDialog", "Even")},
+    {'O', QSerialPort::OddParity, QT_TRANSLATE_NOOP("evo::SerialSetupDialog", "Odd")},
+    {'M', QSerialPort::MarkParity, QT_TRANSLATE_NOOP("evo::SerialSetupDialog", "Mark")},
+    {'S', QSerialPort::SpaceParity, QT_TRANSLATE_NOOP("evo::SerialSetupDialog", "Space")},
 }};
 
 QSerialPort::Parity toQt(char code) {
@@ -56,7 +57,7 @@ std::string portLabel(const std::string& name) {
     return device == name ? name : name + " (" + device + ")";
 }
 
-void addWarning(std::string& to, const char* what) {
+void addWarning(std::string& to, const std::string& what) {
     if (!to.empty()) {
         to += "; ";
     }
@@ -101,9 +102,11 @@ QtSerialPort::QtSerialPort() : impl_(std::make_unique<Impl>()) {
             }
             // A read that finds the line hung up ends with a read error whose system text is
             // left over from an earlier call: that one is named here.
-            const std::string why = e == QSerialPort::ResourceError
-                                        ? impl_->port.errorString().toStdString()
-                                        : std::string("the line was hung up");
+            const std::string why =
+                e == QSerialPort::ResourceError
+                    ? impl_->port.errorString().toStdString()
+                    : QCoreApplication::translate("evo::QtSerialPort", "the line was hung up")
+                          .toStdString();
             const std::string reason = portLabel(impl_->name) + ": " + why;
             impl_->port.close();
             impl_->port.clearError();
@@ -149,19 +152,28 @@ bool QtSerialPort::open(std::string& error) {
     d.port.setStopBits(d.settings.stopBits == 2 ? QSerialPort::TwoStop : QSerialPort::OneStop);
     d.port.setFlowControl(flowOf(d.settings));
     if (!d.port.open(QIODevice::ReadOnly)) {
-        error = "Cannot open serial port " + portLabel(d.name) + ": " + openFailureReason(d.port);
+        error = QCoreApplication::translate("evo::QtSerialPort", "Cannot open serial port %1: %2")
+                    .arg(QString::fromStdString(portLabel(d.name)),
+                         QString::fromStdString(openFailureReason(d.port)))
+                    .toStdString();
         d.port.clearError();
         return false;
     }
     const QSerialPort::Parity parity = toQt(d.settings.parity);
     if (parity != QSerialPort::NoParity && !d.port.setParity(parity)) {
-        addWarning(d.warning, "the device does not take the parity");
+        addWarning(d.warning, QCoreApplication::translate("evo::QtSerialPort",
+                                                          "the device does not take the parity")
+                                  .toStdString());
     }
     if (!d.settings.hardwareFlow && !d.port.setRequestToSend(false)) {
-        addWarning(d.warning, "the device has no RTS line");
+        addWarning(d.warning,
+                   QCoreApplication::translate("evo::QtSerialPort", "the device has no RTS line")
+                       .toStdString());
     }
     if (!d.port.setDataTerminalReady(false)) {
-        addWarning(d.warning, "the device has no DTR line");
+        addWarning(d.warning,
+                   QCoreApplication::translate("evo::QtSerialPort", "the device has no DTR line")
+                       .toStdString());
     }
     d.port.clearError();
     if (!d.warning.empty()) {

@@ -280,7 +280,11 @@ int runGui(const char* argv0, const GuiOptions& options) {
             saved.allowOthers = false;
             std::string error;
             if (!startRemoteCab(remote, saved, error)) {
-                std::cerr << "evoruvozu: remote cab: " << error << "\n";
+                std::cerr << "evoruvozu: "
+                          << QCoreApplication::translate("evo::RemoteCabDialog", "remote cab: %1")
+                                 .arg(QString::fromStdString(error))
+                                 .toStdString()
+                          << "\n";
             }
         }
         form5.show();
@@ -292,9 +296,13 @@ int runGui(const char* argv0, const GuiOptions& options) {
             // Said once the window is up; the scenario button opens another folder.
             QTimer::singleShot(0, &form5, [&host, &ps] {
                 host.messageBox(
-                    "No train in " + ps.dataDir +
-                    "\nA scenario folder holds PREFIX_train.txt files, each with its "
-                    "PREFIX_line.txt beside it. Choose another with Scenario… or Ctrl+O.");
+                    QCoreApplication::translate(
+                        "evo::TitleWindow",
+                        "No train in %1\nA scenario folder holds PREFIX_train.txt files, each "
+                        "with its PREFIX_line.txt beside it. Choose another with Scenario… or "
+                        "Ctrl+O.")
+                        .arg(QString::fromStdString(ps.dataDir))
+                        .toStdString());
             });
         }
         SmokeScript smoke(form5);

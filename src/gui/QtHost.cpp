@@ -44,7 +44,7 @@ void QtHost::notice(const std::string& text) {
     }
 }
 
-std::string QtHost::translate(const char* english) const {
+std::string QtHost::localized(const char* english) const {
     return QCoreApplication::translate(CoreTextContext, english).toStdString();
 }
 
@@ -57,7 +57,9 @@ QtHost::~QtHost() = default;
 void QtHost::openDocument(const std::string& path) {
     const QString file = QString::fromStdString(path);
     if (!QFileInfo(file).isReadable()) {
-        errorBox("ファイル " + path + " は開けません");
+        errorBox(QCoreApplication::translate("evo::TitleWindow", "The file %1 cannot be opened")
+                     .arg(file)
+                     .toStdString());
         return;
     }
     if (!document_) {

@@ -34,7 +34,7 @@ public:
     bool loadImage(const std::string& path, Image& out) override;
     std::string toDisplay(std::string_view sjis) const override;
     // The core's texts through the application's translators (context "Core").
-    std::string translate(const char* english) const override;
+    std::string localized(const char* english) const override;
 
     // True once terminate() was called: the program is ending.
     bool terminating() const { return terminating_; }

@@ -34,12 +34,12 @@ public:
     virtual std::string toDisplay(std::string_view sjis) const = 0;
     // A core text (marked with EVO_TRANSLATE_NOOP, context "Core") in the user's language;
     // the English source text where no translation is loaded.
-    virtual std::string translate(const char* english) const { return english; }
+    virtual std::string localized(const char* english) const { return english; }
 };
 
 // A core text in the user's language; English without a host.
 inline std::string translated(const Host* host, const char* english) {
-    return host != nullptr ? host->translate(english) : std::string(english);
+    return host != nullptr ? host->localized(english) : std::string(english);
 }
 
 } // namespace evo

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "common/ProgramState.h"
+#include "common/Texts.h"
 #include "platform/Host.h"
 
 namespace evo {
@@ -212,15 +213,15 @@ std::string clockText(int ticks) {
 const char* eventName(ProtectionEvent::Kind kind) {
     switch (kind) {
     case ProtectionEvent::Kind::AtsAlarm:
-        return "ATS alarm";
+        return EVO_TRANSLATE_NOOP("Core", "ATS alarm");
     case ProtectionEvent::Kind::ForcedEmergency:
-        return "forced emergency brake";
+        return EVO_TRANSLATE_NOOP("Core", "forced emergency brake");
     case ProtectionEvent::Kind::AtcBrake:
-        return "ATC brake";
+        return EVO_TRANSLATE_NOOP("Core", "ATC brake");
     case ProtectionEvent::Kind::EmergencyHandle:
-        return "emergency brake by the driver";
+        return EVO_TRANSLATE_NOOP("Core", "emergency brake by the driver");
     case ProtectionEvent::Kind::StopSignalPassed:
-        return "stop signal passed";
+        return EVO_TRANSLATE_NOOP("Core", "stop signal passed");
     }
     return "";
 }

@@ -10,6 +10,7 @@
 #include "common/DataError.h"
 #include "common/IntMath.h"
 #include "common/ProgramState.h"
+#include "common/Texts.h"
 #include "controls/NotchIndicator.h"
 #include "data/CabBuilder.h"
 #include "data/MasconFile.h"
@@ -31,9 +32,9 @@ namespace evo {
 
 namespace {
 
-void status(ProgramState& ps, const char* text) {
+void status(ProgramState& ps, const char* english) {
     if (ps.host) {
-        ps.host->status(text);
+        ps.host->status(ps.host->localized(english));
     }
 }
 
@@ -67,8 +68,10 @@ bool TForm1::FormCreate() {
     } catch (const std::bad_alloc&) {
         // A data file too large for the memory there is: say which, not the bare exception.
         if (ps_.host) {
-            ps_.host->errorBox("There is not enough memory to read " + reading_ + " (in " +
-                               ps_.dataDir + ")");
+            ps_.host->errorBox(
+                withArgs(ps_.host->localized(EVO_TRANSLATE_NOOP(
+                             "Core", "There is not enough memory to read %1 (in %2)")),
+                         {reading_, ps_.dataDir}));
         }
         return false;
     } catch (const std::exception& e) {
@@ -95,7 +98,7 @@ void TForm1::prepare() {
     FrameBitmap = std::make_shared<const Image>(480, 240);
     ps.refusedFiles.clear();
 
-    status(ps, "設定ファイルを読み込んでいます");
+    status(ps, EVO_TRANSLATE_NOOP("Core", "Reading the settings files"));
     reading_ = "mascon.txt";
     readMasconFile(ps);
     reading_ = display(ps, t.TrainPrefix + "_line.txt");
@@ -106,11 +109,11 @@ void TForm1::prepare() {
     reading_ = display(ps, t.TrainPrefix + "_train.txt");
     readTrainFile(ps);
 
-    status(ps, "運転台を描画しています");
-    reading_ = "the cab's pictures";
+    status(ps, EVO_TRANSLATE_NOOP("Core", "Drawing the cab"));
+    reading_ = translated(ps.host, EVO_TRANSLATE_NOOP("Core", "the cab's pictures"));
     buildCab(ps);
 
-    reading_ = "the route video";
+    reading_ = translated(ps.host, EVO_TRANSLATE_NOOP("Core", "the route video"));
     if (ps.video) {
         // Without a video the area shows the empty FrameBitmap, not the picture an earlier
         // drive left on the surface; the user is told once which file it was.
@@ -124,9 +127,13 @@ void TForm1::prepare() {
             if (ps.host && !ps.route.VideoPath.empty()) {
                 std::error_code ec;
                 const bool exists = std::filesystem::exists(path, ec);
-                ps.host->notice(std::string(exists ? "The route video cannot be played: "
-                                                   : "The route video is not found: ") +
-                                display(ps, ps.route.VideoPath) + " (in " + ps.dataDir + ")");
+                ps.host->notice(withArgs(
+                    ps.host->localized(
+                        exists ? EVO_TRANSLATE_NOOP("Core",
+                                                    "The route video cannot be played: %1 (in %2)")
+                               : EVO_TRANSLATE_NOOP("Core",
+                                                    "The route video is not found: %1 (in %2)")),
+                    {display(ps, ps.route.VideoPath), ps.dataDir}));
             }
         }
     }
@@ -135,7 +142,7 @@ void TForm1::prepare() {
     t.FrameIndex = ps.route.StartPos;
 
     clearAtStation(ps);
-    reading_ = "the sounds";
+    reading_ = translated(ps.host, EVO_TRANSLATE_NOOP("Core", "the sounds"));
     loadSoundBank(ps); // shows "DirectSoundオブジェクトを作成しています", "Soundを読み込んでいます"
 
     // The train stands in emergency braking with a full brake cylinder.
@@ -200,7 +207,9 @@ void TForm1::reportBrokenSettings() {
     std::string lines = brokenSettings(ps_);
     if (!lines.empty() && ps_.host) {
         lines.pop_back();
-        ps_.host->messageBox("設定値が範囲外です\n" + lines);
+        ps_.host->messageBox(
+            ps_.host->localized(EVO_TRANSLATE_NOOP("Core", "Settings out of range")) + "\n" +
+            lines);
     }
 }
 
@@ -208,7 +217,8 @@ void TForm1::reportRefusedFiles() {
     if (ps_.refusedFiles.empty() || !ps_.host) {
         return;
     }
-    std::string text = "データフォルダの外にあるファイルは開きません";
+    std::string text = ps_.host->localized(
+        EVO_TRANSLATE_NOOP("Core", "Files outside the data folder are not opened"));
     for (const std::string& line : ps_.refusedFiles) {
         text += "\n" + line;
     }

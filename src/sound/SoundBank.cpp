@@ -5,6 +5,7 @@
 #include "common/DataError.h"
 #include "common/IntMath.h"
 #include "common/ProgramState.h"
+#include "common/Texts.h"
 #include "platform/FilePaths.h"
 #include "platform/Host.h"
 #include "platform/SoundChannels.h"
@@ -87,7 +88,7 @@ int motorSoundChannel(int i) {
 void loadSoundBank(ProgramState& ps) {
     SoundState& s = ps.sound;
     if (ps.host) {
-        ps.host->status("DirectSoundオブジェクトを作成しています");
+        ps.host->status(ps.host->localized(EVO_TRANSLATE_NOOP("Core", "Making the sound output")));
     }
     s.D = ps.trainFile.DriveSounds.count;
     s.A = ps.route.AnnounceSounds.count;
@@ -115,7 +116,7 @@ void loadSoundBank(ProgramState& ps) {
         addWave(ps, s.MotorWaves, ps.trainFile.MotorSounds[i].FileName);
     }
     if (ps.host) {
-        ps.host->status("Soundを読み込んでいます");
+        ps.host->status(ps.host->localized(EVO_TRANSLATE_NOOP("Core", "Loading the sounds")));
     }
 
     // Put them on their channels; the motor sounds come last and win an overlap.

@@ -270,7 +270,7 @@ TEST_F(CabBuilderTest, BrakeStepCheck) {
         EXPECT_EQ(h.terminated, !c.goesOn);
         EXPECT_EQ(h.messages,
                   c.goesOn ? std::vector<std::string>{}
-                           : std::vector<std::string>{"ブレーキの段数を3段以上に設定してください"});
+                           : std::vector<std::string>{"Set the brake to three steps or more"});
     }
     ps->host = &host;
 }

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iostream>
 #include <optional>
 #include <thread>
 
@@ -76,6 +77,11 @@ protected:
             dup2(out, 1);
             dup2(out, 2);
             setenv("QT_QPA_PLATFORM", "xcb", 1);
+            if (!language().empty()) {
+                setenv("LANG", language().c_str(), 1);
+                unsetenv("LC_ALL");
+                unsetenv("LC_MESSAGES");
+            }
             // Settings and recorded drives of the run stay with the run, not in the user's own.
             setenv("XDG_CONFIG_HOME", (shots / "config").c_str(), 1);
             setenv("XDG_DATA_HOME", (shots / "data").c_str(), 1);
@@ -86,6 +92,8 @@ protected:
 
     // The scenario folder the program opens.
     virtual std::filesystem::path scenarioFolder() { return EVO_DEMO_DIR; }
+    // LANG of the program's run ("" the test's own).
+    virtual std::string language() { return {}; }
 
     void TearDown() override {
         if (program > 0) {
@@ -218,7 +226,77 @@ protected:
     }
 };
 
+// The program started in a language of the system's (LANG): English or Japanese.
+class LanguageTest : public DesktopTest, public ::testing::WithParamInterface<const char*> {
+protected:
+    std::string language() override { return GetParam(); }
+};
+
+// The words tesseract reads in a picture (scaled up three times first, as menus are small).
+std::string readText(const QImage& picture, const std::string& path, const char* languages) {
+    picture.scaled(picture.size() * 3, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+        .save(QString::fromStdString(path));
+    return sh("tesseract " + path + " - -l " + languages + " --psm 7 2>/dev/null");
+}
+
 } // namespace
+
+// The driving window of a program started in English shows the program's own menus in
+// English; started in Japanese, the scenario's captions and the program's menus in Japanese.
+// The words are read from the screenshot's menu bar.
+TEST_P(LanguageTest, MenusFollowTheSystemLanguage) {
+    const std::optional<XWindow> movie = waitForWindow(QSize(352, 240));
+    ASSERT_TRUE(movie) << programLog();
+    pause(300ms);
+    sh("xdotool windowactivate --sync " + std::to_string(movie->id));
+    key("space");
+    std::optional<XWindow> title = waitForWindow(QSize(640, 480), 1500ms);
+    ASSERT_TRUE(title) << "a key did not skip the movie";
+    pause(1500ms);
+    click(title->rect.topLeft() + QPoint(480, 372));
+    // The driving window: 640 wide, the menu bar's height above the cab's 440.
+    std::optional<XWindow> form1;
+    waitFor(
+        [&] {
+            for (const XWindow& w : desktop.stacking()) {
+                if (w.rect.width() == 640 && w.rect.height() > 440 && w.rect.height() < 480) {
+                    form1 = w;
+                }
+            }
+            return form1.has_value();
+        },
+        15s);
+    ASSERT_TRUE(form1) << programLog();
+    pause(800ms);
+    const QRect window = windowInfo(form1->id).rect;
+    std::cerr << "driving window " << window.width() << " x " << window.height() << "\n";
+    const QImage bar = shot("menus").copy(QRect(window.topLeft(), QSize(window.width(), 19)));
+    const std::string english = GetParam()[0] == 'e' ? "yes" : "";
+    const std::string text =
+        readText(bar, (shots / "menus-bar.png").string(), english.empty() ? "jpn" : "eng");
+    auto has = [&](const char* word) { return text.find(word) != std::string::npos; };
+    if (!english.empty()) {
+        EXPECT_TRUE(has("Start") && has("Movetostation") && has("Controller") && has("View") &&
+                    has("Sound"))
+            << text;
+    } else {
+        // Tesseract's Japanese puts spaces between the characters it reads.
+        std::string joined;
+        for (char c : text) {
+            if (c != ' ') {
+                joined += c;
+            }
+        }
+        EXPECT_NE(joined.find("運転開始"), std::string::npos) << text;
+        EXPECT_NE(joined.find("サウンド"), std::string::npos) << text;
+        EXPECT_EQ(joined.find("Sound"), std::string::npos) << text;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, LanguageTest, ::testing::Values("en_US.UTF-8", "ja_JP.UTF-8"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                             return std::string(info.param).substr(0, 2);
+                         });
 
 // A newcomer's first drive: end the movie, choose 789, open each menu, Start, F2 and F3, scroll
 // the help, open and close the controller's boxes, close the window, choose 701, close again,

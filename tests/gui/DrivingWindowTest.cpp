@@ -273,8 +273,8 @@ TEST_F(DrivingWindowTest, AnUnpluggedControllerIsReportedAndOneConnectReopensIt)
     EXPECT_FALSE(ps->serial->isOpen());
     EXPECT_EQ(action("Connect1")->text().left(8), "Connect "); // no longer "Disconnect"
     ASSERT_EQ(boxes.size(), 2u);
-    EXPECT_EQ(boxes[0], "Connect to controller.");
-    EXPECT_EQ(boxes[1].rfind("Disconnect from controller.\n" + slave + ": ", 0), 0u) << boxes[1];
+    EXPECT_EQ(boxes[0], "Connected to the controller.");
+    EXPECT_EQ(boxes[1].rfind("Disconnected from the controller.\n" + slave + ": ", 0), 0u) << boxes[1];
 
     PtyPair again;
     ASSERT_TRUE(again.ok());

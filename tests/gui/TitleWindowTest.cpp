@@ -149,7 +149,7 @@ TEST_F(TitleWindowTest, TimeOutLeavesAClickedAwayMovieAloneAndCutsOneNotYetOnScr
 TEST_F(TitleWithoutMovie, MissingMovieIsReportedAndTheWindowStaysUsable) {
     open();
     ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0], "ファイルが見つかりません");
+    EXPECT_EQ(boxes[0], "The file cannot be found");
     // The window keeps its design size, buttons in reach, and the time-out still runs.
     EXPECT_EQ(title->size(), QSize(640, 480));
     EXPECT_TRUE(title->timerActive());
@@ -164,7 +164,7 @@ TEST_F(TitleWindowTest, MissingTitlePictureIsReportedAndButtonsStay) {
     const QPoint start = title->pos();
     title->Panel1Click();
     ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0], "ファイルが見つかりません");
+    EXPECT_EQ(boxes[0], "The file cannot be found");
     EXPECT_EQ(title->size(), QSize(640, 480));
     EXPECT_EQ(title->pos(), start);
     expectButtons(328, 328, 447);
@@ -275,9 +275,9 @@ TEST_F(TitleWindowTest, StatusLineShowsThePreparationTexts) {
     };
     whenDriving([](DrivingWindow& form1) { form1.close(); });
     title->Train1Click();
-    const std::vector<std::string> expected = {
-        "Formを作成しています", "設定ファイルを読み込んでいます", "運転台を描画しています",
-        "DirectSoundオブジェクトを作成しています", "Soundを読み込んでいます"};
+    const std::vector<std::string> expected = {"Making the window", "Reading the settings files",
+                                               "Drawing the cab", "Making the sound output",
+                                               "Loading the sounds"};
     EXPECT_EQ(seen, expected);
     EXPECT_EQ(title->label1()->text().toStdString(), expected.back());
 }

@@ -88,9 +88,8 @@ TEST_F(Form1Test, PreparationShowsItsStatusTextsInOrderAndSetsTheInitialState) {
     ASSERT_TRUE(form.FormCreate()) << (host.errors.empty() ? "" : host.errors[0]);
 
     EXPECT_EQ(host.statuses,
-              (std::vector<std::string>{"設定ファイルを読み込んでいます", "運転台を描画しています",
-                                        "DirectSoundオブジェクトを作成しています",
-                                        "Soundを読み込んでいます"}));
+              (std::vector<std::string>{"Reading the settings files", "Drawing the cab",
+                                        "Making the sound output", "Loading the sounds"}));
     EXPECT_TRUE(host.errors.empty());
     const TrainState& t = ps.train;
     EXPECT_EQ(t.FrameIndex, 100);
@@ -126,7 +125,7 @@ TEST_F(Form1Test, AnErrorStopsThePreparationWhereItHappened) {
     EXPECT_FALSE(form.FormCreate());
     ASSERT_EQ(host.errors.size(), 1u);
     EXPECT_EQ(host.errors[0].substr(0, host.errors[0].find('\n')), "ファイルが見つかりません");
-    EXPECT_EQ(host.statuses, std::vector<std::string>{"設定ファイルを読み込んでいます"});
+    EXPECT_EQ(host.statuses, std::vector<std::string>{"Reading the settings files"});
     EXPECT_EQ(ps.train.ClockTicks, 5); // step 9 was not reached
     EXPECT_FALSE(timers.idle);
     EXPECT_TRUE(host.messages.empty());
@@ -167,7 +166,7 @@ TEST_F(Form1Test, FileNamesOutsideTheDataFolderAreRefusedWithTheirLine) {
     std::filesystem::remove_all(outside);
     EXPECT_TRUE(host.errors.empty());
     ASSERT_EQ(host.messages.size(), 1u);
-    EXPECT_EQ(host.messages[0], "データフォルダの外にあるファイルは開きません\n"
+    EXPECT_EQ(host.messages[0], "Files outside the data folder are not opened\n"
                                 "\\etc\\passwd (789_line.txt:12)\n"
                                 "sound\\link.wav (789_train.txt:48)");
     EXPECT_FALSE(channels.loaded(0)); // the link

@@ -68,8 +68,8 @@ TEST_F(SoundBankTest, ChannelMapFollowsTheCounts) {
     ps.trainFile.MotorSounds[1].FileName = wave("m1");
 
     loadSoundBank(ps);
-    EXPECT_EQ(host.statuses, (std::vector<std::string>{"DirectSoundオブジェクトを作成しています",
-                                                       "Soundを読み込んでいます"}));
+    EXPECT_EQ(host.statuses,
+              (std::vector<std::string>{"Making the sound output", "Loading the sounds"}));
     EXPECT_TRUE(holds(0, "d0"));
     EXPECT_TRUE(holds(19, "d19"));
     EXPECT_TRUE(holds(20, "a0")); // route sound 0

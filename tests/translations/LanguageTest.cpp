@@ -70,6 +70,27 @@ TEST(ProgramTexts, BuiltFilesTranslate) {
     EXPECT_EQ(en.text("LanguageMenu", "System language"), "System language");
 }
 
+// The Japanese texts the form's own program shows are exactly its texts: the status lines
+// while a train is prepared, and the preparation's boxes.
+TEST(ProgramTexts, JapaneseCoreTextsAreTheFormsOwn) {
+    const ProgramTexts ja(Language::Japanese, std::string(EVO_BINARY_DIR) + "/app");
+    const std::pair<const char*, const char*> table[] = {
+        {"Reading the settings files", "設定ファイルを読み込んでいます"},
+        {"Drawing the cab", "運転台を描画しています"},
+        {"Making the sound output", "DirectSoundオブジェクトを作成しています"},
+        {"Loading the sounds", "Soundを読み込んでいます"},
+        {"Set the brake to three steps or more", "ブレーキの段数を3段以上に設定してください"},
+        {"Settings out of range", "設定値が範囲外です"},
+    };
+    for (const auto& [english, japanese] : table) {
+        EXPECT_EQ(ja.text(CoreTextContext, english), japanese);
+    }
+    EXPECT_EQ(ja.text("evo::TitleWindow", "Making the window"), "Formを作成しています");
+    EXPECT_EQ(ja.text("evo::DrivingWindow", "Connected to the controller."),
+              "Connect to controller.");
+    EXPECT_EQ(ja.text("evo::DrivingWindow", "&Key help"), "操作説明(&H)");
+}
+
 TEST(Texts, ArgumentsGoWhereTheTextPutsThem) {
     EXPECT_EQ(withArgs("%2 の %1", {"a", "b"}), "b の a");
     EXPECT_EQ(withArgs("100% of %1", {"x"}), "100% of x");

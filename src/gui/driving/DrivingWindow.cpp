@@ -280,10 +280,14 @@ DrivingWindow::DrivingWindow(ProgramState& ps, Host& host, TForm3Window* form3, 
     form_->hideWindow = [this] { close(); };
     // ComPort1: closed until the Controller menu opens it; chunks arrive on this thread.
     serial_ = std::make_unique<QtSerialPort>();
-    serial_->COMOpened = [&host] { host.messageBox("Connect to controller."); };
+    serial_->COMOpened = [&host] {
+        host.messageBox(tr("Connected to the controller.").toStdString());
+    };
     // The closing may close the port while the train state is locked: the box waits.
     serial_->COMClosed = [&host] {
-        QTimer::singleShot(0, qApp, [&host] { host.messageBox("Disconnect from controller."); });
+        QTimer::singleShot(0, qApp, [&host] {
+            host.messageBox(tr("Disconnected from the controller.").toStdString());
+        });
     };
     // The device went away: the port is closed already; the box says why.
     serial_->COMLost = [this, &host](const std::string& reason) {
@@ -298,7 +302,7 @@ DrivingWindow::DrivingWindow(ProgramState& ps, Host& host, TForm3Window* form3, 
         }
         updateControllerMenu();
         QTimer::singleShot(0, qApp, [&host, reason] {
-            host.messageBox("Disconnect from controller.\n" + reason);
+            host.messageBox(tr("Disconnected from the controller.").toStdString() + "\n" + reason);
         });
     };
     serial_->onReceived([this](const std::string& chunk) {
@@ -366,7 +370,7 @@ DrivingWindow::DrivingWindow(ProgramState& ps, Host& host, TForm3Window* form3, 
         replayNote_ = replayNote(*replay);
         auto* note = new QLabel(replayNote_, this);
         note->setObjectName(QStringLiteral("ReplayNote"));
-        note->setToolTip(QStringLiteral("A recorded drive plays: the keys do not drive."));
+        note->setToolTip(tr("A recorded drive plays: the keys do not drive."));
         note->setContentsMargins(8, 0, 8, 0);
         menuBar()->setCornerWidget(note, Qt::TopRightCorner);
         player_ = std::make_unique<ReplayPlayer>(ps, *this, *replay);

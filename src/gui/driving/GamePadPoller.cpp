@@ -21,8 +21,10 @@ namespace evo {
 namespace {
 
 QString menuTitle(const std::string& inUse) {
-    return inUse.empty() ? QStringLiteral("Game controller: none")
-                         : QStringLiteral("Game controller: %1").arg(QString::fromStdString(inUse));
+    return inUse.empty()
+               ? QCoreApplication::translate("evo::GamePadPoller", "Game controller: none")
+               : QCoreApplication::translate("evo::GamePadPoller", "Game controller: %1")
+                     .arg(QString::fromStdString(inUse));
 }
 
 // A controller's action as the drive recorder writes it down: the input it became.
@@ -152,7 +154,7 @@ void GamePadPoller::addMenuItems(QMenu* menu) {
     menu->insertSeparator(first);
     connect(submenu_, &QMenu::aboutToShow, this, &GamePadPoller::rebuildMenu);
     connect(menu, &QMenu::aboutToShow, this, &GamePadPoller::rebuildMenu);
-    QAction* none = submenu_->addAction(QStringLiteral("No game controller"));
+    QAction* none = submenu_->addAction(tr("No game controller"));
     none->setEnabled(false);
     // Controllers found before the menu existed; the caller may hold the train-state lock.
     QTimer::singleShot(0, this, &GamePadPoller::rebuildMenu);
@@ -176,7 +178,7 @@ void GamePadPoller::rebuildMenu() {
         for (const PadDevice& d : ps_.pads.devices) {
             QString text = QString::fromStdString(d.info.name);
             if (d.mapping < 0) {
-                text += QStringLiteral(" (no mapping)");
+                text += tr(" (no mapping)");
             }
             items.push_back({d.info.id, text, d.mapping >= 0});
         }
@@ -186,7 +188,7 @@ void GamePadPoller::rebuildMenu() {
     submenu_->clear();
     submenu_->setTitle(menuTitle(inUseName));
     if (items.empty()) {
-        QAction* none = submenu_->addAction(QStringLiteral("No game controller"));
+        QAction* none = submenu_->addAction(tr("No game controller"));
         none->setEnabled(false);
         return;
     }

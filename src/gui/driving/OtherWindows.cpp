@@ -140,7 +140,7 @@ void TForm3Window::closeEvent(QCloseEvent* event) {
 
 TForm4Window::TForm4Window(QWidget* parent) : QWidget(parent, Qt::Dialog) {
     setObjectName(QStringLiteral("Form4"));
-    setWindowTitle(QStringLiteral("Help"));
+    setWindowTitle(tr("Help"));
     setWindowFlag(Qt::WindowMinimizeButtonHint);
     setFixedSize(227, 331);
     Memo1_ = new QPlainTextEdit(this);

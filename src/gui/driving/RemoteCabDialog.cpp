@@ -81,30 +81,29 @@ RemoteCabDialog::RemoteCabDialog(RemoteServer& server, QWidget* parent)
     : QDialog(parent), server_(server) {
     error_ = startProblem(server_);
     setObjectName(QStringLiteral("RemoteCab"));
-    setWindowTitle(QStringLiteral("Remote cab"));
+    setWindowTitle(tr("Remote cab"));
     const RemoteSettings saved = readRemoteSettings();
 
-    on_ = new QCheckBox(QStringLiteral("Turn on the remote cab"));
+    on_ = new QCheckBox(tr("Turn on the remote cab"));
     on_->setObjectName(QStringLiteral("RemoteOn"));
     port_ = new QSpinBox;
     port_->setObjectName(QStringLiteral("RemotePort"));
     port_->setRange(1024, 65535);
     port_->setValue(saved.port);
-    others_ =
-        new QCheckBox(QStringLiteral("Allow other devices on the network (a tablet, a phone)"));
+    others_ = new QCheckBox(tr("Allow other devices on the network (a tablet, a phone)"));
     others_->setObjectName(QStringLiteral("RemoteOthers"));
     others_->setChecked(saved.allowOthers);
-    readOnly_ = new QCheckBox(QStringLiteral("Read-only: show the cab, refuse commands"));
+    readOnly_ = new QCheckBox(tr("Read-only: show the cab, refuse commands"));
     readOnly_->setObjectName(QStringLiteral("RemoteReadOnly"));
     readOnly_->setChecked(saved.readOnly);
     address_ = new QLineEdit;
     address_->setObjectName(QStringLiteral("RemoteAddress"));
     address_->setReadOnly(true);
     address_->setMinimumWidth(460);
-    copy_ = new QPushButton(QStringLiteral("Copy"));
-    auto* newToken = new QPushButton(QStringLiteral("New token"));
-    newToken->setToolTip(QStringLiteral("Make a new secret: every page and program using the old "
-                                        "address is shut out"));
+    copy_ = new QPushButton(tr("Copy"));
+    auto* newToken = new QPushButton(tr("New token"));
+    newToken->setToolTip(tr("Make a new secret: every page and program using the old "
+                            "address is shut out"));
     code_ = new QLabel;
     code_->setObjectName(QStringLiteral("RemoteQrCode"));
     code_->setAlignment(Qt::AlignCenter);
@@ -114,14 +113,14 @@ RemoteCabDialog::RemoteCabDialog(RemoteServer& server, QWidget* parent)
 
     auto* form = new QFormLayout;
     form->addRow(on_);
-    form->addRow(QStringLiteral("Port:"), port_);
+    form->addRow(tr("Port:"), port_);
     form->addRow(others_);
     form->addRow(readOnly_);
     auto* addressRow = new QHBoxLayout;
     addressRow->addWidget(address_, 1);
     addressRow->addWidget(copy_);
     addressRow->addWidget(newToken);
-    form->addRow(QStringLiteral("Address:"), addressRow);
+    form->addRow(tr("Address:"), addressRow);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);
@@ -200,17 +199,17 @@ void RemoteCabDialog::showState() {
     if (!error_.isEmpty()) {
         text = error_;
     } else if (!running) {
-        text = QStringLiteral("Off: nothing listens.");
+        text = tr("Off: nothing listens.");
     } else {
         const int n = server_.streamCount();
-        text = QStringLiteral("Listening on %1, port %2. %3 %4 connected.")
-                   .arg(server_.options().allowOthers ? QStringLiteral("every network")
-                                                      : QStringLiteral("this computer only"))
-                   .arg(server_.port())
-                   .arg(n)
-                   .arg(n == 1 ? QStringLiteral("panel") : QStringLiteral("panels"));
+        text =
+            (n == 1 ? tr("Listening on %1, port %2. %3 panel connected.")
+                    : tr("Listening on %1, port %2. %3 panels connected."))
+                .arg(server_.options().allowOthers ? tr("every network") : tr("this computer only"))
+                .arg(server_.port())
+                .arg(n);
         if (server_.options().readOnly) {
-            text += QStringLiteral(" Commands are refused.");
+            text += tr(" Commands are refused.");
         }
     }
     status_->setText(text);

@@ -1,6 +1,7 @@
 #include "gui/report/ReportChart.h"
 
 #include <QBuffer>
+#include <QCoreApplication>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -109,11 +110,12 @@ QImage driveChart(const DriveReport& r, int width, int height) {
                    QString::number(d, 'f', 0));
     }
     p.drawText(QRectF(plot.left(), height - 22, plot.width(), 18), Qt::AlignCenter,
-               QStringLiteral("distance travelled (m)"));
+               QCoreApplication::translate("ReportText", "distance travelled (m)"));
     p.save();
     p.translate(14, plot.center().y());
     p.rotate(-90);
-    p.drawText(QRectF(-80, -8, 160, 16), Qt::AlignCenter, QStringLiteral("speed (km/h)"));
+    p.drawText(QRectF(-80, -8, 160, 16), Qt::AlignCenter,
+               QCoreApplication::translate("ReportText", "speed (km/h)"));
     p.restore();
     QFont title = font;
     title.setPixelSize(14);
@@ -198,17 +200,18 @@ QImage driveChart(const DriveReport& r, int width, int height) {
         QColor colour;
         const char* text;
     };
-    const Entry entries[] = {{QColor::fromRgba(SpeedColour), "speed"},
-                             {QColor::fromRgba(LimitColour), "speed limit"},
-                             {QColor(0x10, 0x90, 0x30), "station stop"},
-                             {QColor(0x60, 0x60, 0x60), "signal"}};
+    const Entry entries[] = {
+        {QColor::fromRgba(SpeedColour), QT_TRANSLATE_NOOP("ReportText", "speed")},
+        {QColor::fromRgba(LimitColour), QT_TRANSLATE_NOOP("ReportText", "speed limit")},
+        {QColor(0x10, 0x90, 0x30), QT_TRANSLATE_NOOP("ReportText", "station stop")},
+        {QColor(0x60, 0x60, 0x60), QT_TRANSLATE_NOOP("ReportText", "signal")}};
     double lx = plot.right() - 4 * 110;
     for (const Entry& e : entries) {
         p.setPen(QPen(e.colour, 3));
         p.drawLine(QPointF(lx, 14), QPointF(lx + 20, 14));
         p.setPen(Qt::black);
         p.drawText(QRectF(lx + 24, 6, 84, 16), Qt::AlignLeft | Qt::AlignVCenter,
-                   QString::fromLatin1(e.text));
+                   QCoreApplication::translate("ReportText", e.text));
         lx += 110;
     }
     return image;

@@ -1,5 +1,6 @@
 #include "gui/report/ReportWindow.h"
 
+#include <QCoreApplication>
 #include <QDialogButtonBox>
 #include <QLabel>
 #include <QPixmap>
@@ -14,6 +15,11 @@ namespace evo {
 
 namespace {
 
+// The report's texts (reportHtml is a free function, shown by the window and by tests).
+struct Report {
+    Q_DECLARE_TR_FUNCTIONS(ReportText)
+};
+
 QString num(double v, int decimals) {
     QString s = QString::number(v, 'f', decimals);
     return s.startsWith('-') && s.toDouble() == 0 ? s.mid(1) : s;
@@ -22,18 +28,18 @@ QString num(double v, int decimals) {
 // "+12.3 s late" / "4.0 s early" / "on time".
 QString lateness(double seconds) {
     if (std::abs(seconds) < 0.05) {
-        return QStringLiteral("on time");
+        return Report::tr("on time");
     }
-    return seconds > 0 ? num(seconds, 1) + QStringLiteral(" s late")
-                       : num(-seconds, 1) + QStringLiteral(" s early");
+    return seconds > 0 ? num(seconds, 1) + Report::tr(" s late")
+                       : num(-seconds, 1) + Report::tr(" s early");
 }
 
 // The side of the stop point the train stopped on; the distance is shown without a sign.
 QString stopSide(double error) {
     if (num(error, 2).toDouble() == 0) {
-        return QStringLiteral("on the mark");
+        return Report::tr("on the mark");
     }
-    return error > 0 ? QStringLiteral("overrun") : QStringLiteral("short");
+    return error > 0 ? Report::tr("overrun") : Report::tr("short");
 }
 
 QString text(const std::string& s) {
@@ -44,19 +50,19 @@ QString text(const std::string& s) {
 
 QString reportHtml(const DriveReport& r) {
     QString h;
-    h += QStringLiteral("<h3>%1 &mdash; train %2</h3>").arg(text(r.line), text(r.train));
-    h += QStringLiteral("<p>%1 m in %2 s.</p>").arg(num(r.distance, 0), num(r.seconds, 1));
+    h += Report::tr("<h3>%1 &mdash; train %2</h3>").arg(text(r.line), text(r.train));
+    h += Report::tr("<p>%1 m in %2 s.</p>").arg(num(r.distance, 0), num(r.seconds, 1));
 
-    h += QStringLiteral("<h4>Stations</h4>");
+    h += Report::tr("<h4>Stations</h4>");
     if (r.stations.empty()) {
-        h += QStringLiteral("<p>The train stopped at no station.</p>");
+        h += Report::tr("<p>The train stopped at no station.</p>");
     } else {
-        h += QStringLiteral(
+        h += Report::tr(
             "<table border=1 cellspacing=0 cellpadding=3><tr><th>Station</th><th>Arrival</th>"
             "<th>Timetable</th><th>Departure</th><th>Timetable</th><th>Stopping error</th>"
             "<th>Platform window</th><th>Doors open</th></tr>");
         for (const StationResult& s : r.stations) {
-            const QString arrival = s.startedHere ? QStringLiteral("(start)")
+            const QString arrival = s.startedHere ? Report::tr("(start)")
                                                   : QString::fromStdString(clockText(s.arrival));
             const QString arrivalLate = s.startedHere ? QString() : lateness(s.arrivalLate());
             const QString departure = s.departure >= 0
@@ -75,49 +81,48 @@ QString reportHtml(const DriveReport& r) {
                           QString::fromStdString(clockText(s.scheduledDeparture)),
                           inBrackets(departureLate), num(std::abs(s.stopError), 2),
                           stopSide(s.stopError),
-                          s.inWindow ? QStringLiteral("inside") : QStringLiteral("outside"),
+                          s.inWindow ? Report::tr("inside") : Report::tr("outside"),
                           num(s.doorSeconds, 1));
         }
         h += QStringLiteral("</table>");
     }
 
-    h += QStringLiteral("<h4>Protection</h4>");
+    h += Report::tr("<h4>Protection</h4>");
     if (r.events.empty()) {
-        h += QStringLiteral("<p>No protection event.</p>");
+        h += Report::tr("<p>No protection event.</p>");
     } else {
         h += QStringLiteral("<ul>");
         for (const ProtectionEvent& e : r.events) {
             QString detail;
             if (e.kind == ProtectionEvent::Kind::AtsAlarm) {
-                detail =
-                    e.confirmed
-                        ? QStringLiteral(", confirmed after %1 s").arg(num(e.confirmSeconds, 1))
-                        : QStringLiteral(", not confirmed in time");
+                detail = e.confirmed
+                             ? Report::tr(", confirmed after %1 s").arg(num(e.confirmSeconds, 1))
+                             : Report::tr(", not confirmed in time");
             }
-            h += QStringLiteral("<li>%1 %2 at frame %3 (%4 m)%5</li>")
+            h += Report::tr("<li>%1 %2 at frame %3 (%4 m)%5</li>")
                      .arg(QString::fromStdString(clockText(e.clock)),
-                          QString::fromLatin1(eventName(e.kind)), QString::number(e.frame),
-                          num(e.distance, 0), detail);
+                          QCoreApplication::translate("Core", eventName(e.kind)),
+                          QString::number(e.frame), num(e.distance, 0), detail);
         }
         h += QStringLiteral("</ul>");
     }
 
-    h += QStringLiteral("<h4>Speed limits</h4>");
+    h += Report::tr("<h4>Speed limits</h4>");
     if (r.excesses.empty()) {
-        h += QStringLiteral("<p>No speed limit was exceeded.</p>");
+        h += Report::tr("<p>No speed limit was exceeded.</p>");
     } else {
         h += QStringLiteral("<ul>");
         for (const LimitExcess& x : r.excesses) {
-            h += QStringLiteral("<li>%1 km/h limit at frame %2 (%3 m): up to %4 km/h over for "
-                                "%5 s and %6 m</li>")
+            h += Report::tr("<li>%1 km/h limit at frame %2 (%3 m): up to %4 km/h over for "
+                            "%5 s and %6 m</li>")
                      .arg(QString::number(x.limit), QString::number(x.frame), num(x.distance, 0),
                           num(x.maxOver, 1), num(x.seconds, 1), num(x.length, 0));
         }
         h += QStringLiteral("</ul>");
     }
 
-    h += QStringLiteral("<h4>Comfort</h4><p>Maximum deceleration %1 km/h/s (%2 m/s&sup2;); "
-                        "jerk %3 m/s&sup3; RMS, %4 m/s&sup3; at most.</p>")
+    h += Report::tr("<h4>Comfort</h4><p>Maximum deceleration %1 km/h/s (%2 m/s&sup2;); "
+                    "jerk %3 m/s&sup3; RMS, %4 m/s&sup3; at most.</p>")
              .arg(num(r.maxDeceleration, 2), num(r.maxDeceleration / 3.6, 2), num(r.jerkRms, 3),
                   num(r.jerkMax, 3));
     return h;
@@ -127,7 +132,7 @@ ReportWindow::ReportWindow(const DriveReport& report, const QImage& chart, const
                            QWidget* parent)
     : QDialog(parent) {
     setObjectName(QStringLiteral("DriveReport"));
-    setWindowTitle(QStringLiteral("Drive report"));
+    setWindowTitle(tr("Drive report"));
     auto* layout = new QVBoxLayout(this);
     figures_ = new QTextBrowser(this);
     figures_->setHtml(reportHtml(report));

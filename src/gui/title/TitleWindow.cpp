@@ -42,9 +42,12 @@ QImage toQImage(const Image& image) {
 // The error text for a file that could not be opened.
 std::string openError(const std::string& path, const char* name) {
     if (!QFileInfo::exists(QString::fromStdString(path))) {
-        return "ファイルが見つかりません";
+        return QCoreApplication::translate("evo::TitleWindow", "The file cannot be found")
+            .toStdString();
     }
-    return std::string("ファイル ") + name + " は開けません";
+    return QCoreApplication::translate("evo::TitleWindow", "The file %1 cannot be opened")
+        .arg(QString::fromUtf8(name))
+        .toStdString();
 }
 
 } // namespace
@@ -108,9 +111,9 @@ TitleWindow::TitleWindow(ProgramState& ps, QtHost& host, DesktopSettings* settin
     quit_->setGeometry(584, 447, 49, 25);
     help_ = new PictureButton(this, titleButtonPicture(TitleButton::Help, 56, 25), true);
     help_->setGeometry(512, 447, 56, 25);
-    replay_ = new QPushButton(QStringLiteral("Replay"), this);
+    replay_ = new QPushButton(tr("Replay"), this);
     replay_->setObjectName(QStringLiteral("Replay"));
-    replay_->setToolTip(QStringLiteral("Play a recorded drive"));
+    replay_->setToolTip(tr("Play a recorded drive"));
     replay_->setGeometry(432, 447, 72, 25);
     label1_ = new QLabel(this);
     label1_->setGeometry(0, 480, 640, 18);
@@ -285,7 +288,7 @@ void TitleWindow::chooseTrain(const std::string& prefix, const RecordedDrive* re
     quit_->move(quit_->x(), 448);
     help_->move(help_->x(), 448);
     replay_->move(replay_->x(), 448);
-    host_.status("Formを作成しています");
+    host_.status(tr("Making the window").toStdString());
     {
         std::lock_guard<std::mutex> guard(ps_.lock);
         ps_.train.TrainPrefix = prefix;
@@ -345,10 +348,10 @@ void TitleWindow::showDriveReport(DrivingWindow& form1) {
     }
     const std::string png = (base + QStringLiteral(".png")).toStdString();
     const QImage chart = driveChart(report);
-    QString files = QStringLiteral("Drive: %1").arg(recording->path());
+    QString files = tr("Drive: %1").arg(recording->path());
     std::string error;
     if (writeDriveReport(report, png, error)) {
-        files += QStringLiteral("\nChart: %1\nFigures: %2")
+        files += tr("\nChart: %1\nFigures: %2")
                      .arg(QString::fromStdString(png), QString::fromStdString(reportCsvPath(png)));
     } else {
         files += QStringLiteral("\n") + QString::fromStdString(error);
@@ -361,8 +364,8 @@ void TitleWindow::showDriveReport(DrivingWindow& form1) {
 void TitleWindow::ReplayClick() {
     const QString folder = archive_ ? archive_->folder() : QString();
     const QString path =
-        QFileDialog::getOpenFileName(this, QStringLiteral("Replay a recorded drive"), folder,
-                                     QStringLiteral("Recorded drives (*.drive);;All files (*)"));
+        QFileDialog::getOpenFileName(this, tr("Replay a recorded drive"), folder,
+                                     tr("Recorded drives (*.drive);;All files (*)"));
     if (!path.isEmpty()) {
         replayDrive(path.toStdString());
     }
@@ -386,8 +389,11 @@ bool TitleWindow::replayDrive(const std::string& path) {
     // are not played again (their values are not restored).
     const RecordedDrive drive = record.drives.back();
     if (!record.dataDir.empty() && record.dataDir != ps_.dataDir) {
-        host_.messageBox("The drive was recorded on the scenario " + record.dataDir +
-                         "; it plays on the scenario open now, " + ps_.dataDir + ".");
+        host_.messageBox(
+            tr("The drive was recorded on the scenario %1; it plays on the scenario "
+               "open now, %2.")
+                .arg(QString::fromStdString(record.dataDir), QString::fromStdString(ps_.dataDir))
+                .toStdString());
     }
     chooseTrain(drive.train, &drive);
     return true;

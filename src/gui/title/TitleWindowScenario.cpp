@@ -2,6 +2,7 @@
 // recent folders, the trains of the folder) and the list of the trains other than the two of
 // the train buttons.
 #include <QAction>
+#include <QCoreApplication>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QListWidget>
@@ -36,9 +37,11 @@ bool isStandard(const std::string& prefix) {
 }
 
 std::string noTrainText(const std::string& folder) {
-    return "No train in " + folder +
-           "\nA scenario folder holds PREFIX_train.txt files, each with its PREFIX_line.txt "
-           "beside it.";
+    return QCoreApplication::translate("evo::TitleWindow",
+                                       "No train in %1\nA scenario folder holds PREFIX_train.txt "
+                                       "files, each with its PREFIX_line.txt beside it.")
+        .arg(QString::fromStdString(folder))
+        .toStdString();
 }
 
 } // namespace
@@ -50,29 +53,29 @@ void TitleWindow::buildScenarioControls() {
 
     scenario_ = new QToolButton(this);
     scenario_->setObjectName(QStringLiteral("Scenario"));
-    scenario_->setText(QStringLiteral("Scenario…"));
-    scenario_->setToolTip(QStringLiteral("Open another scenario folder (Ctrl+O)"));
+    scenario_->setText(tr("Scenario…"));
+    scenario_->setToolTip(tr("Open another scenario folder (Ctrl+O)"));
     scenario_->setPopupMode(QToolButton::InstantPopup);
     scenario_->setMenu(scenarioMenu_);
     scenario_->setGeometry(8, 447, 96, 25);
 
     studio_ = new QToolButton(this);
     studio_->setObjectName(QStringLiteral("RouteStudio"));
-    studio_->setText(QStringLiteral("Route studio…"));
-    studio_->setToolTip(QStringLiteral("Make or edit a route from a cab video"));
+    studio_->setText(tr("Route studio…"));
+    studio_->setToolTip(tr("Make or edit a route from a cab video"));
     studio_->setGeometry(110, 447, 104, 25);
     connect(studio_, &QToolButton::clicked, this, &TitleWindow::studioRequested);
 
     otherTrains_ = new QListWidget(this);
     otherTrains_->setObjectName(QStringLiteral("OtherTrains"));
     otherTrains_->setGeometry(8, 300, 200, 140);
-    otherTrains_->setToolTip(QStringLiteral("The other trains of this scenario folder"));
+    otherTrains_->setToolTip(tr("The other trains of this scenario folder"));
     otherTrains_->hide();
     connect(otherTrains_, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
         chooseTrain(item->data(Qt::UserRole).toString().toStdString());
     });
 
-    auto* open = new QAction(QStringLiteral("Open scenario folder…"), this);
+    auto* open = new QAction(tr("Open scenario folder…"), this);
     open->setObjectName(QStringLiteral("OpenScenario"));
     open->setShortcut(QKeySequence::Open);
     connect(open, &QAction::triggered, this, &TitleWindow::chooseScenarioFolder);
@@ -91,7 +94,7 @@ void TitleWindow::refreshScenarioMenu() {
             scenarioMenu_->addAction(a);
         }
     }
-    QMenu* recent = scenarioMenu_->addMenu(QStringLiteral("Recent folders"));
+    QMenu* recent = scenarioMenu_->addMenu(tr("Recent folders"));
     recent->setObjectName(QStringLiteral("RecentFolders"));
     const std::vector<std::string> folders =
         settings_ ? settings_->values().recentFolders : std::vector<std::string>{};
@@ -109,9 +112,9 @@ void TitleWindow::refreshScenarioMenu() {
     }
     const std::vector<std::string> trains = findTrains(folder);
     QAction* heading = scenarioMenu_->addAction(
-        trains.empty() ? QStringLiteral("No train in this folder")
-                       : QStringLiteral("Trains of %1")
-                             .arg(QFileInfo(QString::fromStdString(folder)).fileName()));
+        trains.empty()
+            ? tr("No train in this folder")
+            : tr("Trains of %1").arg(QFileInfo(QString::fromStdString(folder)).fileName()));
     heading->setEnabled(false);
     for (const std::string& prefix : trains) {
         QAction* a = scenarioMenu_->addAction(QString::fromStdString(prefix));
@@ -128,8 +131,8 @@ void TitleWindow::refreshTrainButtons(const std::string& folder) {
         const QString text =
             name.empty() ? QString() : QString::fromStdString(host_.toDisplay(name));
         button->setPicture(titleButtonPicture(which, button->width(), button->height(), text));
-        button->setAccessibleName(
-            text.isEmpty() ? QStringLiteral("Train %1").arg(QLatin1String(prefix)) : text);
+        button->setAccessibleName(text.isEmpty() ? tr("Train %1").arg(QLatin1String(prefix))
+                                                 : text);
         button->setToolTip(button->accessibleName());
     }
 }
@@ -145,8 +148,7 @@ void TitleWindow::refreshTrains() {
     otherTrains_->clear();
     for (const std::string& prefix : findTrains(folder)) {
         if (!isStandard(prefix)) {
-            auto* item =
-                new QListWidgetItem(QStringLiteral("Train %1").arg(QString::fromStdString(prefix)));
+            auto* item = new QListWidgetItem(tr("Train %1").arg(QString::fromStdString(prefix)));
             item->setData(Qt::UserRole, QString::fromStdString(prefix));
             otherTrains_->addItem(item);
         }
@@ -166,8 +168,8 @@ void TitleWindow::chooseScenarioFolder() {
         std::lock_guard<std::mutex> guard(ps_.lock);
         current = ps_.dataDir;
     }
-    const QString folder = QFileDialog::getExistingDirectory(
-        this, QStringLiteral("Open scenario folder"), QString::fromStdString(current));
+    const QString folder = QFileDialog::getExistingDirectory(this, tr("Open scenario folder"),
+                                                             QString::fromStdString(current));
     if (!folder.isEmpty()) {
         openScenario(folder.toStdString());
     }
@@ -181,7 +183,7 @@ std::string TitleWindow::scenarioFolder() const {
 bool TitleWindow::openScenario(const std::string& wanted) {
     const std::string folder = firstScenarioFolder({wanted});
     if (folder.empty()) {
-        host_.errorBox(wanted + ": no such folder");
+        host_.errorBox(tr("%1: no such folder").arg(QString::fromStdString(wanted)).toStdString());
         if (settings_) {
             std::erase(settings_->values().recentFolders, wanted);
             settings_->save();
