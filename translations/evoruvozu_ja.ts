@@ -344,23 +344,23 @@
     <name>evo::NewRouteDialog</name>
     <message>
         <source>Crop (video pixels):</source>
-        <translation type="unfinished"></translation>
+        <translation>切り抜き(動画のピクセル):</translation>
     </message>
     <message>
         <source>left</source>
-        <translation type="unfinished"></translation>
+        <translation>左</translation>
     </message>
     <message>
         <source>top</source>
-        <translation type="unfinished"></translation>
+        <translation>上</translation>
     </message>
     <message>
         <source>width</source>
-        <translation type="unfinished"></translation>
+        <translation>幅</translation>
     </message>
     <message>
         <source>height</source>
-        <translation type="unfinished"></translation>
+        <translation>高さ</translation>
     </message>
 </context>
 <context>
@@ -550,184 +550,187 @@
     <name>evo::StudioInspector</name>
     <message>
         <source>(no such code)</source>
-        <translation type="unfinished"></translation>
+        <translation>(そのコードはありません)</translation>
     </message>
 </context>
 <context>
     <name>evo::StudioTrackMap</name>
     <message>
         <source>The GPS track: click a point to tie the current frame to it; the wheel zooms, a drag moves the map</source>
-        <translation type="unfinished"></translation>
+        <translation>GPSの軌跡: 点をクリックすると今のフレームをそこに結び付けます。ホイールで拡大縮小、ドラッグで地図を動かします</translation>
     </message>
     <message>
         <source>No track. Route ▸ Import GPS track…</source>
-        <translation type="unfinished"></translation>
+        <translation>軌跡がありません。路線 ▸ GPSの軌跡を読み込む…</translation>
     </message>
 </context>
 <context>
     <name>evo::StudioWindow</name>
     <message>
         <source>The route&apos;s GPS track %1 no longer reads</source>
-        <translation type="unfinished"></translation>
+        <translation>路線のGPSの軌跡 %1 が読めなくなりました</translation>
     </message>
     <message>
         <source>No room for a new entry at frame %1: it lies beyond the video or within the entry beside it</source>
-        <translation type="unfinished"></translation>
+        <translation>フレーム %1 に新しい項目を置く場所がありません。動画の外か、隣の項目の中にあります</translation>
     </message>
     <message>
         <source>Save the route as</source>
-        <translation type="unfinished"></translation>
+        <translation>名前を付けて路線を保存</translation>
     </message>
     <message>
         <source>Route files (*_line.txt)</source>
-        <translation type="unfinished"></translation>
+        <translation>路線ファイル (*_line.txt)</translation>
     </message>
     <message>
         <source>%1 is not a file: the route was not saved.</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 はファイルではありません。路線は保存されませんでした。</translation>
     </message>
     <message>
         <source>Saved as %1</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 として保存しました</translation>
     </message>
     <message>
         <source>No route open: File ▸ Open route… or New route from a video…</source>
-        <translation type="unfinished"></translation>
+        <translation>路線が開かれていません: ファイル ▸ 路線を開く… または 動画から新しい路線…</translation>
     </message>
     <message>
         <source>Track time of this frame:</source>
-        <translation type="unfinished"></translation>
+        <translation>このフレームの軌跡の時刻:</translation>
     </message>
     <message>
         <source>The track time (UTC) the frame shown was filmed at: type it as hh:mm:ss.s and press Enter (Ctrl+T comes here)</source>
-        <translation type="unfinished"></translation>
+        <translation>表示中のフレームが撮影された軌跡の時刻(UTC): hh:mm:ss.s の形で入力して Enter(Ctrl+T でここへ)</translation>
     </message>
     <message>
         <source>−%1 s</source>
-        <translation type="unfinished"></translation>
+        <translation>−%1 秒</translation>
     </message>
     <message>
         <source>+%1 s</source>
-        <translation type="unfinished"></translation>
+        <translation>+%1 秒</translation>
     </message>
     <message>
         <source>Tie the frame shown to a track time %1 s earlier (%2)</source>
-        <translation type="unfinished"></translation>
+        <translation>表示中のフレームを %1 秒前の軌跡の時刻に結び付ける (%2)</translation>
     </message>
     <message>
         <source>Tie the frame shown to a track time %1 s later (%2)</source>
-        <translation type="unfinished"></translation>
+        <translation>表示中のフレームを %1 秒後の軌跡の時刻に結び付ける (%2)</translation>
     </message>
     <message>
         <source>Stood here</source>
-        <translation type="unfinished"></translation>
+        <translation>ここで停車</translation>
     </message>
     <message>
         <source>The frame shown is the middle of the stand nearest the marker: tie it to the middle of that standstill on the track</source>
-        <translation type="unfinished"></translation>
+        <translation>表示中のフレームは目印に最も近い停車の中ほど: 軌跡上のその停車の中ほどに結び付けます</translation>
     </message>
     <message>
         <source>Whole</source>
-        <translation type="unfinished"></translation>
+        <translation>全体</translation>
     </message>
     <message>
         <source>Show the whole track on the map</source>
-        <translation type="unfinished"></translation>
+        <translation>軌跡全体を地図に表示</translation>
     </message>
     <message>
         <source>Frame %1 is now the middle of the %2 s stand at %3</source>
-        <translation type="unfinished"></translation>
+        <translation>フレーム %1 を %3 の %2 秒間の停車の中ほどにしました</translation>
     </message>
     <message>
         <source>The track has no standstill</source>
-        <translation type="unfinished"></translation>
+        <translation>軌跡に停車がありません</translation>
     </message>
     <message>
         <source>Not a time: type the track time as hh:mm:ss.s (or yyyy-mm-dd hh:mm:ss.s)</source>
-        <translation type="unfinished"></translation>
+        <translation>時刻ではありません: 軌跡の時刻を hh:mm:ss.s(または yyyy-mm-dd hh:mm:ss.s)の形で入力してください</translation>
     </message>
     <message>
         <source>Frame %1 is track time %2. Go to a recognisable frame and click its place on the map, type its time or nudge it.</source>
-        <translation type="unfinished"></translation>
+        <translation>フレーム %1 は軌跡の時刻 %2 です。見分けのつくフレームへ移り、地図上のその場所をクリックするか、時刻を入力するか、少しずつずらしてください。</translation>
     </message>
     <message>
         <source>No film speeds with this sync: %1</source>
-        <translation type="unfinished"></translation>
+        <translation>この同期では撮影速度がありません: %1</translation>
     </message>
     <message>
         <source>Film speed here from the track: %1 km/h (the route now: %2)</source>
-        <translation type="unfinished"></translation>
+        <translation>軌跡から求めたここの撮影速度: %1 km/h(今の路線: %2)</translation>
     </message>
     <message>
         <source>%1 km/h</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 km/h</translation>
     </message>
     <message>
         <source>none</source>
-        <translation type="unfinished"></translation>
+        <translation>なし</translation>
     </message>
     <message>
         <source>The track gives no film speed at this frame</source>
-        <translation type="unfinished"></translation>
+        <translation>このフレームでは軌跡から撮影速度が求まりません</translation>
     </message>
     <message>
         <source>
   frames %1 to %2, stood %3 s from frame %4</source>
-        <translation type="unfinished"></translation>
+        <translation>
+  フレーム %1 から %2、フレーム %4 から %3 秒停車</translation>
     </message>
     <message>
         <source>The filming train stood still at 1 place where the route has no station:%1
 Add it as a station?</source>
-        <translation type="unfinished"></translation>
+        <translation>撮影した列車が、路線に駅のない 1 か所で停車しました:%1
+駅として追加しますか?</translation>
     </message>
     <message>
         <source>The filming train stood still at %1 places where the route has no station:%2
 Add them as stations?</source>
-        <translation type="unfinished"></translation>
+        <translation>撮影した列車が、路線に駅のない %1 か所で停車しました:%2
+駅として追加しますか?</translation>
     </message>
     <message>
         <source>Save &amp;as…</source>
-        <translation type="unfinished"></translation>
+        <translation>名前を付けて保存(&amp;A)…</translation>
     </message>
     <message>
         <source>&amp;Close the route</source>
-        <translation type="unfinished"></translation>
+        <translation>路線を閉じる(&amp;C)</translation>
     </message>
     <message>
         <source>&amp;Quit the studio</source>
-        <translation type="unfinished"></translation>
+        <translation>スタジオを終了(&amp;Q)</translation>
     </message>
     <message>
         <source>&amp;Edit the selected entry&apos;s fields</source>
-        <translation type="unfinished"></translation>
+        <translation>選んだ項目の値を編集(&amp;E)</translation>
     </message>
     <message>
         <source>&amp;Sync with the track</source>
-        <translation type="unfinished"></translation>
+        <translation>軌跡と同期(&amp;S)</translation>
     </message>
     <message>
         <source>Track time 1 s &amp;later</source>
-        <translation type="unfinished"></translation>
+        <translation>軌跡の時刻を 1 秒後に(&amp;L)</translation>
     </message>
     <message>
         <source>Track time 1 s &amp;earlier</source>
-        <translation type="unfinished"></translation>
+        <translation>軌跡の時刻を 1 秒前に(&amp;E)</translation>
     </message>
     <message>
         <source>Track time 0.1 s l&amp;ater</source>
-        <translation type="unfinished"></translation>
+        <translation>軌跡の時刻を 0.1 秒後に(&amp;A)</translation>
     </message>
     <message>
         <source>Track time 0.1 s ea&amp;rlier</source>
-        <translation type="unfinished"></translation>
+        <translation>軌跡の時刻を 0.1 秒前に(&amp;R)</translation>
     </message>
     <message>
         <source>The frame shown &amp;stood here (middle of the stand)</source>
-        <translation type="unfinished"></translation>
+        <translation>表示中のフレームでここに停車(停車の中ほど)(&amp;S)</translation>
     </message>
     <message>
         <source>&amp;Type the track time of this frame</source>
-        <translation type="unfinished"></translation>
+        <translation>このフレームの軌跡の時刻を入力(&amp;T)</translation>
     </message>
 </context>
 <context>
