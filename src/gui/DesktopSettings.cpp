@@ -182,6 +182,17 @@ public:
     PlaceKeeper(QWidget& window, std::string name, DesktopSettings& settings)
         : QObject(&window), window_(window), name_(std::move(name)), settings_(settings) {
         window.installEventFilter(this);
+        // Put there before the window system makes the window: it then places the frame there
+        // when the window first shows. A window made first (the side windows are made to be tied
+        // to the driving window) would take every place before it is framed as its inside's,
+        // and come back a frame's height higher at every program start.
+        if (!window.testAttribute(Qt::WA_WState_Created)) {
+            if (const std::optional<QPoint> saved = settings_.windowPosition(name_)) {
+                if (const std::optional<QPoint> place = placeOnScreen(*saved, window.size())) {
+                    window.move(*place);
+                }
+            }
+        }
     }
 
     bool eventFilter(QObject* watched, QEvent* event) override {

@@ -67,10 +67,15 @@ protected:
         std::filesystem::remove_all(shots);
         std::filesystem::create_directories(shots);
         log = shots / "program.log";
+        startProgram();
+    }
+
+    // Starts the program on the scenario folder, with the run's own settings and data.
+    void startProgram() {
         const std::string folder = scenarioFolder().string();
         program = fork();
         if (program == 0) {
-            const int out = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            const int out = open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
             if (out < 0 || chdir(folder.c_str()) != 0) {
                 _exit(127);
             }
@@ -679,6 +684,79 @@ TEST_F(DesktopTest, SmallThingsOfTheWindows) {
         waitFor([&] { return sh("wmctrl -l").find("Drive report") != std::string::npos; }, 1500ms))
         << "a drive that never started has a report";
     EXPECT_TRUE(newestDrive().empty()) << "a drive that never started was recorded";
+}
+
+// The value display and the help, put aside, come back exactly where they were put at every
+// program start; when they come back with the next drive, the driving window keeps the keys.
+TEST_F(DesktopTest, SideWindowsKeepTheirPlaceOverProgramStarts) {
+    QPoint valuesPlace;
+    QPoint helpPlace;
+    for (int start = 0; start < 3; ++start) {
+        SCOPED_TRACE("program start " + std::to_string(start + 1));
+        if (start > 0) {
+            startProgram();
+        }
+        const std::optional<XWindow> movie = waitForWindow(QSize(352, 240));
+        ASSERT_TRUE(movie) << programLog();
+        click(movie->rect.center());
+        const std::optional<XWindow> title = waitForWindow(QSize(640, 480));
+        ASSERT_TRUE(title) << programLog();
+        pause(2500ms);
+        const QPoint home = title->rect.topLeft();
+        click(home + QPoint(480, 372));
+        std::optional<XWindow> form1 = waitForWindow(QSize(640, 459));
+        ASSERT_TRUE(form1) << programLog();
+        pause(500ms);
+        sh("xdotool windowactivate --sync " + std::to_string(form1->id));
+        key("F2 F3");
+        std::optional<XWindow> values = waitForWindow(QSize(604, 195), 5s);
+        std::optional<XWindow> help = waitForWindow(QSize(227, 331), 5s);
+        ASSERT_TRUE(values && help) << programLog();
+        pause(600ms);
+        if (start == 0) {
+            sh("xdotool windowmove --sync " + std::to_string(values->id) + " 40 700");
+            sh("xdotool windowmove --sync " + std::to_string(help->id) + " 1000 80");
+            pause(400ms);
+            valuesPlace = windowInfo(values->id).rect.topLeft();
+            helpPlace = windowInfo(help->id).rect.topLeft();
+
+            // The next drive opens them again; the keys stay with the driving window.
+            sh("wmctrl -i -c " + std::to_string(form1->id));
+            ASSERT_TRUE(waitForWindow(QSize(640, 480), 5s)) << programLog();
+            click(home + QPoint(480, 372));
+            form1 = waitForWindow(QSize(640, 459));
+            ASSERT_TRUE(form1) << programLog();
+            ASSERT_TRUE(waitForWindow(QSize(604, 195), 5s));
+            pause(800ms);
+            shot("01-side-windows-again");
+            EXPECT_EQ(std::stoul(sh("xdotool getactivewindow")), form1->id)
+                << "a side window took the keys from the driving window";
+            key("alt+s"); // Start, from the keyboard at once
+            EXPECT_TRUE(waitFor(
+                [&] {
+                    std::ifstream in(newestDrive());
+                    const std::string text((std::istreambuf_iterator<char>(in)),
+                                           std::istreambuf_iterator<char>());
+                    return text.find(" start\n") != std::string::npos;
+                },
+                2s))
+                << "Alt+S did not start the drive with the side windows back";
+            sh("wmctrl -i -c " + std::to_string(form1->id));
+            ASSERT_TRUE(waitForWindow(QSize(640, 480), 5s)) << programLog();
+            closeReports();
+        } else {
+            shot("0" + std::to_string(start + 1) + "-side-windows");
+            EXPECT_EQ(windowInfo(values->id).rect.topLeft(), valuesPlace);
+            EXPECT_EQ(windowInfo(help->id).rect.topLeft(), helpPlace);
+            sh("wmctrl -i -c " + std::to_string(form1->id));
+            ASSERT_TRUE(waitForWindow(QSize(640, 480), 5s)) << programLog();
+        }
+        click(home + QPoint(608, 459)); // Quit
+        int status = -1;
+        ASSERT_TRUE(waitFor([&] { return waitpid(program, &status, WNOHANG) == program; }, 5s))
+            << "Quit did not end the program";
+        program = 0;
+    }
 }
 
 // A home cab's builder turns the remote cab on from the View menu: nothing listens before,

@@ -732,6 +732,9 @@ void DrivingWindow::showSideWindow(QWidget* side, bool visible) {
         }
     }
     if (side->isVisible() != visible) {
+        // Shown by the drive (F2, F3, or again with the next drive), never given the keys:
+        // they stay with the driving window until the driver clicks the side window.
+        side->setAttribute(Qt::WA_ShowWithoutActivating, true);
         side->setVisible(visible);
     }
 }
