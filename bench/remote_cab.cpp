@@ -2,8 +2,8 @@
 // --remote, seen from WebSocket clients in this process. Build the program and the demo first
 // (`ninja evoruvozu demo`).
 //   - latency: from sending a command to the changed field arriving in the stream, 1 000
-//     commands (ten clients in turn, each under its own rate limit); target: median and worst
-//     under 50 ms;
+//     commands (ten clients in turn, under the rate limit of their one address); target:
+//     median under 2 ms, worst under 10 ms;
 //   - CPU: the program's CPU time over 10 s of a running drive with no client, one client and
 //     twenty clients streaming; targets: one client adds under 0.2 % of a core, twenty under 1 %.
 #include <benchmark/benchmark.h>
@@ -188,7 +188,8 @@ void RemoteCab(benchmark::State& state) {
                     });
                 },
                 1000);
-            waitFor([] { return false; }, 30); // under each client's rate limit
+            // Under the rate limit, which the clients share: they come from one address.
+            waitFor([] { return false; }, 35);
         }
         std::sort(latencies.begin(), latencies.end());
         state.counters["cpu_no_client_pct"] = none * 100;

@@ -1,5 +1,6 @@
 #include "remote/ConnectionGuard.h"
 
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QTcpSocket>
 #include <QTimer>
@@ -54,6 +55,7 @@ public:
         deadline_.setParent(this);
         connect(&deadline_, &QTimer::timeout, this, [this] { expire(); });
         deadline_.start(ConnectionGuard::RequestMillis);
+        age_.start();
         connect(&socket_, &QTcpSocket::readyRead, this, [this] { onReadyRead(); });
         connect(&socket_, &QTcpSocket::bytesWritten, this, [this] { onWritten(); });
         connect(&socket_, &QTcpSocket::disconnected, this, [this] {
@@ -68,6 +70,7 @@ public:
     const QHostAddress& address() const { return address_; }
     quint16 peerPort() const { return socket_.peerPort(); }
     bool passed() const { return passed_; }
+    qint64 age() const { return age_.elapsed(); }
     bool closeAfter() const { return closeAfter_; }
     Stage stage() const { return stage_; }
 
@@ -253,6 +256,7 @@ private:
     QTcpSocket& socket_;
     QHostAddress address_;
     QTimer deadline_;
+    QElapsedTimer age_;
     Stage stage_ = Stage::Head;
     QByteArray head_;     // the head read so far
     qsizetype seen_ = 0;  // bytes examined before the hand-off
@@ -319,7 +323,8 @@ void ConnectionGuard::incomingConnection(qintptr descriptor) {
 
 GuardedConnection* ConnectionGuard::evictable(const QHostAddress* address) const {
     for (GuardedConnection* c : connections_) {
-        if (!c->passed() && (!address || c->address() == *address)) {
+        if (!c->passed() && c->age() >= EvictAfterMillis &&
+            (!address || c->address() == *address)) {
             return c;
         }
     }

@@ -21,7 +21,8 @@ class GuardedConnection;
 //     before any of its body is read; chunked bodies are counted as they come;
 //   - a connection that has not sent a whole request within RequestMillis is closed;
 //   - connections are capped in all and per client address: a newcomer over a cap takes the
-//     place of the oldest connection that has not yet shown the token, or is refused;
+//     place of the oldest connection that has not shown the token for EvictAfterMillis, or is
+//     refused;
 //   - a descriptor kept in reserve lets an accept that failed for want of descriptors take the
 //     waiting connection and close it, so the listening socket never wakes the loop in vain;
 //   - accepted sockets send at once (TCP_NODELAY) and read at most ReadBufferBytes ahead.
@@ -34,7 +35,9 @@ public:
     static constexpr int LingerMillis = 1000;
     static constexpr qint64 LingerBytes = 256 * 1024;
     static constexpr qint64 ReadBufferBytes = 16 * 1024;
-    static constexpr int MaxPerAddress = 16;
+    static constexpr int MaxPerAddress = 32;
+    // A connection this young is not evicted: a real client's request is on its way.
+    static constexpr int EvictAfterMillis = 200;
 
     explicit ConnectionGuard(QObject* parent = nullptr);
     ~ConnectionGuard() override;

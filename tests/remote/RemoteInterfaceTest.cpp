@@ -809,9 +809,14 @@ TEST(RemoteInterface, IdleConnectionsNeitherKeepAClientOutNorSpin) {
         waitFor([] { return false; }, 1000);
         // Under a fifth of a core while the connections wait (ticks are 1/100 s).
         EXPECT_LT(cpuTicks(pid) - cpu, 20 + clock.elapsed() / 50);
+        if (idle.size() == 300) {
+            // The slow request is closed after a few seconds (before the next flood, which
+            // would take its place).
+            EXPECT_TRUE(
+                waitFor([&] { return slowClosed; }, 8000 - static_cast<int>(sinceSlow.elapsed())));
+            EXPECT_GE(sinceSlow.elapsed(), 4000);
+        }
     }
-    EXPECT_TRUE(waitFor([&] { return slowClosed; }, 8000 - static_cast<int>(sinceSlow.elapsed())));
-    EXPECT_GE(sinceSlow.elapsed(), 4000);
     for (int fd : idle) {
         ::close(fd);
     }
