@@ -390,23 +390,150 @@
     <name>evo::NewRouteDialog</name>
     <message>
         <source>Crop (video pixels):</source>
-        <translation type="unfinished"></translation>
+        <translation>Crop (video pixels):</translation>
     </message>
     <message>
         <source>left</source>
-        <translation type="unfinished"></translation>
+        <translation>left</translation>
     </message>
     <message>
         <source>top</source>
-        <translation type="unfinished"></translation>
+        <translation>top</translation>
     </message>
     <message>
         <source>width</source>
-        <translation type="unfinished"></translation>
+        <translation>width</translation>
     </message>
     <message>
         <source>height</source>
-        <translation type="unfinished"></translation>
+        <translation>height</translation>
+    </message>
+</context>
+<context>
+    <name>evo::OpenDataDialog</name>
+    <message>
+        <source>Open data for the route</source>
+        <translation>Open data for the route</translation>
+    </message>
+    <message>
+        <source>The rest of the route from public data along the GPS track: gradients from an elevation model, stations and their times from a GTFS feed, speed limits, tunnels and station names from an OpenStreetMap extract. Give any of them, then Preview.</source>
+        <translation>The rest of the route from public data along the GPS track: gradients from an elevation model, stations and their times from a GTFS feed, speed limits, tunnels and station names from an OpenStreetMap extract. Give any of them, then Preview.</translation>
+    </message>
+    <message>
+        <source>&amp;Elevation model (DEM):</source>
+        <translation>&amp;Elevation model (DEM):</translation>
+    </message>
+    <message>
+        <source>Elevation rasters (*.tif *.tiff *.hgt *.asc *.dem *.img *.vrt);;All files (*)</source>
+        <translation>Elevation rasters (*.tif *.tiff *.hgt *.asc *.dem *.img *.vrt);;All files (*)</translation>
+    </message>
+    <message>
+        <source>&amp;GTFS feed (.zip or folder):</source>
+        <translation>&amp;GTFS feed (.zip or folder):</translation>
+    </message>
+    <message>
+        <source>GTFS feeds (*.zip);;All files (*)</source>
+        <translation>GTFS feeds (*.zip);;All files (*)</translation>
+    </message>
+    <message>
+        <source>&amp;OpenStreetMap extract:</source>
+        <translation>&amp;OpenStreetMap extract:</translation>
+    </message>
+    <message>
+        <source>OpenStreetMap extracts (*.osm *.pbf *.osm.pbf);;All files (*)</source>
+        <translation>OpenStreetMap extracts (*.osm *.pbf *.osm.pbf);;All files (*)</translation>
+    </message>
+    <message>
+        <source>Choose…</source>
+        <translation>Choose…</translation>
+    </message>
+    <message>
+        <source>Folder…</source>
+        <translation>Folder…</translation>
+    </message>
+    <message>
+        <source>A GTFS feed&apos;s folder</source>
+        <translation>A GTFS feed&apos;s folder</translation>
+    </message>
+    <message>
+        <source>The trip that fits the track best</source>
+        <translation>The trip that fits the track best</translation>
+    </message>
+    <message>
+        <source>GTFS &amp;trip:</source>
+        <translation>GTFS &amp;trip:</translation>
+    </message>
+    <message>
+        <source>&amp;Preview</source>
+        <translation>&amp;Preview</translation>
+    </message>
+    <message>
+        <source>Put it &amp;into the route</source>
+        <translation>Put it &amp;into the route</translation>
+    </message>
+    <message>
+        <source>Give an elevation model, a GTFS feed or an OpenStreetMap extract.</source>
+        <translation>Give an elevation model, a GTFS feed or an OpenStreetMap extract.</translation>
+    </message>
+    <message>
+        <source>Reading…</source>
+        <translation>Reading…</translation>
+    </message>
+    <message>
+        <source>Not read: %1</source>
+        <translation>Not read: %1</translation>
+    </message>
+    <message>
+        <source>Not proposed: %1</source>
+        <translation>Not proposed: %1</translation>
+    </message>
+    <message>
+        <source>%1 (%2 stops near the track, times within %3 s)</source>
+        <translation>%1 (%2 stops near the track, times within %3 s)</translation>
+    </message>
+    <message>
+        <source>%1 now</source>
+        <translation>%1 now</translation>
+    </message>
+    <message>
+        <source>%1 new</source>
+        <translation>%1 new</translation>
+    </message>
+    <message>
+        <source>Level crossings</source>
+        <translation>Level crossings</translation>
+    </message>
+    <message>
+        <source>Signals found</source>
+        <translation>Signals found</translation>
+    </message>
+    <message>
+        <source>%1 at frames %2 to %3 from %4%5</source>
+        <translation>%1 at frames %2 to %3 from %4%5</translation>
+    </message>
+    <message>
+        <source>, passed without stopping</source>
+        <translation>, passed without stopping</translation>
+    </message>
+    <message>
+        <source>Level crossing at frame %1%2</source>
+        <translation>Level crossing at frame %1%2</translation>
+    </message>
+    <message>
+        <source>Signal at frame %1%2</source>
+        <translation>Signal at frame %1%2</translation>
+    </message>
+    <message>
+        <source>The data change no list of the route.</source>
+        <translation>The data change no list of the route.</translation>
+    </message>
+    <message>
+        <source>1 list would change: the lanes show it now and as proposed.</source>
+        <translation>1 list would change: the lanes show it now and as proposed.</translation>
+    </message>
+    <message>
+        <source>%1 lists would change: the lanes show each now and as proposed.</source>
+        <translation>%1 lists would change: the lanes show each now and as proposed.</translation>
     </message>
 </context>
 <context>
@@ -851,204 +978,239 @@ A scenario folder holds PREFIX_train.txt files, each with its PREFIX_line.txt be
     <name>evo::StudioInspector</name>
     <message>
         <source>(no such code)</source>
-        <translation type="unfinished"></translation>
+        <translation>(no such code)</translation>
     </message>
 </context>
 <context>
     <name>evo::StudioTrackMap</name>
     <message>
         <source>The GPS track: click a point to tie the current frame to it; the wheel zooms, a drag moves the map</source>
-        <translation type="unfinished"></translation>
+        <translation>The GPS track: click a point to tie the current frame to it; the wheel zooms, a drag moves the map</translation>
     </message>
     <message>
         <source>No track. Route ▸ Import GPS track…</source>
-        <translation type="unfinished"></translation>
+        <translation>No track. Route ▸ Import GPS track…</translation>
     </message>
 </context>
 <context>
     <name>evo::StudioWindow</name>
     <message>
         <source>The route&apos;s GPS track %1 no longer reads</source>
-        <translation type="unfinished"></translation>
+        <translation>The route&apos;s GPS track %1 no longer reads</translation>
     </message>
     <message>
         <source>No room for a new entry at frame %1: it lies beyond the video or within the entry beside it</source>
-        <translation type="unfinished"></translation>
+        <translation>No room for a new entry at frame %1: it lies beyond the video or within the entry beside it</translation>
     </message>
     <message>
         <source>Save the route as</source>
-        <translation type="unfinished"></translation>
+        <translation>Save the route as</translation>
     </message>
     <message>
         <source>Route files (*_line.txt)</source>
-        <translation type="unfinished"></translation>
+        <translation>Route files (*_line.txt)</translation>
     </message>
     <message>
         <source>%1 is not a file: the route was not saved.</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 is not a file: the route was not saved.</translation>
     </message>
     <message>
         <source>the track</source>
-        <translation type="unfinished"></translation>
+        <translation>the track</translation>
     </message>
     <message>
         <source>the route video</source>
-        <translation type="unfinished"></translation>
+        <translation>the route video</translation>
     </message>
     <message>
         <source>the route</source>
-        <translation type="unfinished"></translation>
+        <translation>the route</translation>
     </message>
     <message>
         <source>its backup</source>
-        <translation type="unfinished"></translation>
+        <translation>its backup</translation>
     </message>
     <message>
         <source>The route was not saved: %1</source>
-        <translation type="unfinished"></translation>
+        <translation>The route was not saved: %1</translation>
     </message>
     <message>
         <source>Saved as %1</source>
-        <translation type="unfinished"></translation>
+        <translation>Saved as %1</translation>
     </message>
     <message>
         <source>No route open: File ▸ Open route… or New route from a video…</source>
-        <translation type="unfinished"></translation>
+        <translation>No route open: File ▸ Open route… or New route from a video…</translation>
     </message>
     <message>
         <source>Track time of this frame:</source>
-        <translation type="unfinished"></translation>
+        <translation>Track time of this frame:</translation>
     </message>
     <message>
         <source>The track time (UTC) the frame shown was filmed at: type it as hh:mm:ss.s and press Enter (Ctrl+T comes here)</source>
-        <translation type="unfinished"></translation>
+        <translation>The track time (UTC) the frame shown was filmed at: type it as hh:mm:ss.s and press Enter (Ctrl+T comes here)</translation>
     </message>
     <message>
         <source>−%1 s</source>
-        <translation type="unfinished"></translation>
+        <translation>−%1 s</translation>
     </message>
     <message>
         <source>+%1 s</source>
-        <translation type="unfinished"></translation>
+        <translation>+%1 s</translation>
     </message>
     <message>
         <source>Tie the frame shown to a track time %1 s earlier (%2)</source>
-        <translation type="unfinished"></translation>
+        <translation>Tie the frame shown to a track time %1 s earlier (%2)</translation>
     </message>
     <message>
         <source>Tie the frame shown to a track time %1 s later (%2)</source>
-        <translation type="unfinished"></translation>
+        <translation>Tie the frame shown to a track time %1 s later (%2)</translation>
     </message>
     <message>
         <source>Stood here</source>
-        <translation type="unfinished"></translation>
+        <translation>Stood here</translation>
     </message>
     <message>
         <source>The frame shown is the middle of the stand nearest the marker: tie it to the middle of that standstill on the track</source>
-        <translation type="unfinished"></translation>
+        <translation>The frame shown is the middle of the stand nearest the marker: tie it to the middle of that standstill on the track</translation>
     </message>
     <message>
         <source>Whole</source>
-        <translation type="unfinished"></translation>
+        <translation>Whole</translation>
     </message>
     <message>
         <source>Show the whole track on the map</source>
-        <translation type="unfinished"></translation>
+        <translation>Show the whole track on the map</translation>
     </message>
     <message>
         <source>Frame %1 is now the middle of the %2 s stand at %3</source>
-        <translation type="unfinished"></translation>
+        <translation>Frame %1 is now the middle of the %2 s stand at %3</translation>
     </message>
     <message>
         <source>The track has no standstill</source>
-        <translation type="unfinished"></translation>
+        <translation>The track has no standstill</translation>
     </message>
     <message>
         <source>Not a time: type the track time as hh:mm:ss.s (or yyyy-mm-dd hh:mm:ss.s)</source>
-        <translation type="unfinished"></translation>
+        <translation>Not a time: type the track time as hh:mm:ss.s (or yyyy-mm-dd hh:mm:ss.s)</translation>
     </message>
     <message>
         <source>Frame %1 is track time %2. Go to a recognisable frame and click its place on the map, type its time or nudge it.</source>
-        <translation type="unfinished"></translation>
+        <translation>Frame %1 is track time %2. Go to a recognisable frame and click its place on the map, type its time or nudge it.</translation>
     </message>
     <message>
         <source>No film speeds with this sync: %1</source>
-        <translation type="unfinished"></translation>
+        <translation>No film speeds with this sync: %1</translation>
     </message>
     <message>
         <source>Film speed here from the track: %1 km/h (the route now: %2)</source>
-        <translation type="unfinished"></translation>
+        <translation>Film speed here from the track: %1 km/h (the route now: %2)</translation>
     </message>
     <message>
         <source>%1 km/h</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 km/h</translation>
     </message>
     <message>
         <source>none</source>
-        <translation type="unfinished"></translation>
+        <translation>none</translation>
     </message>
     <message>
         <source>The track gives no film speed at this frame</source>
-        <translation type="unfinished"></translation>
+        <translation>The track gives no film speed at this frame</translation>
     </message>
     <message>
         <source>
   frames %1 to %2, stood %3 s from frame %4</source>
-        <translation type="unfinished"></translation>
+        <translation>
+  frames %1 to %2, stood %3 s from frame %4</translation>
     </message>
     <message>
         <source>The filming train stood still at 1 place where the route has no station:%1
 Add it as a station?</source>
-        <translation type="unfinished"></translation>
+        <translation>The filming train stood still at 1 place where the route has no station:%1
+Add it as a station?</translation>
     </message>
     <message>
         <source>The filming train stood still at %1 places where the route has no station:%2
 Add them as stations?</source>
-        <translation type="unfinished"></translation>
+        <translation>The filming train stood still at %1 places where the route has no station:%2
+Add them as stations?</translation>
     </message>
     <message>
         <source>Save &amp;as…</source>
-        <translation type="unfinished"></translation>
+        <translation>Save &amp;as…</translation>
     </message>
     <message>
         <source>&amp;Close the route</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Close the route</translation>
     </message>
     <message>
         <source>&amp;Quit the studio</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Quit the studio</translation>
     </message>
     <message>
         <source>&amp;Edit the selected entry&apos;s fields</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Edit the selected entry&apos;s fields</translation>
     </message>
     <message>
         <source>&amp;Sync with the track</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Sync with the track</translation>
     </message>
     <message>
         <source>Track time 1 s &amp;later</source>
-        <translation type="unfinished"></translation>
+        <translation>Track time 1 s &amp;later</translation>
     </message>
     <message>
         <source>Track time 1 s &amp;earlier</source>
-        <translation type="unfinished"></translation>
+        <translation>Track time 1 s &amp;earlier</translation>
     </message>
     <message>
         <source>Track time 0.1 s l&amp;ater</source>
-        <translation type="unfinished"></translation>
+        <translation>Track time 0.1 s l&amp;ater</translation>
     </message>
     <message>
         <source>Track time 0.1 s ea&amp;rlier</source>
-        <translation type="unfinished"></translation>
+        <translation>Track time 0.1 s ea&amp;rlier</translation>
     </message>
     <message>
         <source>The frame shown &amp;stood here (middle of the stand)</source>
-        <translation type="unfinished"></translation>
+        <translation>The frame shown &amp;stood here (middle of the stand)</translation>
     </message>
     <message>
         <source>&amp;Type the track time of this frame</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Type the track time of this frame</translation>
+    </message>
+    <message>
+        <source>Open data…</source>
+        <translation>Open data…</translation>
+    </message>
+    <message>
+        <source>Gradients, stations, times, limits and tunnels from an elevation model, a GTFS feed and an OpenStreetMap extract</source>
+        <translation>Gradients, stations, times, limits and tunnels from an elevation model, a GTFS feed and an OpenStreetMap extract</translation>
+    </message>
+    <message>
+        <source>The route&apos;s OpenStreetMap extract %1 no longer reads</source>
+        <translation>The route&apos;s OpenStreetMap extract %1 no longer reads</translation>
+    </message>
+    <message>
+        <source>Open data needs a route and its GPS track: the track ties the data&apos;s places to the video&apos;s frames. Import the track first (Route ▸ Import GPS track…).</source>
+        <translation>Open data needs a route and its GPS track: the track ties the data&apos;s places to the video&apos;s frames. Import the track first (Route ▸ Import GPS track…).</translation>
+    </message>
+    <message>
+        <source>The track does not fit the video with this sync: %1</source>
+        <translation>The track does not fit the video with this sync: %1</translation>
+    </message>
+    <message>
+        <source>Open data is in the route (one step to undo): %1 stations, %2 speed limits, %3 slopes, %4 tunnels</source>
+        <translation>Open data is in the route (one step to undo): %1 stations, %2 speed limits, %3 slopes, %4 tunnels</translation>
+    </message>
+    <message>
+        <source>no</source>
+        <translation>no</translation>
+    </message>
+    <message>
+        <source>Open &amp;data…</source>
+        <translation>Open &amp;data…</translation>
     </message>
 </context>
 </TS>

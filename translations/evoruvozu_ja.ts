@@ -390,23 +390,150 @@
     <name>evo::NewRouteDialog</name>
     <message>
         <source>Crop (video pixels):</source>
-        <translation type="unfinished"></translation>
+        <translation>切り出し (動画のピクセル):</translation>
     </message>
     <message>
         <source>left</source>
-        <translation type="unfinished"></translation>
+        <translation>左</translation>
     </message>
     <message>
         <source>top</source>
-        <translation type="unfinished"></translation>
+        <translation>上</translation>
     </message>
     <message>
         <source>width</source>
-        <translation type="unfinished"></translation>
+        <translation>幅</translation>
     </message>
     <message>
         <source>height</source>
-        <translation type="unfinished"></translation>
+        <translation>高さ</translation>
+    </message>
+</context>
+<context>
+    <name>evo::OpenDataDialog</name>
+    <message>
+        <source>Open data for the route</source>
+        <translation>路線のオープンデータ</translation>
+    </message>
+    <message>
+        <source>The rest of the route from public data along the GPS track: gradients from an elevation model, stations and their times from a GTFS feed, speed limits, tunnels and station names from an OpenStreetMap extract. Give any of them, then Preview.</source>
+        <translation>GPS トラックに沿った公開データから路線の残りを作ります: 標高モデルから勾配、GTFS フィードから駅とその時刻、OpenStreetMap の抽出から速度制限、トンネルと駅名。どれかを指定して、プレビューを押してください。</translation>
+    </message>
+    <message>
+        <source>&amp;Elevation model (DEM):</source>
+        <translation>標高モデル (DEM)(&amp;E):</translation>
+    </message>
+    <message>
+        <source>Elevation rasters (*.tif *.tiff *.hgt *.asc *.dem *.img *.vrt);;All files (*)</source>
+        <translation>標高ラスター (*.tif *.tiff *.hgt *.asc *.dem *.img *.vrt);;すべてのファイル (*)</translation>
+    </message>
+    <message>
+        <source>&amp;GTFS feed (.zip or folder):</source>
+        <translation>GTFS フィード (.zip かフォルダー)(&amp;G):</translation>
+    </message>
+    <message>
+        <source>GTFS feeds (*.zip);;All files (*)</source>
+        <translation>GTFS フィード (*.zip);;すべてのファイル (*)</translation>
+    </message>
+    <message>
+        <source>&amp;OpenStreetMap extract:</source>
+        <translation>OpenStreetMap の抽出(&amp;O):</translation>
+    </message>
+    <message>
+        <source>OpenStreetMap extracts (*.osm *.pbf *.osm.pbf);;All files (*)</source>
+        <translation>OpenStreetMap の抽出 (*.osm *.pbf *.osm.pbf);;すべてのファイル (*)</translation>
+    </message>
+    <message>
+        <source>Choose…</source>
+        <translation>選択…</translation>
+    </message>
+    <message>
+        <source>Folder…</source>
+        <translation>フォルダー…</translation>
+    </message>
+    <message>
+        <source>A GTFS feed&apos;s folder</source>
+        <translation>GTFS フィードのフォルダー</translation>
+    </message>
+    <message>
+        <source>The trip that fits the track best</source>
+        <translation>トラックに最も合う便</translation>
+    </message>
+    <message>
+        <source>GTFS &amp;trip:</source>
+        <translation>GTFS の便(&amp;T):</translation>
+    </message>
+    <message>
+        <source>&amp;Preview</source>
+        <translation>プレビュー(&amp;P)</translation>
+    </message>
+    <message>
+        <source>Put it &amp;into the route</source>
+        <translation>路線に入れる(&amp;I)</translation>
+    </message>
+    <message>
+        <source>Give an elevation model, a GTFS feed or an OpenStreetMap extract.</source>
+        <translation>標高モデル、GTFS フィードか OpenStreetMap の抽出を指定してください。</translation>
+    </message>
+    <message>
+        <source>Reading…</source>
+        <translation>読み込み中…</translation>
+    </message>
+    <message>
+        <source>Not read: %1</source>
+        <translation>読めません: %1</translation>
+    </message>
+    <message>
+        <source>Not proposed: %1</source>
+        <translation>提案できません: %1</translation>
+    </message>
+    <message>
+        <source>%1 (%2 stops near the track, times within %3 s)</source>
+        <translation>%1 (トラック近くの停車駅 %2、時刻の差 %3 秒以内)</translation>
+    </message>
+    <message>
+        <source>%1 now</source>
+        <translation>%1 現在</translation>
+    </message>
+    <message>
+        <source>%1 new</source>
+        <translation>%1 新</translation>
+    </message>
+    <message>
+        <source>Level crossings</source>
+        <translation>踏切</translation>
+    </message>
+    <message>
+        <source>Signals found</source>
+        <translation>見つかった信号</translation>
+    </message>
+    <message>
+        <source>%1 at frames %2 to %3 from %4%5</source>
+        <translation>%1: フレーム %2 から %3 (%4)%5</translation>
+    </message>
+    <message>
+        <source>, passed without stopping</source>
+        <translation>、通過</translation>
+    </message>
+    <message>
+        <source>Level crossing at frame %1%2</source>
+        <translation>フレーム %1 に踏切%2</translation>
+    </message>
+    <message>
+        <source>Signal at frame %1%2</source>
+        <translation>フレーム %1 に信号%2</translation>
+    </message>
+    <message>
+        <source>The data change no list of the route.</source>
+        <translation>データは路線のどのリストも変えません。</translation>
+    </message>
+    <message>
+        <source>1 list would change: the lanes show it now and as proposed.</source>
+        <translation>1 つのリストが変わります: レーンは現在と提案を示します。</translation>
+    </message>
+    <message>
+        <source>%1 lists would change: the lanes show each now and as proposed.</source>
+        <translation>%1 個のリストが変わります: レーンはそれぞれの現在と提案を示します。</translation>
     </message>
 </context>
 <context>
@@ -851,41 +978,41 @@ A scenario folder holds PREFIX_train.txt files, each with its PREFIX_line.txt be
     <name>evo::StudioInspector</name>
     <message>
         <source>(no such code)</source>
-        <translation type="unfinished"></translation>
+        <translation>(このコードはありません)</translation>
     </message>
 </context>
 <context>
     <name>evo::StudioTrackMap</name>
     <message>
         <source>The GPS track: click a point to tie the current frame to it; the wheel zooms, a drag moves the map</source>
-        <translation type="unfinished"></translation>
+        <translation>GPS トラック: 点をクリックすると現在のフレームをその点に合わせます。ホイールで拡大縮小、ドラッグで地図を動かします</translation>
     </message>
     <message>
         <source>No track. Route ▸ Import GPS track…</source>
-        <translation type="unfinished"></translation>
+        <translation>トラックがありません。路線 ▸ GPS トラックの読み込み…</translation>
     </message>
 </context>
 <context>
     <name>evo::StudioWindow</name>
     <message>
         <source>The route&apos;s GPS track %1 no longer reads</source>
-        <translation type="unfinished"></translation>
+        <translation>路線の GPS トラック %1 がもう読めません</translation>
     </message>
     <message>
         <source>No room for a new entry at frame %1: it lies beyond the video or within the entry beside it</source>
-        <translation type="unfinished"></translation>
+        <translation>フレーム %1 に新しい項目を置く余地がありません: 動画の外か、隣の項目の中です</translation>
     </message>
     <message>
         <source>Save the route as</source>
-        <translation type="unfinished"></translation>
+        <translation>路線に名前を付けて保存</translation>
     </message>
     <message>
         <source>Route files (*_line.txt)</source>
-        <translation type="unfinished"></translation>
+        <translation>路線ファイル (*_line.txt)</translation>
     </message>
     <message>
         <source>%1 is not a file: the route was not saved.</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 はファイルではありません: 路線は保存されませんでした。</translation>
     </message>
     <message>
         <source>the track</source>
@@ -909,146 +1036,181 @@ A scenario folder holds PREFIX_train.txt files, each with its PREFIX_line.txt be
     </message>
     <message>
         <source>Saved as %1</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 として保存しました</translation>
     </message>
     <message>
         <source>No route open: File ▸ Open route… or New route from a video…</source>
-        <translation type="unfinished"></translation>
+        <translation>路線が開かれていません: ファイル ▸ 路線を開く… か 動画から新しい路線…</translation>
     </message>
     <message>
         <source>Track time of this frame:</source>
-        <translation type="unfinished"></translation>
+        <translation>このフレームのトラック時刻:</translation>
     </message>
     <message>
         <source>The track time (UTC) the frame shown was filmed at: type it as hh:mm:ss.s and press Enter (Ctrl+T comes here)</source>
-        <translation type="unfinished"></translation>
+        <translation>表示中のフレームが撮影されたトラック時刻 (UTC): hh:mm:ss.s で入力して Enter を押します (Ctrl+T でここへ)</translation>
     </message>
     <message>
         <source>−%1 s</source>
-        <translation type="unfinished"></translation>
+        <translation>−%1 秒</translation>
     </message>
     <message>
         <source>+%1 s</source>
-        <translation type="unfinished"></translation>
+        <translation>+%1 秒</translation>
     </message>
     <message>
         <source>Tie the frame shown to a track time %1 s earlier (%2)</source>
-        <translation type="unfinished"></translation>
+        <translation>表示中のフレームを %1 秒前のトラック時刻に合わせます (%2)</translation>
     </message>
     <message>
         <source>Tie the frame shown to a track time %1 s later (%2)</source>
-        <translation type="unfinished"></translation>
+        <translation>表示中のフレームを %1 秒後のトラック時刻に合わせます (%2)</translation>
     </message>
     <message>
         <source>Stood here</source>
-        <translation type="unfinished"></translation>
+        <translation>ここで停車</translation>
     </message>
     <message>
         <source>The frame shown is the middle of the stand nearest the marker: tie it to the middle of that standstill on the track</source>
-        <translation type="unfinished"></translation>
+        <translation>表示中のフレームはマーカーに最も近い停車の中ほど: トラック上のその停車の中央に合わせます</translation>
     </message>
     <message>
         <source>Whole</source>
-        <translation type="unfinished"></translation>
+        <translation>全体</translation>
     </message>
     <message>
         <source>Show the whole track on the map</source>
-        <translation type="unfinished"></translation>
+        <translation>地図にトラック全体を表示</translation>
     </message>
     <message>
         <source>Frame %1 is now the middle of the %2 s stand at %3</source>
-        <translation type="unfinished"></translation>
+        <translation>フレーム %1 は %3 の %2 秒の停車の中央になりました</translation>
     </message>
     <message>
         <source>The track has no standstill</source>
-        <translation type="unfinished"></translation>
+        <translation>トラックに停車がありません</translation>
     </message>
     <message>
         <source>Not a time: type the track time as hh:mm:ss.s (or yyyy-mm-dd hh:mm:ss.s)</source>
-        <translation type="unfinished"></translation>
+        <translation>時刻ではありません: トラック時刻を hh:mm:ss.s (か yyyy-mm-dd hh:mm:ss.s) で入力してください</translation>
     </message>
     <message>
         <source>Frame %1 is track time %2. Go to a recognisable frame and click its place on the map, type its time or nudge it.</source>
-        <translation type="unfinished"></translation>
+        <translation>フレーム %1 はトラック時刻 %2 です。見分けのつくフレームへ行き、地図でその場所をクリックするか、時刻を入力するか、少しずつずらしてください。</translation>
     </message>
     <message>
         <source>No film speeds with this sync: %1</source>
-        <translation type="unfinished"></translation>
+        <translation>この同期では撮影速度が出ません: %1</translation>
     </message>
     <message>
         <source>Film speed here from the track: %1 km/h (the route now: %2)</source>
-        <translation type="unfinished"></translation>
+        <translation>ここのトラックからの撮影速度: %1 km/h (現在の路線: %2)</translation>
     </message>
     <message>
         <source>%1 km/h</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 km/h</translation>
     </message>
     <message>
         <source>none</source>
-        <translation type="unfinished"></translation>
+        <translation>なし</translation>
     </message>
     <message>
         <source>The track gives no film speed at this frame</source>
-        <translation type="unfinished"></translation>
+        <translation>このフレームではトラックから撮影速度が出ません</translation>
     </message>
     <message>
         <source>
   frames %1 to %2, stood %3 s from frame %4</source>
-        <translation type="unfinished"></translation>
+        <translation>
+  フレーム %1 から %2、フレーム %4 から %3 秒停車</translation>
     </message>
     <message>
         <source>The filming train stood still at 1 place where the route has no station:%1
 Add it as a station?</source>
-        <translation type="unfinished"></translation>
+        <translation>撮影した列車は路線に駅のない 1 か所で停車しました:%1
+駅として加えますか?</translation>
     </message>
     <message>
         <source>The filming train stood still at %1 places where the route has no station:%2
 Add them as stations?</source>
-        <translation type="unfinished"></translation>
+        <translation>撮影した列車は路線に駅のない %1 か所で停車しました:%2
+駅として加えますか?</translation>
     </message>
     <message>
         <source>Save &amp;as…</source>
-        <translation type="unfinished"></translation>
+        <translation>名前を付けて保存(&amp;A)…</translation>
     </message>
     <message>
         <source>&amp;Close the route</source>
-        <translation type="unfinished"></translation>
+        <translation>路線を閉じる(&amp;C)</translation>
     </message>
     <message>
         <source>&amp;Quit the studio</source>
-        <translation type="unfinished"></translation>
+        <translation>スタジオを終了(&amp;Q)</translation>
     </message>
     <message>
         <source>&amp;Edit the selected entry&apos;s fields</source>
-        <translation type="unfinished"></translation>
+        <translation>選択した項目の欄を編集(&amp;E)</translation>
     </message>
     <message>
         <source>&amp;Sync with the track</source>
-        <translation type="unfinished"></translation>
+        <translation>トラックとの同期(&amp;S)</translation>
     </message>
     <message>
         <source>Track time 1 s &amp;later</source>
-        <translation type="unfinished"></translation>
+        <translation>トラック時刻を 1 秒後へ(&amp;L)</translation>
     </message>
     <message>
         <source>Track time 1 s &amp;earlier</source>
-        <translation type="unfinished"></translation>
+        <translation>トラック時刻を 1 秒前へ(&amp;E)</translation>
     </message>
     <message>
         <source>Track time 0.1 s l&amp;ater</source>
-        <translation type="unfinished"></translation>
+        <translation>トラック時刻を 0.1 秒後へ(&amp;A)</translation>
     </message>
     <message>
         <source>Track time 0.1 s ea&amp;rlier</source>
-        <translation type="unfinished"></translation>
+        <translation>トラック時刻を 0.1 秒前へ(&amp;R)</translation>
     </message>
     <message>
         <source>The frame shown &amp;stood here (middle of the stand)</source>
-        <translation type="unfinished"></translation>
+        <translation>表示中のフレームはここで停車(&amp;S) (停車の中央)</translation>
     </message>
     <message>
         <source>&amp;Type the track time of this frame</source>
-        <translation type="unfinished"></translation>
+        <translation>このフレームのトラック時刻を入力(&amp;T)</translation>
+    </message>
+    <message>
+        <source>Open data…</source>
+        <translation>オープンデータ…</translation>
+    </message>
+    <message>
+        <source>Gradients, stations, times, limits and tunnels from an elevation model, a GTFS feed and an OpenStreetMap extract</source>
+        <translation>標高モデル、GTFS フィード、OpenStreetMap の抽出から勾配、駅、時刻、制限とトンネル</translation>
+    </message>
+    <message>
+        <source>The route&apos;s OpenStreetMap extract %1 no longer reads</source>
+        <translation>路線の OpenStreetMap の抽出 %1 がもう読めません</translation>
+    </message>
+    <message>
+        <source>Open data needs a route and its GPS track: the track ties the data&apos;s places to the video&apos;s frames. Import the track first (Route ▸ Import GPS track…).</source>
+        <translation>オープンデータには路線とその GPS トラックが要ります: トラックがデータの場所を動画のフレームに結びます。先にトラックを読み込んでください (路線 ▸ GPS トラックの読み込み…)。</translation>
+    </message>
+    <message>
+        <source>The track does not fit the video with this sync: %1</source>
+        <translation>この同期ではトラックが動画に合いません: %1</translation>
+    </message>
+    <message>
+        <source>Open data is in the route (one step to undo): %1 stations, %2 speed limits, %3 slopes, %4 tunnels</source>
+        <translation>オープンデータを路線に入れました (元に戻すのは 1 回): 駅 %1、速度制限 %2、勾配 %3、トンネル %4</translation>
+    </message>
+    <message>
+        <source>no</source>
+        <translation>なし</translation>
+    </message>
+    <message>
+        <source>Open &amp;data…</source>
+        <translation>オープンデータ(&amp;D)…</translation>
     </message>
 </context>
 </TS>
