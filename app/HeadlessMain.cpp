@@ -29,6 +29,7 @@
 #include "platform/FilePaths.h"
 #include "platform/Host.h"
 #include "platform/OutputFile.h"
+#include "platform/RegularFile.h"
 #include "platform/RunFiles.h"
 #include "record/DriveLog.h"
 #include "record/DriveRecordFile.h"
@@ -99,26 +100,13 @@ constexpr const char* FixedFiles[] = {
     "mascon.txt",    "string.txt", PadMapFileName, "move\\opening.avi", "image\\title\\title.jpg",
     "operation.txt", "readme.html"};
 
-// Reads a drive record of at most MaxDriveRecordBytes.
+// Reads a drive record of at most MaxDriveRecordBytes, only from a regular file opened without
+// waiting (a FIFO is refused, never waited on).
 bool readDriveRecordFile(const std::string& path, DriveRecordFile& record, std::string& error) {
-    std::FILE* in = std::fopen(path.c_str(), "rb");
-    if (!in) {
-        error = std::strerror(errno);
-        return false;
-    }
     std::string text;
-    char buffer[65536];
-    std::size_t n = 0;
-    while ((n = std::fread(buffer, 1, sizeof buffer, in)) > 0) {
-        text.append(buffer, n);
-        if (text.size() > MaxDriveRecordBytes) {
-            break;
-        }
-    }
-    const bool readError = std::ferror(in) != 0;
-    std::fclose(in);
-    if (readError) {
-        error = "it cannot be read (is it a folder?)";
+    std::string why;
+    if (!readRegularFile(path, MaxDriveRecordBytes + 1, text, why)) {
+        error = why.starts_with("larger than") ? "the record is larger than 64 MiB" : why;
         return false;
     }
     return parseDriveRecord(text, record, error);

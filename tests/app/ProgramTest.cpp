@@ -268,6 +268,18 @@ TEST(Program, TheHeadlessRunnerReplaysARecordAndReportsIt) {
         EXPECT_EQ(run.status, 2) << c.text;
         EXPECT_NE(run.err.find(c.error), std::string::npos) << run.err;
     }
+    // A record is read only from a regular file: a FIFO is named, never waited on.
+    const std::string fifo = (dir.path() / "fifo.drive").string();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::pair<std::string, std::string> notFiles[] = {
+        {fifo, fifo + ": is a FIFO (named pipe), not a regular file"},
+        {dir.path().string(), dir.path().string() + ": is a folder, not a regular file"},
+    };
+    for (const auto& [name, says] : notFiles) {
+        const ProgramRun run = runProgram("--headless --replay '" + name + "'", "timeout 20");
+        EXPECT_EQ(run.status, 2) << run.err;
+        EXPECT_NE(run.err.find(says), std::string::npos) << run.err;
+    }
 }
 
 } // namespace
