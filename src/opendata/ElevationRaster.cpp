@@ -85,13 +85,16 @@ public:
         const int x0 = std::min(static_cast<int>(px), width_ - 2);
         const int y0 = std::min(static_cast<int>(py), height_ - 2);
         const double u = px - x0, v = py - y0;
+        const double weight[4] = {(1 - u) * (1 - v), u * (1 - v), (1 - u) * v, u * v};
         double h[4];
         for (int k = 0; k < 4; ++k) {
             const float c = cell(x0 + (k & 1), y0 + (k >> 1));
-            if (!std::isfinite(c) || (hasNoData_ && c == static_cast<float>(noData_))) {
+            const bool none = !std::isfinite(c) || (hasNoData_ && c == static_cast<float>(noData_));
+            // A cell without data counts only where it would weigh in.
+            if (none && weight[k] > 0) {
                 return std::nullopt;
             }
-            h[k] = c;
+            h[k] = none ? 0 : c;
         }
         return (1 - v) * ((1 - u) * h[0] + u * h[1]) + v * ((1 - u) * h[2] + u * h[3]);
     }

@@ -117,9 +117,11 @@ void proposeSlopes(OpenDataProposal& p, const ElevationModel& dem, const TrackFi
             std::vector<double> rs(s.begin() + static_cast<std::ptrdiff_t>(i),
                                    s.begin() + static_cast<std::ptrdiff_t>(j));
             std::vector<double> smooth(j - i);
+            // A window centred on each sample, narrower near the run's ends so that a
+            // straight rise stays straight.
             for (std::size_t k = i; k < j; ++k) {
-                const std::size_t lo = k >= i + half ? k - half : i;
-                const std::size_t hi = std::min(j, k + half + 1);
+                const std::size_t w = std::min({half, k - i, j - 1 - k});
+                const std::size_t lo = k - w, hi = k + w + 1;
                 double sum = 0;
                 for (std::size_t q = lo; q < hi; ++q) {
                     sum += h[q];

@@ -1,0 +1,212 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "common/DataError.h"
+#include "studio/OpenData.h"
+#include "track/GeographicGeodesy.h"
+
+namespace evo {
+namespace {
+
+const GeographicGeodesy Geo;
+constexpr double T0 = 1777593600 + 8 * 3600; // 2026-05-01T08:00:00Z
+constexpr double Speed = 10;                 // m/s, north: 36 km/h
+const double PerDegree = Geo.distance(35.0, 137.0, 35.01, 137.0) / 0.01;
+
+double latAt(double metres) {
+    return 35.0 + metres / PerDegree;
+}
+
+// A noise-free track north along longitude 137 at 10 m/s for 200 s; the video 6000 frames.
+// It never stands: a film cut at its stops, whose stations are those it runs slowly through.
+struct Straight {
+    Track track;
+    TrackFit fit;
+    RouteDocument doc = RouteDocument::fromBytes("[Station]\r\n#\r\n", "r_line.txt");
+    Straight() {
+        track.fileName = "t.gpx";
+        for (int s = 0; s <= 200; ++s) {
+            track.points.push_back({T0 + s, latAt(s * Speed), 137.0, 0, s + 1});
+        }
+        fit = fitTrack(track, Geo, {0, T0}, {30, 6000}, {});
+    }
+    // The frame at which the train is `metres` along.
+    static int frameAt(double metres) { return static_cast<int>(std::lround(metres / Speed * 30)); }
+};
+
+OsmWay way(double from, double to, const std::string& maxspeed, bool reversed = false) {
+    OsmWay w;
+    w.railway = "rail";
+    w.maxspeed = maxspeed;
+    for (double m = from; m <= to + 1e-9; m += 50) {
+        w.points.push_back({latAt(m), 137.0});
+    }
+    if (reversed) {
+        std::reverse(w.points.begin(), w.points.end());
+    }
+    return w;
+}
+
+TEST(OsmSpeedTest, MaxspeedTags) {
+    const std::pair<const char*, std::optional<int>> cases[] = {
+        {"80", 80},       {"80 km/h", 80}, {" 45", 45},   {"50 mph", 80}, {"0", {}},
+        {"RU:urban", {}}, {"none", {}},    {"80;60", {}}, {"", {}},       {"99999999999", {}},
+    };
+    for (const auto& [tag, want] : cases) {
+        EXPECT_EQ(osmSpeed(tag), want) << tag;
+    }
+}
+
+// The ways the track runs along give limits that begin where the way begins, a warning
+// stretch before each lower one, and the limit of the track's direction on a way that has
+// one per direction; a parallel line 40 m away is not followed; tunnels become entries.
+TEST(OpenDataProposalTest, LimitsAndTunnelsFollowTheWaysOfTheTrack) {
+    const Straight s;
+    OsmExtract osm;
+    osm.ways.push_back(way(0, 500, "100"));
+    osm.ways.push_back(way(500, 1000, "60"));
+    OsmWay both = way(1000, 1500, "", true); // drawn the other way: the track runs "backward"
+    both.maxspeedForward = "90";
+    both.maxspeedBackward = "70";
+    both.tunnel = true;
+    osm.ways.push_back(both);
+    osm.ways.push_back(way(1500, 2000, "110"));
+    OsmWay other = way(0, 2000, "25");
+    for (GeoPoint& p : other.points) {
+        p.longitude += 40 / (PerDegree * std::cos(35 * M_PI / 180));
+    }
+    osm.ways.push_back(other);
+    OpenDataSources src;
+    src.osm = &osm;
+    const OpenDataProposal p = proposeOpenData(s.doc, s.fit, src);
+    ASSERT_TRUE(p.hasLimits);
+    ASSERT_EQ(p.limits.size(), 4u);
+    const int want[] = {100, 60, 70, 110};
+    for (std::size_t i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(p.limits[i].Limit, want[i]);
+        EXPECT_NEAR(p.limits[i].StartFrame, Straight::frameAt(500.0 * static_cast<double>(i)), 12);
+    }
+    // A warning stretch of 400 m before the lower limit; none before the higher ones.
+    EXPECT_NEAR(p.limits[1].WarnFrame, Straight::frameAt(100), 12);
+    EXPECT_EQ(p.limits[3].WarnFrame, p.limits[3].StartFrame);
+    ASSERT_EQ(p.tunnels.size(), 1u);
+    EXPECT_NEAR(p.tunnels[0].StartFrame, Straight::frameAt(1000), 12);
+    EXPECT_NEAR(p.tunnels[0].EndFrame, Straight::frameAt(1500), 12);
+}
+
+// A raster with a hill over the tunnel and a valley under the bridge: the gradient runs
+// straight through both, never over the hill.
+class Terrain : public ElevationModel {
+public:
+    std::optional<double> height(double lat, double) const override {
+        const double m = (lat - 35.0) * PerDegree;
+        double h = 100 + 0.005 * m; // 5 per mille everywhere
+        if (m > 700 && m < 1200) {
+            h += 60 * std::sin((m - 700) / 500 * M_PI);
+        }
+        if (m > 1400 && m < 1600) {
+            h -= 20;
+        }
+        return h;
+    }
+};
+
+TEST(OpenDataProposalTest, GradientsRunThroughTunnelsAndOverBridges) {
+    const Straight s;
+    OsmExtract osm;
+    osm.ways.push_back(way(0, 700, ""));
+    OsmWay tunnel = way(700, 1200, "");
+    tunnel.tunnel = true;
+    osm.ways.push_back(tunnel);
+    osm.ways.push_back(way(1200, 1400, ""));
+    OsmWay bridge = way(1400, 1600, "");
+    bridge.bridge = true;
+    osm.ways.push_back(bridge);
+    osm.ways.push_back(way(1600, 2000, ""));
+    const Terrain dem;
+    OpenDataSources src;
+    src.osm = &osm;
+    src.dem = &dem;
+    const OpenDataProposal p = proposeOpenData(s.doc, s.fit, src);
+    ASSERT_TRUE(p.hasSlopes);
+    ASSERT_FALSE(p.slopes.empty());
+    for (const SlopeData& sl : p.slopes) {
+        SCOPED_TRACE(sl.StartFrame);
+        EXPECT_NEAR(static_cast<double>(sl.Gradient.toLD()), 5.0, 0.25);
+    }
+    EXPECT_EQ(p.slopes.front().StartFrame, 0);
+    EXPECT_EQ(p.slopes.back().EndFrame, 5999);
+}
+
+// Of two trips over the same stops the one whose times fit the track's clock is taken (in the
+// feed's time zone); --trip takes another; a stop far from the line is named, not placed; an
+// OSM station the trip does not call at is a passing station.
+TEST(OpenDataProposalTest, TheTripThatFitsTheTrackGivesTheStations) {
+    const Straight s;
+    GtfsFeed feed;
+    feed.fileName = "feed.zip";
+    feed.stops = {{"A", "Alpha", latAt(400), 137.0001},
+                  {"B", "Beta", latAt(1400), 137.0},
+                  {"C", "Gamma", latAt(1800), 137.01}}; // 900 m beside the line
+    // The track passes A at 08:00:40 UTC, B at 08:02:20: 17:00:40 and 17:02:20 in Tokyo.
+    auto trip = [](const std::string& id, int shift) {
+        GtfsTrip t;
+        t.id = id;
+        t.routeName = "Line";
+        t.stops = {{"A", 1, 17 * 3600 + 30 + shift, 17 * 3600 + 50 + shift},
+                   {"B", 2, 17 * 3600 + 130 + shift, 17 * 3600 + 160 + shift},
+                   {"C", 3, 17 * 3600 + 200 + shift, 17 * 3600 + 220 + shift}};
+        return t;
+    };
+    feed.trips = {trip("early", -3600), trip("right", 0), trip("late", 1800)};
+    OsmExtract osm;
+    osm.ways.push_back(way(0, 2000, ""));
+    osm.points.push_back({77, OsmPointKind::Halt, {latAt(900), 137.0001}, "Halfway"});
+    osm.points.push_back({78, OsmPointKind::LevelCrossing, {latAt(1100), 137.0}, ""});
+    OpenDataSources src;
+    src.gtfs = &feed;
+    src.osm = &osm;
+    src.utcOffset = 9 * 3600;
+    src.routeText = [](std::string_view t) { return "<" + std::string(t) + ">"; };
+    const OpenDataProposal p = proposeOpenData(s.doc, s.fit, src);
+    EXPECT_EQ(p.chosenTrip, "right");
+    ASSERT_EQ(p.trips.size(), 3u);
+    EXPECT_EQ(p.trips[0].id, "right");
+    ASSERT_EQ(p.stations.size(), 3u);
+    EXPECT_EQ(p.stations[0].station.Name, "<Alpha>");
+    EXPECT_NEAR((p.stations[0].station.StartFrame + p.stations[0].station.EndFrame) / 2.0,
+                Straight::frameAt(400), 4);
+    EXPECT_EQ(p.stations[0].station.DepartTime, (17 * 3600 + 50) * 30);
+    EXPECT_EQ(p.stations[0].station.AnnounceTime, (17 * 3600 + 40) * 30); // half the stop
+    EXPECT_EQ(p.stations[1].station.Name, "<Halfway>");
+    EXPECT_EQ(p.stations[1].station.StopType, 1);
+    EXPECT_EQ(p.stations[2].station.Name, "<Beta>");
+    EXPECT_EQ(p.stations[2].station.AnnounceTime, (17 * 3600 + 142) * 30); // 12 s after arrival
+    EXPECT_NEAR(p.stations[0].station.NextStopDistance, 1000 * 100, 300);
+    bool named = false;
+    for (const std::string& n : p.notes) {
+        named = named || n.find("Gamma (C) lies 9") != std::string::npos;
+    }
+    EXPECT_TRUE(named);
+    ASSERT_EQ(p.features.size(), 1u);
+    EXPECT_NEAR(p.features[0].frame, Straight::frameAt(1100), 4);
+
+    src.tripId = "late";
+    EXPECT_EQ(proposeOpenData(s.doc, s.fit, src).chosenTrip, "late");
+    src.tripId = "none";
+    EXPECT_THROW(proposeOpenData(s.doc, s.fit, src), DataError);
+
+    // One undoable edit, and back.
+    RouteEditor editor(s.doc);
+    ASSERT_TRUE(editor.push(openDataEdit(editor.document(), s.fit, p)));
+    EXPECT_EQ(editor.document().count(RouteList::Station), 3);
+    editor.undo();
+    EXPECT_EQ(editor.document().toBytes(), s.doc.toBytes());
+}
+
+} // namespace
+} // namespace evo
