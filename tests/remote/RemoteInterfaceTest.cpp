@@ -62,12 +62,13 @@ struct RemoteProgram {
     QString err;
 
     // The window program instead (offscreen) when `windowArgs` is given: its arguments.
-    // `descriptors`: the program's hard and soft limit of open descriptors (0: unchanged).
+    // `descriptors`: the program's hard limit of open descriptors, its soft limit 64 (0: both
+    // unchanged).
     explicit RemoteProgram(const QStringList& extra = {}, const QString& settings = {},
                            const QStringList& windowArgs = {}, rlim_t descriptors = 0) {
         if (descriptors > 0) {
             process.setChildProcessModifier([descriptors] {
-                const rlimit limit{descriptors, descriptors};
+                const rlimit limit{64, descriptors};
                 ::setrlimit(RLIMIT_NOFILE, &limit);
             });
         }
@@ -780,6 +781,12 @@ TEST(RemoteInterface, IdleConnectionsNeitherKeepAClientOutNorSpin) {
     ASSERT_FALSE(program.base.isEmpty()) << program.err.toStdString();
     const quint16 port = portOf(program);
     const qint64 pid = program.process.processId();
+    // The program raised its soft limit to the hard one.
+    std::ifstream limits("/proc/" + std::to_string(pid) + "/limits");
+    std::string line;
+    while (std::getline(limits, line) && line.rfind("Max open files", 0) != 0) {
+    }
+    EXPECT_EQ(line.substr(0, 50), "Max open files            160                  160");
     // A slow request that never ends.
     QTcpSocket slow;
     slow.bind(QHostAddress(QStringLiteral("127.0.0.3")));
