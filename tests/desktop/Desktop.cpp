@@ -49,7 +49,7 @@ std::string sh(const std::string& command) {
     return out;
 }
 
-Desktop::Desktop() {
+Desktop::Desktop(QSize screen) {
     if (sh("for t in Xvfb openbox xdotool xwininfo xprop wmctrl import; do command -v $t; done "
            "| wc -l") != "7\n") {
         error_ = "Xvfb, openbox, xdotool, x11-utils, wmctrl or imagemagick is not installed";
@@ -62,7 +62,9 @@ Desktop::Desktop() {
     }
     const std::filesystem::path dir = pattern;
     // The server writes the display number it chose once it accepts clients.
-    xvfbPid_ = lastNumber(sh("Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>'" +
+    const std::string size =
+        std::to_string(screen.width()) + "x" + std::to_string(screen.height()) + "x24";
+    xvfbPid_ = lastNumber(sh("Xvfb -displayfd 3 -screen 0 " + size + " -nolisten tcp 3>'" +
                              (dir / "display").string() + "' >'" + (dir / "xvfb.log").string() +
                              "' 2>&1 & echo $!"));
     std::string display;

@@ -2,6 +2,7 @@
 
 #include <QImage>
 #include <QRect>
+#include <QSize>
 
 #include <string>
 #include <vector>
@@ -18,11 +19,11 @@ struct XWindow {
     std::string name;
 };
 
-// A private Xvfb (1280 x 1024, on the display number it picks itself) with openbox on it.
-// The test process's DISPLAY points at it while it lives.
+// A private Xvfb (1280 x 1024 unless told, on the display number it picks itself) with
+// openbox on it. The test process's DISPLAY points at it while it lives.
 class Desktop {
 public:
-    Desktop();
+    explicit Desktop(QSize screen = QSize(1280, 1024));
     ~Desktop();
     Desktop(const Desktop&) = delete;
     Desktop& operator=(const Desktop&) = delete;

@@ -104,6 +104,13 @@ void Form1Canvas::tellPictureSize() {
     }
 }
 
+void Form1Canvas::mouseMoveEvent(QMouseEvent* event) {
+    if (pointerMoved) {
+        pointerMoved(event->position().toPoint());
+    }
+    QWidget::mouseMoveEvent(event);
+}
+
 void Form1Canvas::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     tellPictureSize();
@@ -350,6 +357,19 @@ DrivingWindow::DrivingWindow(ProgramState& ps, Host& host, TForm3Window* form3, 
     canvas_ = new Form1Canvas(this, ps);
     canvas_->pictureSizeChanged = [this](QSize size) {
         timers_->setPictureSize(size.width(), size.height());
+    };
+    // Full screen in the wide view, the video fills the screen: the menu bar shows only while
+    // the pointer stands at the top edge.
+    canvas_->setMouseTracking(true);
+    canvas_->pointerMoved = [this](QPoint at) {
+        if (!wide_ || !fullScreen_) {
+            return;
+        }
+        if (!menuBar()->isVisible() && at.y() <= 1) {
+            menuBar()->show();
+        } else if (menuBar()->isVisible() && at.y() > 8) {
+            menuBar()->hide();
+        }
     };
     setCentralWidget(canvas_);
     connect(canvas_, &Form1Canvas::backClicked, this, &DrivingWindow::BackClick);

@@ -70,6 +70,9 @@ public:
     WideLayout wideView() const;
     // Told the size video pictures are to be converted to (0 x 0: the classic area).
     std::function<void(QSize)> pictureSizeChanged;
+    // Told where the pointer moves over the canvas (the wide view's full screen shows the
+    // menu bar while the pointer stands at the top edge).
+    std::function<void(QPoint)> pointerMoved;
 
 Q_SIGNALS:
     void backClicked();
@@ -78,6 +81,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
 
 private:
     ProgramState& ps_;

@@ -227,6 +227,7 @@ void DrivingWindow::applyView() {
                             ? QSize(ps_.video->frameWidth(), ps_.video->frameHeight())
                             : QSize();
     canvas_->setWide(wide_, panelOpacity_ / 100.0, frame);
+    menuBar()->setVisible(!(wide_ && fullScreen_));
     if (fullScreen_) {
         layout()->setSizeConstraint(QLayout::SetDefaultConstraint);
         canvas_->setMinimumSize(1, 1);

@@ -289,8 +289,8 @@ void WidePainter::paintInstruments(QPainter& painter, const ProgramState& ps,
             switch (ref.kind) {
             case ControlRef::Kind::Label: {
                 const auto& label = *static_cast<const Label*>(ref.control);
-                if (!label.visible) {
-                    break;
+                if (!label.visible || label.caption.empty()) {
+                    break; // an empty label is a black box on the classic cab's black
                 }
                 const QFont font = cabFont(label.fontPx);
                 painter.setFont(font);
