@@ -49,7 +49,10 @@ grep -qx "smoke: folder $root/share/evoruvozu/demo" "$work/run.txt" ||
 # The manual is installed, and the man page and --help point at it.
 zcat "$root/share/man/man6/evoruvozu.6.gz" | grep -q 'doc/evoruvozu/README.md' ||
   fail "the man page does not point at the installed README"
-"$root/bin/evoruvozu" --help | grep -q 'share/doc/evoruvozu' || fail "--help does not point at the installed README"
+# Read whole first: grep -q stops reading at its match, and the rest of a long help would then
+# end the program with SIGPIPE, failing the pipe.
+help_text=$("$root/bin/evoruvozu" --help)
+grep -q 'share/doc/evoruvozu' <<<"$help_text" || fail "--help does not point at the installed README"
 grep -q '^| `state` |' "$root/share/doc/evoruvozu/README.md" || fail "the installed README lacks the script commands"
 
 # The Debian package.
