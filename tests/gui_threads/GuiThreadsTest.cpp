@@ -2,6 +2,10 @@
 #include <QKeyEvent>
 #include <QWheelEvent>
 
+#include <chrono>
+#include <thread>
+#include <utility>
+
 #include "gui/GuiFixture.h"
 #include "gui/driving/QtStepTimers.h"
 #include "shell/Form1.h"
@@ -44,6 +48,32 @@ TEST_F(GuiThreadsTest, DrivingWithBothStepsKeysAndClosing) {
     EXPECT_FALSE(window.timers().slowRunning());
     std::lock_guard<std::mutex> guard(ps->lock);
     EXPECT_GT(ps->train.StepCount, 0);
+}
+
+// At a faster pace a window thread held up past many slow periods makes its timer drop them,
+// while the fast step runs all of its own: the slow step runs those already due, so the two
+// keep their ratio of 33 to 100 ms and the train moves as in a headless run.
+TEST_F(GuiThreadsTest, APacedSlowStepCatchesUpAfterTheWindowThreadWasHeldUp) {
+    ps->train.TrainPrefix = "789";
+    DrivingWindow window(*ps, host);
+    window.timers().setPace(10);
+    window.show();
+    window.start1Click();
+    pump(50);
+    const auto counts = [&] {
+        std::lock_guard<std::mutex> guard(ps->lock);
+        return std::pair<long long, long long>(ps->train.StepCount, ps->train.ClockTicks);
+    };
+    const auto [slowBefore, fastBefore] = counts();
+    std::this_thread::sleep_for(std::chrono::milliseconds(300)); // 30 slow periods
+    pump(30);
+    const auto [slowAfter, fastAfter] = counts();
+    window.close();
+    const long long fast = fastAfter - fastBefore;
+    const long long slow = slowAfter - slowBefore;
+    ASSERT_GE(fast, 90);
+    // A timer that dropped the periods would have run about 3 steps.
+    EXPECT_NEAR(slow, fast * 33 / 100, 8) << "fast steps " << fast;
 }
 
 } // namespace

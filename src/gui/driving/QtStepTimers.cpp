@@ -22,6 +22,7 @@ void QtStepTimers::setPace(int times) {
     const int slowMs = std::max(100 / std::max(times, 1), 1);
     slow_.setInterval(slowMs);
     fast_.setPeriod(std::chrono::microseconds(slowMs * 330));
+    slowCatchesUp_ = times > 1;
 }
 
 QtStepTimers::~QtStepTimers() {
@@ -52,7 +53,7 @@ void QtStepTimers::startSlow() {
         return;
     }
     if (!slow_.isActive()) {
-        slow_.start();
+        startSlowTimer();
     }
 }
 
@@ -82,7 +83,7 @@ void QtStepTimers::setPaused(bool paused) {
         fast_.start();
     }
     if (slowWanted_) {
-        slow_.start();
+        startSlowTimer();
     }
 }
 
@@ -117,7 +118,29 @@ bool QtStepTimers::idleInstalled() const {
     return idle_;
 }
 
+void QtStepTimers::startSlowTimer() {
+    slowDue_ = std::chrono::steady_clock::now() + std::chrono::milliseconds(slow_.interval());
+    slow_.start();
+}
+
+// A window timer that fires late skips the periods it missed, while the fast step runs
+// every one of its own: at a faster pace (a period of a few milliseconds) the slow step would
+// fall far behind on a busy machine. There, the steps of the periods already due run too, each
+// followed by `afterSlowStep`, unless one of them stopped the timer.
 void QtStepTimers::slowTick() {
+    runSlowStep();
+    if (!slowCatchesUp_) {
+        return;
+    }
+    const auto period = std::chrono::milliseconds(slow_.interval());
+    slowDue_ += period;
+    while (slow_.isActive() && std::chrono::steady_clock::now() >= slowDue_) {
+        slowDue_ += period;
+        runSlowStep();
+    }
+}
+
+void QtStepTimers::runSlowStep() {
     {
         std::lock_guard<std::mutex> guard(ps_.lock);
         Timer1Timer(ps_);

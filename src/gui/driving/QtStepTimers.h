@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QTimer>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 
@@ -25,7 +26,9 @@ public:
 
     // Runs both steps about `times` as often on the real clock (exactly when it divides 100),
     // before the first start: tests drive a window through minutes of simulated time in
-    // seconds. 1 is the real pace.
+    // seconds. 1 is the real pace. At a faster pace the slow step catches up on the periods a
+    // late window timer dropped, as the fast step does, so the two keep their ratio on a busy
+    // machine.
     void setPace(int times);
 
     std::function<void()> afterSlowStep;
@@ -51,9 +54,13 @@ public:
 
 private:
     void slowTick();
+    void runSlowStep();
+    void startSlowTimer();
 
     ProgramState& ps_;
     QTimer slow_;
+    bool slowCatchesUp_ = false;                    // at a faster pace than the real one
+    std::chrono::steady_clock::time_point slowDue_; // of the next slow step, when catching up
     FastStepThread fast_;
     bool idle_ = false;
     bool paused_ = false;
