@@ -1,3 +1,7 @@
+#include <QAbstractButton>
+#include <QDialog>
+#include <QDir>
+#include <QFileDialog>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
@@ -101,12 +105,54 @@ TEST_F(TitleWindowTest, MovieEndsAtItsEndOrOnAnyKey) {
     open();
     ASSERT_TRUE(title->Panel1()->isVisible());
     // The keys go to the movie, not to a button under it.
+    QApplication::setActiveWindow(title.get()); // as the window manager makes it
     ASSERT_EQ(title->focusWidget(), title->Panel1());
     QKeyEvent press(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
     QApplication::sendEvent(title->focusWidget(), &press);
     EXPECT_TRUE(title->Panel1()->isHidden());
     EXPECT_FALSE(title->moviePlaying());
     EXPECT_LT(title->movieCounter(), TitleWindow::MovieTimeoutTicks);
+    // The rest of the key, its release, presses no button that took the focus meanwhile.
+    QStringList dialogs;
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (auto* d = qobject_cast<QDialog*>(w); d && d->isVisible()) {
+                dialogs << d->windowTitle();
+                d->reject();
+            }
+        }
+    });
+    closer.start(10);
+    QWidget* next = title->focusWidget();
+    ASSERT_NE(next, nullptr);
+    EXPECT_EQ(qobject_cast<QAbstractButton*>(next), nullptr) << "a button has the key";
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
+    QApplication::sendEvent(next, &release);
+    pump(100);
+    EXPECT_TRUE(dialogs.isEmpty()) << dialogs.join(QStringLiteral(", ")).toStdString();
+}
+
+// The Replay dialog opens in the drives folder, also before the first drive made it.
+TEST_F(TitleWindowTest, ReplayOpensInTheDrivesFolder) {
+    QTemporaryDir data;
+    const QString folder = data.path() + QStringLiteral("/drives");
+    DriveArchive archive(folder, 20);
+    open();
+    title->setDriveArchive(&archive);
+    QString shown;
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (auto* d = qobject_cast<QFileDialog*>(w); d && d->isVisible()) {
+                shown = d->directory().absolutePath();
+                d->reject();
+            }
+        }
+    });
+    closer.start(10);
+    title->ReplayClick();
+    EXPECT_EQ(shown, QDir(folder).absolutePath());
 }
 
 TEST_F(TitleWindowTest, MovieIsCutAfter1200TicksOnlyOnce) {

@@ -2,6 +2,7 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -16,6 +17,7 @@
 #include "gui/ButtonArt.h"
 #include "gui/DesktopSettings.h"
 #include "gui/DriveArchive.h"
+#include "gui/OpenFileDialog.h"
 #include "gui/PictureButton.h"
 #include "gui/QtHost.h"
 #include "gui/driving/DrivingWindow.h"
@@ -225,7 +227,10 @@ void TitleWindow::paintEvent(QPaintEvent*) {
 }
 
 void TitleWindow::Panel1Click() {
+    // The key that skipped the movie does nothing else: the rest of it (its release) reaches
+    // the window itself, not the first button that would take the focus from the panel.
     setFocusProxy(nullptr);
+    setFocus(Qt::OtherFocusReason);
     panel1_->hide();
     movieClock_.stop();
     movie_.close();
@@ -363,9 +368,14 @@ void TitleWindow::showDriveReport(DrivingWindow& form1) {
 
 void TitleWindow::ReplayClick() {
     const QString folder = archive_ ? archive_->folder() : QString();
-    const QString path =
-        QFileDialog::getOpenFileName(this, tr("Replay a recorded drive"), folder,
-                                     tr("Recorded drives (*.drive);;All files (*)"));
+    if (!folder.isEmpty()) {
+        // A dialog on a folder not made yet would open in the working folder instead, with
+        // the folder's name typed in as a file's.
+        QDir().mkpath(folder);
+    }
+    // Wide enough for the size and date columns of the records.
+    const QString path = chooseFileToOpen(this, tr("Replay a recorded drive"), folder,
+                                          tr("Recorded drives (*.drive);;All files (*)"));
     if (!path.isEmpty()) {
         replayDrive(path.toStdString());
     }
