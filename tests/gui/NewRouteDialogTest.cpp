@@ -4,6 +4,7 @@
 
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QSpinBox>
 #include <QWheelEvent>
 
 #include "gui/GuiFixture.h"
@@ -50,6 +51,35 @@ TEST_F(NewRouteDialogTest, ACameraPictureGetsA2To1CropThatStaysInsideIt) {
     EXPECT_EQ(dialog.crop().x + dialog.crop().width, 1280);
     EXPECT_EQ(dialog.crop().y + dialog.crop().height, 720);
     EXPECT_EQ(cropProblem(dialog.crop(), 1280, 720), "");
+}
+
+// The crop as numbers: shown as it is dragged, typed to move and size it (kept 2:1 and inside
+// the picture); and what was chosen comes back in a dialog opened again after a Cancel.
+TEST_F(NewRouteDialogTest, TheCropIsTypedAsNumbersAndTheChoicesOutliveACancel) {
+    const std::string camera = (dir / "camera.avi").string();
+    ASSERT_TRUE(writeMovie(camera, 5, 1280, 720, 30));
+    NewRouteChoices kept;
+    {
+        NewRouteDialog dialog;
+        ASSERT_TRUE(dialog.setVideo(QString::fromStdString(camera)));
+        EXPECT_EQ(dialog.cropNumber(1)->value(), 40);
+        EXPECT_EQ(dialog.cropNumber(2)->value(), 1280);
+        dialog.cropNumber(2)->setValue(800); // the height follows
+        EXPECT_EQ(dialog.crop(), (CropRect{0, 40, 800, 400}));
+        EXPECT_EQ(dialog.cropNumber(3)->value(), 400);
+        dialog.cropNumber(0)->setValue(5000); // stops at the right edge
+        EXPECT_EQ(dialog.crop().x, 480);
+        dialog.folderEdit()->setText(QString::fromStdString((dir / "mine").string()));
+        Q_EMIT dialog.folderEdit()->textEdited(dialog.folderEdit()->text());
+        dialog.reject();
+        kept = dialog.choices();
+    }
+    NewRouteDialog again;
+    again.restore(kept);
+    EXPECT_EQ(again.videoEdit()->text(), QString::fromStdString(camera));
+    EXPECT_EQ(again.folder(), QString::fromStdString((dir / "mine").string()));
+    EXPECT_EQ(again.crop(), (CropRect{480, 40, 800, 400}));
+    EXPECT_EQ(again.prefix(), QStringLiteral("789"));
 }
 
 TEST_F(NewRouteDialogTest, ARouteVideoAlreadyGoesInAsItIsAndAMissingOneIsNamed) {

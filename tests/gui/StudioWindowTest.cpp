@@ -4,18 +4,25 @@
 // the user's files alone.
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QElapsedTimer>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QRegularExpression>
 #include <QStatusBar>
+#include <QTimer>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 
 #include "gui/GuiFixture.h"
+#include "gui/studio/OpenDataDialog.h"
 #include "gui/studio/StudioInspector.h"
 #include "gui/studio/StudioLanes.h"
 #include "gui/studio/StudioRoutePanel.h"
@@ -48,6 +55,8 @@ class StudioWindowTest : public GuiFixture {
 protected:
     void SetUp() override {
         GuiFixture::SetUp();
+        // The studio remembers a route's track in the user's settings: here, in the test's own.
+        ::setenv("XDG_CONFIG_HOME", (dir / "config").c_str(), 1);
         std::ofstream(dir / "789_line.txt", std::ios::binary) << Route;
         ASSERT_TRUE(writeMovie((dir / "video.avi").string(), 300, 64, 32, 30));
     }
@@ -204,6 +213,181 @@ TEST_F(StudioWindowTest, ATrackOnTheMapGivesFilmSpeedsInOneUndoableEdit) {
     EXPECT_FALSE(w.editor()->document().entries(RouteList::Slope).empty());
     w.undo();
     EXPECT_TRUE(w.editor()->document().entries(RouteList::SpeedUnit).empty());
+    EXPECT_FALSE(w.editor()->isModified());
+}
+
+// The sync by hand: a typed track time and the nudges move the marker and the film speed under
+// the playhead at once; a click on a standstill takes the middle of the stand.
+TEST_F(StudioWindowTest, TheSyncIsTypedAndNudgedWithTheMarkerAndFilmSpeedFollowing) {
+    StudioWindow w(StudioServices{});
+    ASSERT_TRUE(w.openScenario(dir.string(), "789"));
+    std::ofstream(dir / "ride.gpx", std::ios::binary) << straightTrack();
+    ASSERT_TRUE(w.importTrack((dir / "ride.gpx").string()));
+    auto* time = w.findChild<QLineEdit*>(QStringLiteral("SyncTime"));
+    auto* film = w.findChild<QLabel*>(QStringLiteral("FilmPreview"));
+    ASSERT_TRUE(time && film);
+    // The first guess: frame 0 is the first point (10:00:00), so frame 150 shows 10:00:05.
+    w.goToFrame(150);
+    EXPECT_EQ(time->text(), QStringLiteral("10:00:05.0"));
+    EXPECT_EQ(w.trackMap()->currentPoint(), 5);
+    EXPECT_TRUE(film->text().contains(QStringLiteral("72"))) << film->text().toStdString();
+
+    time->setText(QStringLiteral("10:00:16"));
+    time->setModified(true);
+    Q_EMIT time->editingFinished();
+    EXPECT_EQ(w.sync().frame, 150);
+    EXPECT_EQ(w.trackMap()->currentPoint(), 16);
+    for (const char* name : {"SyncLater", "SyncLater", "SyncEarlierTenth"}) {
+        w.findChild<QAction*>(QString::fromLatin1(name))->trigger();
+    }
+    EXPECT_NEAR(std::fmod(w.sync().time, 60.0), 17.9, 1e-6);
+    EXPECT_EQ(w.trackMap()->currentPoint(), 18);
+    EXPECT_EQ(time->text(), QStringLiteral("10:00:17.9"));
+    // A time that is none is marked and changes nothing.
+    time->setText(QStringLiteral("10:61"));
+    time->setModified(true);
+    Q_EMIT time->editingFinished();
+    EXPECT_NEAR(std::fmod(w.sync().time, 60.0), 17.9, 1e-6);
+    // The film speed follows the sync: a sync that leaves the video without track says so.
+    time->setText(QStringLiteral("10:00:40"));
+    time->setModified(true);
+    Q_EMIT time->editingFinished();
+    EXPECT_TRUE(film->text().startsWith(QStringLiteral("No film speeds")))
+        << film->text().toStdString();
+}
+
+// A track belongs to its route: another route opened clears it; its own route opened again
+// brings it back with its sync.
+TEST_F(StudioWindowTest, TheTrackGoesAndComesBackWithItsRoute) {
+    const fs::path other = dir / "other";
+    fs::create_directories(other);
+    for (const char* f : {"789_line.txt", "789_train.txt", "video.avi", "mascon.txt"}) {
+        std::error_code ec;
+        fs::copy_file(dir / f, other / f, ec);
+    }
+    StudioWindow w(StudioServices{});
+    ASSERT_TRUE(w.openScenario(dir.string(), "789"));
+    std::ofstream(dir / "ride.gpx", std::ios::binary) << straightTrack();
+    ASSERT_TRUE(w.importTrack((dir / "ride.gpx").string()));
+    w.goToFrame(0);
+    Q_EMIT w.trackMap()->pointPicked(10);
+    const TrackSync tied = w.sync();
+
+    ASSERT_TRUE(w.openScenario(other.string(), "789"));
+    EXPECT_TRUE(w.trackMap()->track().empty()) << "the other route's track stayed";
+    EXPECT_FALSE(w.applyTrack());
+    ASSERT_TRUE(w.closeRouteAsked());
+    EXPECT_EQ(w.editor(), nullptr);
+    EXPECT_TRUE(w.trackMap()->track().empty());
+
+    ASSERT_TRUE(w.openScenario(dir.string(), "789"));
+    EXPECT_EQ(w.trackMap()->track().size(), 31u);
+    EXPECT_EQ(w.sync().frame, tied.frame);
+    EXPECT_DOUBLE_EQ(w.sync().time, tied.time);
+    EXPECT_EQ(readAll(dir / "789_line.txt"), Route) << "the route file changed for its track";
+}
+
+// Route undo from a field: the field takes Ctrl+Z for its own text only while it is typed in.
+TEST_F(StudioWindowTest, UndoKeysGoToTheRouteUnlessAFieldIsBeingTyped) {
+    StudioWindow w(StudioServices{});
+    ASSERT_TRUE(w.openScenario(dir.string(), "789"));
+    w.show();
+    w.select(RouteList::Station, 0);
+    auto* inspector = w.findChild<StudioInspector*>();
+    QLineEdit* end = inspector->editors()[3];
+    auto overridden = [&](QKeyCombination key) {
+        QKeyEvent e(QEvent::ShortcutOverride, key.key(), key.keyboardModifiers());
+        e.ignore();
+        QApplication::sendEvent(end, &e);
+        return e.isAccepted();
+    };
+    const QKeyCombination undo(Qt::CTRL, Qt::Key_Z), redo(Qt::CTRL | Qt::SHIFT, Qt::Key_Z);
+    EXPECT_FALSE(overridden(undo));
+    EXPECT_FALSE(overridden(redo));
+    end->setText(QStringLiteral("6"));
+    end->setModified(true);
+    EXPECT_TRUE(overridden(undo)) << "the field's own undo while typing";
+    EXPECT_FALSE(overridden(QKeyCombination(Qt::CTRL, Qt::Key_S)));
+}
+
+// Save as: the route goes on in the new file; the old one stays as it was.
+TEST_F(StudioWindowTest, SaveAsGoesOnInTheNewFile) {
+    StudioWindow w(StudioServices{});
+    ASSERT_TRUE(w.openScenario(dir.string(), "789"));
+    w.addEntry(RouteList::Tunnel);
+    ASSERT_TRUE(w.saveAs(QString::fromStdString((dir / "790").string())));
+    EXPECT_EQ(w.routeFile(), dir / "790_line.txt");
+    EXPECT_FALSE(w.editor()->isModified());
+    EXPECT_EQ(readAll(dir / "789_line.txt"), Route);
+    EXPECT_EQ(RouteDocument::load(dir / "790_line.txt").count(RouteList::Tunnel), 1);
+    EXPECT_TRUE(w.windowTitle().contains(QStringLiteral("790_line.txt")));
+}
+
+// An OpenStreetMap extract of the straight track's line: a railway way limited to 60 km/h,
+// its middle in a tunnel, and a station near the track's end.
+std::string straightLineOsm() {
+    std::string osm = "<?xml version=\"1.0\"?>\n<osm version=\"0.6\">\n";
+    for (int s = -10; s <= 20; ++s) {
+        char node[160];
+        std::snprintf(node, sizeof node, " <node id=\"%d\" lat=\"%.7f\" lon=\"136.9\"/>\n", s + 100,
+                      35.0 + s * 20.0 / 111000.0);
+        osm += node;
+    }
+    osm += " <node id=\"500\" lat=\"35.0034234\" lon=\"136.9001\"><tag k=\"railway\" "
+           "v=\"station\"/><tag k=\"name\" v=\"Kita\"/></node>\n";
+    auto way = [&](int id, int from, int to, bool tunnel) {
+        osm += " <way id=\"" + std::to_string(id) + "\">";
+        for (int s = from; s <= to; ++s) {
+            osm += "<nd ref=\"" + std::to_string(s + 100) + "\"/>";
+        }
+        osm += "<tag k=\"railway\" v=\"rail\"/><tag k=\"maxspeed\" v=\"60\"/>";
+        osm += tunnel ? "<tag k=\"tunnel\" v=\"yes\"/>" : "";
+        osm += "</way>\n";
+    };
+    way(1, -10, 3, false);
+    way(2, 3, 6, true);
+    way(3, 6, 20, false);
+    return osm + "</osm>\n";
+}
+
+// Open data: the dialog previews each list the extract changes, a lane now and a lane
+// proposed; put in, it is one undoable edit and the map draws the extract's railway.
+TEST_F(StudioWindowTest, OpenDataIsPreviewedByListAndPutInAsOneEdit) {
+    StudioWindow w(StudioServices{});
+    ASSERT_TRUE(w.openScenario(dir.string(), "789"));
+    std::ofstream(dir / "ride.gpx", std::ios::binary) << straightTrack();
+    std::ofstream(dir / "line.osm", std::ios::binary) << straightLineOsm();
+    ASSERT_TRUE(w.importTrack((dir / "ride.gpx").string()));
+    w.goToFrame(0);
+    Q_EMIT w.trackMap()->pointPicked(10);
+    std::vector<QString> lanes;
+    QTimer::singleShot(0, [&] {
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            if (auto* d = qobject_cast<OpenDataDialog*>(top)) {
+                d->pathEdit(2)->setText(QString::fromStdString((dir / "line.osm").string()));
+                if (d->preview()) {
+                    for (const TimelineLane& l : d->lanes()->lanes()) {
+                        lanes.push_back(l.name);
+                    }
+                    d->accept();
+                } else {
+                    d->reject();
+                }
+            }
+        }
+    });
+    w.openData();
+    ASSERT_FALSE(lanes.empty()) << "nothing previewed";
+    EXPECT_NE(std::find(lanes.begin(), lanes.end(), QStringLiteral("Speed limits now")),
+              lanes.end());
+    EXPECT_NE(std::find(lanes.begin(), lanes.end(), QStringLiteral("Speed limits new")),
+              lanes.end());
+    const auto& limits = w.editor()->document().entries(RouteList::SpeedLimit);
+    ASSERT_FALSE(limits.empty());
+    EXPECT_EQ(std::get<SpeedLimitData>(limits.front()).Limit, 60);
+    EXPECT_EQ(w.trackMap()->railways().size(), 3u);
+    EXPECT_EQ(w.editor()->undoLabel(), "Open data");
+    w.undo();
     EXPECT_FALSE(w.editor()->isModified());
 }
 

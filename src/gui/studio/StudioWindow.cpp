@@ -237,7 +237,15 @@ void StudioWindow::buildMenus() {
     connect(undo_, &QAction::triggered, this, &StudioWindow::undo);
     redo_ = editMenu->addAction(QStringLiteral("&Redo"));
     redo_->setObjectName(QStringLiteral("Redo"));
-    redo_->setShortcuts({QKeySequence::Redo, Qt::CTRL | Qt::Key_Y});
+    // Ctrl+Shift+Z and Ctrl+Y on every desktop, with the platform's own redo key.
+    QList<QKeySequence> redoKeys{QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z),
+                                 QKeySequence(Qt::CTRL | Qt::Key_Y)};
+    for (const QKeySequence& k : QKeySequence::keyBindings(QKeySequence::Redo)) {
+        if (!redoKeys.contains(k)) {
+            redoKeys.push_back(k);
+        }
+    }
+    redo_->setShortcuts(redoKeys);
     redo_->setEnabled(false);
     connect(redo_, &QAction::triggered, this, &StudioWindow::redo);
     editMenu->addSeparator();
