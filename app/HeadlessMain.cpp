@@ -317,6 +317,8 @@ int runHeadless(const CommandLine& line) {
         return ExitBadInput;
     }
 
+    // Ctrl+C or a termination request during the run leaves no temporary behind.
+    removeTemporariesOnSignals();
     OutputFile traceFile;
     OutputFile stateFile;
     if (!options.trace.empty() && !traceFile.create(options.trace, error)) {

@@ -5,7 +5,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 
@@ -33,7 +35,56 @@ std::string randomSuffix() {
     return s;
 }
 
+// The names of the temporaries being written, for a signal handler: plain bytes in fixed
+// slots, claimed and freed atomically, so the handler reads them without locking or
+// allocating. Process-wide because signals are.
+constexpr int TemporarySlots = 32;
+constexpr std::size_t TemporaryNameBytes = 4096;
+struct TemporarySlot {
+    std::atomic<int> state{0}; // 0 free, 1 being filled, 2 a name to remove
+    char name[TemporaryNameBytes];
+};
+TemporarySlot temporaries[TemporarySlots];
+
+int claimSlot(const std::string& name) {
+    if (name.size() >= TemporaryNameBytes) {
+        return -1;
+    }
+    for (int i = 0; i < TemporarySlots; ++i) {
+        int expected = 0;
+        if (temporaries[i].state.compare_exchange_strong(expected, 1)) {
+            std::memcpy(temporaries[i].name, name.c_str(), name.size() + 1);
+            temporaries[i].state.store(2);
+            return i;
+        }
+    }
+    return -1;
+}
+
+void freeSlot(int& slot) {
+    if (slot >= 0) {
+        temporaries[slot].state.store(0);
+        slot = -1;
+    }
+}
+
+extern "C" void removeTemporariesAndEnd(int signal) {
+    for (TemporarySlot& t : temporaries) {
+        if (t.state.load() == 2) {
+            ::unlink(t.name);
+        }
+    }
+    std::signal(signal, SIG_DFL);
+    std::raise(signal);
+}
+
 } // namespace
+
+void removeTemporariesOnSignals() {
+    for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
+        std::signal(sig, removeTemporariesAndEnd);
+    }
+}
 
 std::string outputPathProblem(const std::string& path) {
     if (path.empty()) {
@@ -111,6 +162,7 @@ bool OutputFile::create(const std::string& path, std::string& why, mode_t mode) 
         temp_.clear();
         return false;
     }
+    slot_ = claimSlot(temp_);
     return true;
 }
 
@@ -195,6 +247,8 @@ bool OutputFile::commit(std::string& why, bool durable) {
         error_ = errno;
         failed_ = true;
     }
+    // Only now: a signal before the rename still removes the temporary.
+    freeSlot(slot_);
     if (failed_) {
         why = "cannot write " + path_ + ": " + std::strerror(error_ != 0 ? error_ : EIO);
         ::unlink(temp_.c_str());
@@ -206,6 +260,7 @@ bool OutputFile::commit(std::string& why, bool durable) {
 }
 
 void OutputFile::discard() {
+    freeSlot(slot_);
     if (fd_ >= 0) {
         ::close(fd_);
         fd_ = -1;

@@ -64,6 +64,7 @@ private:
 
     std::string path_;
     std::string temp_;
+    int slot_ = -1; // where the temporary's name is kept for a signal handler
     int fd_ = -1;
     mode_t mode_ = 0644;
     bool failed_ = false;
@@ -71,6 +72,11 @@ private:
     Buffer buffer_;
     std::ostream stream_;
 };
+
+// Makes SIGINT, SIGTERM and SIGHUP remove the temporaries of the OutputFiles not yet committed
+// before the process ends as the signal would end it: a program stopped while it writes
+// leaves no temporary behind. For programs that do not handle these signals themselves.
+void removeTemporariesOnSignals();
 
 // Writes all of `bytes` to `path` through an OutputFile (synced to the disk); false and why.
 bool writeWholeFile(const std::string& path, std::string_view bytes, std::string& why);

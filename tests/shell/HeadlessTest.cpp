@@ -419,3 +419,39 @@ TEST(HeadlessProgram, TheExitStatusTellsFailureFromSuccess) {
 
 } // namespace
 } // namespace evo
+
+namespace evo {
+namespace {
+
+// A run stopped by a signal while it writes leaves its outputs as they were and no temporary
+// beside them.
+TEST(HeadlessProgram, ASignalDuringTheRunLeavesNoTemporary) {
+    TempDir dir;
+    Scenario{}.write(dir.path());
+    const std::filesystem::path out = dir.path() / "out";
+    std::filesystem::create_directories(out);
+    testing::writeText(dir.path() / "long.txt", "start\nrun 100000s\nstate\n");
+    const std::string d = dir.path().string();
+    const struct {
+        const char* name;
+        int status;
+    } signals[] = {{"TERM", 143}, {"INT", 130}, {"HUP", 129}};
+    for (const auto& sig : signals) {
+        const std::string command =
+            "'" + std::string(EVO_BINARY_DIR) + "/app/evoruvozu' --headless --data '" + d +
+            "' --train 789 --script '" + d + "/long.txt' --state '" + out.string() +
+            "/state.jsonl' --trace '" + out.string() +
+            "/trace.csv' 2>/dev/null </dev/null & "
+            "pid=$!; until ls -A '" +
+            out.string() +
+            "' | grep -q tmp || ! kill -0 $pid 2>/dev/null; do sleep 0.01; done; kill -" +
+            sig.name + " $pid; wait $pid";
+        const int raw = std::system(command.c_str());
+        ASSERT_TRUE(WIFEXITED(raw)) << sig.name;
+        EXPECT_EQ(WEXITSTATUS(raw), sig.status) << sig.name;
+        EXPECT_TRUE(std::filesystem::is_empty(out)) << sig.name;
+    }
+}
+
+} // namespace
+} // namespace evo

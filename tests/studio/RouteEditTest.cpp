@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -359,20 +361,37 @@ TEST_F(SaveTest, AFailedSaveChangesNothingAndSaysWhat) {
     RouteEditor ed(RouteDocument::load(file));
     ASSERT_TRUE(ed.push(std::make_unique<RemoveEntry>(RouteList::Station, 0)));
     fs::create_directories(dir / "folder");
-    const fs::path targets[] = {dir / "missing" / "789_line.txt", dir / "folder"};
-    for (const fs::path& target : targets) {
-        SCOPED_TRACE(target.string());
+    // A backup name that is a folder, or a FIFO: the route and that name stay as they are.
+    std::ofstream(dir / "701_line.txt", std::ios::binary) << Route;
+    fs::create_directories(dir / "701_line.txt.bak");
+    std::ofstream(dir / "702_line.txt", std::ios::binary) << Route;
+    ASSERT_EQ(::mkfifo((dir / "702_line.txt.bak").c_str(), 0600), 0);
+    const struct {
+        fs::path target;
+        std::string says;
+    } targets[] = {
+        {dir / "missing" / "789_line.txt", "No such file or directory"},
+        {dir / "folder", "folder: it is a folder"},
+        {dir / "701_line.txt", "701_line.txt.bak: it is a folder"},
+        {dir / "702_line.txt", "702_line.txt.bak: it is a FIFO (named pipe)"},
+    };
+    for (const auto& t : targets) {
+        SCOPED_TRACE(t.target.string());
         try {
-            ed.save(target);
+            ed.save(t.target);
             ADD_FAILURE() << "saved";
         } catch (const SaveError& e) {
             EXPECT_NE(std::string(e.what()).find(dir.string()), std::string::npos) << e.what();
+            EXPECT_NE(std::string(e.what()).find(t.says), std::string::npos) << e.what();
         }
         EXPECT_TRUE(ed.isModified());
     }
     EXPECT_EQ(read(file), Route);
+    EXPECT_EQ(read(dir / "701_line.txt"), Route);
+    EXPECT_EQ(read(dir / "702_line.txt"), Route);
     EXPECT_TRUE(fs::is_directory(dir / "folder"));
-    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 2);
+    EXPECT_TRUE(fs::is_fifo(dir / "702_line.txt.bak"));
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 6);
 }
 
 } // namespace
