@@ -1,5 +1,6 @@
 #include "media/FFmpegVideoReader.h"
 
+#include "media/LocalFile.h"
 #include "media/MediaLimits.h"
 
 #include <algorithm>
@@ -42,6 +43,7 @@ constexpr int LargeFrameThreads = 4;
 // following frame in display order. The frames sent before K's own picture comes out are
 // K, those dropped B-frames and the decoder's reorder delay, which gives K's display index.
 struct FFmpegVideoReader::Impl {
+    LocalFile file; // the descriptor FFmpeg reads through; outlives `format`
     enum class Result { Found, Overshot, End };
 
     AVFormatContext* format = nullptr;
@@ -370,8 +372,7 @@ bool FFmpegVideoReader::open(const std::string& path) {
     auto m = std::make_unique<Impl>();
     // Only a regular file (a FIFO would block the drive), read through the file protocol
     // whatever the name looks like.
-    if (!regularFileProblem(path).empty() ||
-        avformat_open_input(&m->format, ("file:" + path).c_str(), nullptr, nullptr) < 0) {
+    if (!m->file.open(path, m->format).empty()) {
         return false;
     }
     // Pictures larger than any camera writes are refused before a frame is decoded: a few

@@ -1,5 +1,7 @@
 #include "media/OpeningMovie.h"
 
+#include "media/LocalFile.h"
+
 #include <cmath>
 #include <deque>
 #include <limits>
@@ -29,6 +31,7 @@ constexpr std::size_t MaxVideoBacklog = 256;
 } // namespace
 
 struct OpeningMovie::Impl {
+    LocalFile file; // the descriptor FFmpeg reads through; outlives `format`
     AVFormatContext* format = nullptr;
     AVCodecContext* codec = nullptr;
     SwsContext* scaler = nullptr;
@@ -240,12 +243,8 @@ bool OpeningMovie::open(const std::string& path, std::string& error,
                         std::function<void()> soundRefresh) {
     close();
     auto impl = std::make_unique<Impl>();
-    if (const std::string why = regularFileProblem(path); !why.empty()) {
-        error = why;
-        return false;
-    }
-    if (avformat_open_input(&impl->format, ("file:" + path).c_str(), nullptr, nullptr) < 0) {
-        error = "cannot open";
+    if (const std::string why = impl->file.open(path, impl->format); !why.empty()) {
+        error = why == "does not open as a video" ? "cannot open" : why;
         return false;
     }
     if (avformat_find_stream_info(impl->format, nullptr) < 0) {

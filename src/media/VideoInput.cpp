@@ -43,30 +43,6 @@ bool isTextOrStillPicture(const AVFormatContext* format, const AVCodecParameters
            (reader.size() > pipe.size() && reader.substr(reader.size() - pipe.size()) == pipe);
 }
 
-int readPacket(void* opaque, uint8_t* data, int size) {
-    const int fd = *static_cast<int*>(opaque);
-    for (;;) {
-        const ssize_t n = ::read(fd, data, static_cast<std::size_t>(size));
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n < 0) {
-            return AVERROR(errno);
-        }
-        return n == 0 ? AVERROR_EOF : static_cast<int>(n);
-    }
-}
-
-int64_t seekTo(void* opaque, int64_t offset, int whence) {
-    const int fd = *static_cast<int*>(opaque);
-    if (whence == AVSEEK_SIZE) {
-        struct stat st {};
-        return ::fstat(fd, &st) == 0 ? static_cast<int64_t>(st.st_size) : AVERROR(errno);
-    }
-    const off_t at = ::lseek(fd, static_cast<off_t>(offset), whence & ~AVSEEK_FORCE);
-    return at < 0 ? AVERROR(errno) : static_cast<int64_t>(at);
-}
-
 // Why a regular file does not open as a video. An MP4 or QuickTime file keeps its index
 // ("moov") at its end when the recording stopped cleanly; a file cut short before it has
 // pictures but nothing that says where they are.
@@ -92,13 +68,6 @@ VideoInput::~VideoInput() {
     av_packet_free(&packet);
     avcodec_free_context(&codec);
     avformat_close_input(&format);
-    if (io != nullptr) {
-        av_freep(&io->buffer);
-        avio_context_free(&io);
-    }
-    if (fd >= 0) {
-        ::close(fd);
-    }
 }
 
 std::string VideoInput::open(const std::string& path, int threads) {
@@ -107,30 +76,9 @@ std::string VideoInput::open(const std::string& path, int threads) {
     // being read as a network address or a protocol, and files that name others (playlists)
     // may name local files only.
     // Only a regular file, opened without waiting (a FIFO is refused, never waited on) and
-    // read through that one descriptor; the name still tells FFmpeg the file's kind.
-    std::string why;
-    fd = openRegularFile(path, why);
-    if (fd < 0) {
-        return why.starts_with("is ") ? why : "does not open: " + why;
-    }
-    constexpr int BufferBytes = 1 << 16;
-    auto* buffer = static_cast<unsigned char*>(av_malloc(BufferBytes));
-    io = buffer == nullptr
-             ? nullptr
-             : avio_alloc_context(buffer, BufferBytes, 0, &fd, readPacket, nullptr, seekTo);
-    format = avformat_alloc_context();
-    if (io == nullptr || format == nullptr) {
-        av_free(buffer);
-        return "out of memory";
-    }
-    format->pb = io;
-    AVDictionary* options = nullptr;
-    av_dict_set(&options, "protocol_whitelist", "file", 0);
-    const std::string url = "file:" + path;
-    const int opened = avformat_open_input(&format, url.c_str(), nullptr, &options);
-    av_dict_free(&options);
-    if (opened < 0) {
-        return openProblem(path);
+    // read through that one descriptor.
+    if (std::string why = file.open(path, format); !why.empty()) {
+        return why == "does not open as a video" ? openProblem(path) : why;
     }
     // A size the container states is refused before any frame is decoded.
     for (unsigned i = 0; i < format->nb_streams; ++i) {

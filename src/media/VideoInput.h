@@ -8,14 +8,15 @@ extern "C" {
 #include <libavformat/avformat.h>
 }
 
+#include "media/LocalFile.h"
+
 namespace evo {
 
 // The first video stream of any file FFmpeg reads, with its decoder open: what the route video
 // conversion and the preview share. Not thread-safe; one per task.
 struct VideoInput {
+    LocalFile file; // the descriptor FFmpeg reads through; outlives `format`
     AVFormatContext* format = nullptr;
-    AVIOContext* io = nullptr; // reads the file through `fd`, opened once as a regular file
-    int fd = -1;
     AVCodecContext* codec = nullptr;
     AVPacket* packet = nullptr;
     AVFrame* frame = nullptr;
