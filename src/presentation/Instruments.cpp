@@ -63,18 +63,8 @@ void slideCard(Form1Model& f, bool shown) {
     }
 }
 
-} // namespace
-
-void meterStep(ProgramState& ps) {
-    Fixed4& volts = ps.presentation.LineVoltage;
-    if (volts < VoltageTarget) {
-        volts = Fixed4::fromRaw(volts.raw + VoltageStep.raw);
-    } else if (volts > VoltageTarget) {
-        volts = Fixed4::fromRaw(volts.raw - VoltageStep.raw);
-    }
-    if (!ps.form1) {
-        return;
-    }
+// The needles and the digital speed at the values they show.
+void setNeedles(ProgramState& ps) {
     Form1Model& f = *ps.form1;
     const TrainState& t = ps.train;
     const TrainFile& tf = ps.trainFile;
@@ -84,7 +74,7 @@ void meterStep(ProgramState& ps) {
             setNeedle(f, tf, Needle_Speed, speed.toLD());
         }
         setNeedle(f, tf, Needle_I, 0);
-        setNeedle(f, tf, Needle_V, volts.toLD());
+        setNeedle(f, tf, Needle_V, ps.presentation.LineVoltage.toLD());
         setNeedle(f, tf, Needle_BC, t.BCGaugePress.toLD());
         setNeedle(f, tf, Needle_ER, t.ERPress.toLD());
         setNeedle(f, tf, Needle_MR, t.MRPress.toLD());
@@ -93,28 +83,60 @@ void meterStep(ProgramState& ps) {
     f.digi_speed.caption = std::to_string(roundHalfEven(t.Speed)) + "km/h";
 }
 
+// The lamps of power, electric brake, motors and air brake.
+void pilotLamps(ProgramState& ps) {
+    Form1Model& f = *ps.form1;
+    const TrainState& t = ps.train;
+    const int brake = ps.trainFile.Brake;
+    const bool aboveLoseElec = t.Speed > Fixed4::fromInt(ps.trainFile.Lose_elec);
+    const bool powering = t.DoorsOpen == 0 && t.EffPowerNotch > 0;
+    f.Lamps[Lamp_Power].visible = powering;
+    f.Lamps[Lamp_Gen].visible =
+        (t.EffBrakeNotch < 0 || t.HoldPosition == 1) && t.EffBrakeNotch > -brake && aboveLoseElec;
+    f.Lamps[Lamp_Ele].visible =
+        powering || (t.EffBrakeNotch < 0 && t.BrakeNotch > -brake && aboveLoseElec);
+    f.Lamps[Lamp_Air].visible = -brake < t.EffBrakeNotch && t.EffBrakeNotch < 0;
+}
+
+} // namespace
+
+void meterStep(ProgramState& ps) {
+    Fixed4& volts = ps.presentation.LineVoltage;
+    if (volts < VoltageTarget) {
+        volts = Fixed4::fromRaw(volts.raw + VoltageStep.raw);
+    } else if (volts > VoltageTarget) {
+        volts = Fixed4::fromRaw(volts.raw - VoltageStep.raw);
+    }
+    if (ps.form1) {
+        setNeedles(ps);
+    }
+}
+
+void showCabState(ProgramState& ps) {
+    if (!ps.form1 || !ps.form1->cabBuilt) {
+        return;
+    }
+    setNeedles(ps);
+    pilotLamps(ps);
+    Form1Model& f = *ps.form1;
+    // The door lamp is lit while the doors are shut, the EB device's once it has warned.
+    f.Lamps[Lamp_Door].visible = ps.train.DoorsOpen == 0;
+    f.Lamps[Lamp_EB].visible = ps.train.EBIdleCount > 600;
+}
+
 void lampsStep(ProgramState& ps) {
     if (!ps.form1) {
         return;
     }
     Form1Model& f = *ps.form1;
     const TrainState& t = ps.train;
-    const int brake = ps.trainFile.Brake;
-    const bool aboveLoseElec = t.Speed > Fixed4::fromInt(ps.trainFile.Lose_elec);
-
     if (f.cabBuilt) {
         for (Picture& p : f.OtherImages) {
             if (!p.visible) {
                 p.visible = true;
             }
         }
-        const bool powering = t.DoorsOpen == 0 && t.EffPowerNotch > 0;
-        f.Lamps[Lamp_Power].visible = powering;
-        f.Lamps[Lamp_Gen].visible = (t.EffBrakeNotch < 0 || t.HoldPosition == 1) &&
-                                    t.EffBrakeNotch > -brake && aboveLoseElec;
-        f.Lamps[Lamp_Ele].visible =
-            powering || (t.EffBrakeNotch < 0 && t.BrakeNotch > -brake && aboveLoseElec);
-        f.Lamps[Lamp_Air].visible = -brake < t.EffBrakeNotch && t.EffBrakeNotch < 0;
+        pilotLamps(ps);
         if (f.hasStaf) {
             slideCard(f, t.TimetableShown == 1);
         }

@@ -22,6 +22,7 @@
 #include "platform/Host.h"
 #include "platform/SerialPort.h"
 #include "platform/VideoReader.h"
+#include "presentation/Instruments.h"
 #include "presentation/VideoDisplay.h"
 #include "route/LineSide.h"
 #include "route/Stations.h"
@@ -200,6 +201,8 @@ void TForm1::prepare() {
     if (t.TrainPrefix == "701") {
         buildDoorTemp(ps);
     }
+    // The cab shows the state from the start, not its pictures' own drawn angles and lamps.
+    showCabState(ps);
     prepared_ = true;
 }
 

@@ -116,6 +116,34 @@ TEST_F(Form1Test, PreparationShowsItsStatusTextsInOrderAndSetsTheInitialState) {
     EXPECT_EQ(channels.outputRate(), 22050);
 }
 
+// From the moment the cab is built its needles and lamps show the state: the speedometer at
+// 0 km/h, the gauges at the start pressures, the pilot lamps of a train standing in emergency
+// braking dark (and the door lamp lit: the doors are shut), not the pictures' own angles and
+// every lamp lit.
+TEST_F(Form1Test, TheCabShowsTheStateFromTheStart) {
+    Scenario scenario;
+    for (const char* needle : {"[Needle_Speed]", "[Needle_MR]", "[Needle_V]"}) {
+        scenario.trainExtra += std::string(needle) + "\r\nimage\\needle.bmp\r\n10\r\n10\r\n40\r\n40"
+                                                     "\r\n135\r\n-0.25\r\n";
+    }
+    for (const char* lamp :
+         {"[Lamp_Door]", "[Lamp_Power]", "[Lamp_EB]", "[Lamp_Gen]", "[Lamp_Air]", "[Lamp_Ele]"}) {
+        scenario.trainExtra += std::string(lamp) + "\r\nimage\\lamp.bmp\r\n300\r\n300\r\n";
+    }
+    scenario.write(dir.path());
+    TForm1 form(ps, timers);
+    ASSERT_TRUE(form.FormCreate()) << (host.errors.empty() ? "" : host.errors[0]);
+    const Form1Model& f = *ps.form1;
+    EXPECT_EQ(f.Needles[Needle_Speed].angle, 135);        // 0 km/h
+    EXPECT_EQ(f.Needles[Needle_MR].angle, 135 - 880 / 4); // [HighAirPress]
+    EXPECT_EQ(f.Needles[Needle_V].angle, 135);            // no line voltage yet
+    EXPECT_EQ(f.digi_speed.caption, "0km/h");
+    EXPECT_TRUE(f.Lamps[Lamp_Door].visible);
+    for (int lamp : {Lamp_Power, Lamp_EB, Lamp_Gen, Lamp_Air, Lamp_Ele}) {
+        EXPECT_FALSE(f.Lamps[static_cast<std::size_t>(lamp)].visible) << "lamp " << lamp;
+    }
+}
+
 TEST_F(Form1Test, AnErrorStopsThePreparationWhereItHappened) {
     Scenario scenario;
     scenario.withTrainFile = false;

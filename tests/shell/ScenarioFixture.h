@@ -49,6 +49,7 @@ struct Scenario {
     std::string cars = "4";
     std::string ebSetting = "1";
     bool withTrainFile = true;
+    std::string trainExtra; // more keys of the train file
 
     void write(const std::filesystem::path& dir) const {
         writeText(dir / "mascon.txt", "P1xxx\r\nP2xxx\r\n#\r\n");
@@ -73,7 +74,8 @@ struct Scenario {
                       "[Mt]\r\n100\r\n[Cars]\r\n" +
                           cars + "\r\n[Tons]\r\n140\r\n[EB]\r\n" + ebSetting +
                           "\r\n[MaxSpeed]\r\n110\r\n[Sound_EBring]\r\n1\r\n"
-                          "[DriveSound]\r\nsound\\run0.wav\r\nsound\\bell.wav\r\n#\r\n");
+                          "[DriveSound]\r\nsound\\run0.wav\r\nsound\\bell.wav\r\n#\r\n" +
+                          trainExtra);
         }
         writeWav(dir / "sound" / "run0.wav", 22050);
         writeWav(dir / "sound" / "bell.wav", 11025);
