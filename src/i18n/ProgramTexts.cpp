@@ -22,14 +22,22 @@ QSettings store() {
 
 } // namespace
 
+std::string savedLanguageChoice(const QSettings& store) {
+    return store.value(QString::fromLatin1(LanguageSettingKey)).toString().toStdString();
+}
+
+void saveLanguageChoice(QSettings& store, const std::string& code) {
+    store.setValue(QString::fromLatin1(LanguageSettingKey), QString::fromStdString(code));
+    store.sync();
+}
+
 std::string savedLanguageChoice() {
-    return store().value(QString::fromLatin1(LanguageSettingKey)).toString().toStdString();
+    return savedLanguageChoice(store());
 }
 
 void saveLanguageChoice(const std::string& code) {
     QSettings s = store();
-    s.setValue(QString::fromLatin1(LanguageSettingKey), QString::fromStdString(code));
-    s.sync();
+    saveLanguageChoice(s, code);
 }
 
 std::string programDirectory(const char* argv0) {

@@ -7,17 +7,22 @@
 
 #include "i18n/Language.h"
 
+class QSettings;
 class QTranslator;
 
 namespace evo {
 
 // The key of the user's language choice in the program's settings ("ja", "en", "" system).
-inline constexpr const char* LanguageSettingKey = "general/language";
+// Qt writes any group spelt "general" as [%General] and reads that back as "General", so the
+// key is spelt the way it reads back from the file.
+inline constexpr const char* LanguageSettingKey = "General/language";
 
-// The language choice kept in the settings (QSettings' usual place for the program), "" when
-// none was made.
+// The language choice kept in the settings (QSettings' usual place for the program, or the
+// store given), "" when none was made.
 std::string savedLanguageChoice();
 void saveLanguageChoice(const std::string& code);
+std::string savedLanguageChoice(const QSettings& store);
+void saveLanguageChoice(QSettings& store, const std::string& code);
 
 // The context of the core's marked texts (EVO_TR_NOOP in common/Texts.h).
 inline constexpr const char* CoreTextContext = "Core";

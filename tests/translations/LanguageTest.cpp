@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <QFile>
+#include <QSettings>
+#include <QTemporaryDir>
+
 #include <cstdlib>
 #include <string>
 
@@ -54,6 +58,34 @@ TEST(Language, SystemLanguageFollowsTheMessageVariables) {
     EXPECT_EQ(chosenLanguage("ja"), Language::Japanese);
     EXPECT_EQ(chosenLanguage("xx"), Language::English);
     unsetenv("LANG");
+}
+
+// The choice survives a restart: what one program saves, the next one reads from the file.
+// QSettings keeps a file's keys in memory for the whole process, so the next program is a
+// store on a copy of the file that this process never opened. A file written before the key
+// was spelt as Qt reads it back ([%General]) keeps its choice too.
+TEST(ProgramTexts, LanguageChoiceReadsBackFromTheFile) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    for (const char* code : {"ja", "en", ""}) {
+        const QString written = dir.filePath(QStringLiteral("written-%1.conf").arg(code));
+        const QString restarted = dir.filePath(QStringLiteral("restarted-%1.conf").arg(code));
+        {
+            QSettings store(written, QSettings::IniFormat);
+            saveLanguageChoice(store, code);
+        }
+        ASSERT_TRUE(QFile::copy(written, restarted));
+        const QSettings next(restarted, QSettings::IniFormat);
+        EXPECT_EQ(savedLanguageChoice(next), code) << code;
+    }
+    const QString earlier = dir.filePath(QStringLiteral("earlier.conf"));
+    {
+        QFile file(earlier);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("[%General]\nlanguage=ja\n\n[remote]\nport=8765\n");
+    }
+    const QSettings old(earlier, QSettings::IniFormat);
+    EXPECT_EQ(savedLanguageChoice(old), "ja");
 }
 
 // The built translation files are found from the program's folder in the build tree, and
