@@ -15,6 +15,9 @@
 
 namespace evo {
 
+// km/h: no train runs faster (film speeds and limits beyond it are a track's glitch).
+constexpr int MaxTrainSpeed = 400;
+
 struct ProgramState;
 class Host;
 class VideoReader;

@@ -300,6 +300,37 @@ void videoShape(CheckContext& c, const std::string& file, int line, const std::s
     }
 }
 
+// A video of another rate than 30 frames a second plays at its own pace when the film speeds
+// are the camera's speeds times 30 / rate (as the track import writes them). They are taken
+// for unscaled when, scaled back, the camera would have run faster than the train can (or, with
+// no [MaxSpeed], than any train runs); a route without film speeds is named as before.
+void filmRate(CheckContext& c, const std::string& file, int line, const std::string& n,
+              double rate) {
+    const RouteFile& r = c.ps.route;
+    int fastest = 0;
+    for (int i = 0; i < r.SpeedUnits.count; ++i) {
+        fastest = std::max({fastest, r.SpeedUnits[i].StartSpeed, r.SpeedUnits[i].EndSpeed});
+    }
+    const double camera = fastest * rate / FilmRate;
+    const int limit = c.ps.trainFile.MaxSpeed > 0 ? c.ps.trainFile.MaxSpeed : MaxTrainSpeed;
+    char text[256];
+    if (fastest <= 0) {
+        std::snprintf(text, sizeof text,
+                      " runs at %.3g frames a second and the route gives no film speed: they are "
+                      "the camera's speeds times 30 / %.3g",
+                      rate, rate);
+    } else if (camera > limit * 1.25) {
+        std::snprintf(text, sizeof text,
+                      " runs at %.3g frames a second: film speeds up to %d km/h mean a camera at "
+                      "%.0f km/h, faster than the train's %d; they are the camera's speeds times "
+                      "30 / %.3g",
+                      rate, fastest, camera, limit, rate);
+    } else {
+        return;
+    }
+    c.add("video-rate", file, line, n + text);
+}
+
 void routeVideo(CheckContext& c) {
     const std::string& file = c.route.name;
     const int line = keyLine(c.route.log, "[Path]");
@@ -325,11 +356,7 @@ void routeVideo(CheckContext& c) {
     if (v.opened && v.frames > 0) {
         c.videoFrames = v.frames;
         if (v.rate > 0 && std::fabs(v.rate - FilmRate) > 0.5) {
-            char rate[32];
-            std::snprintf(rate, sizeof rate, "%.3g", v.rate);
-            c.add("video-rate", file, line + 1,
-                  n + " runs at " + rate +
-                      " frames a second; at the film speed the drive shows 30 a second");
+            filmRate(c, file, line + 1, n, v.rate);
         }
         videoShape(c, file, line + 1, n, v);
     }

@@ -12,7 +12,6 @@ namespace evo {
 namespace {
 
 // The fastest any train runs in service, with room: the fastest high-speed lines run at 320.
-constexpr int MaxTrainSpeed = 400;
 
 // One frame field of a list entry: its name and its line within the entry.
 struct FrameField {

@@ -31,6 +31,16 @@ TEST_F(CheckerFixture, CleanScenarioHasNoFinding) {
     EXPECT_TRUE(findings.empty()) << describe(findings);
 }
 
+// A 60 frames-a-second video whose film speeds are the camera's times 30 / 60, as the track
+// import writes them, is no finding.
+TEST_F(CheckerFixture, AVideoOfAnotherRateWithScaledFilmSpeedsIsClean) {
+    ASSERT_TRUE(routeVideo("move/fast.avi", 60));
+    write("t1_line.txt", cleanRoute("move\\fast.avi"));
+    write("t1_train.txt", cleanTrain());
+    const std::vector<Finding> findings = check({"t1"});
+    EXPECT_TRUE(findings.empty()) << describe(findings);
+}
+
 // One planted fault per check, each in a place of its own; every one is found once, at its
 // file and line, and nothing else is found.
 TEST_F(CheckerFixture, EachPlantedFaultIsFoundOnceAtItsLine) {
@@ -80,12 +90,17 @@ TEST_F(CheckerFixture, EachPlantedFaultIsFoundOnceAtItsLine) {
     write("t1_train.txt", t1);
     writeBytes("image/text.bmp", "not a picture");
 
-    // Train t2: a 25 frames-a-second video, stops out of time order, a brake of 2 steps.
+    // Train t2: a 60 frames-a-second video with film speeds not scaled to it (90 km/h of film
+    // would be a camera at 180 km/h, the train runs 100), stops out of time order, a brake of
+    // 2 steps.
     Lines r2 = cleanRoute("move\\slow.avi");
     plant("t2_line.txt", r2, "[Path]", 1, "move\\slow.avi", "video-rate");
+    replaceAt(r2, "[SpeedUnit]", 3, "90");
+    replaceAt(r2, "[SpeedUnit]", 4, "90");
+    replaceAt(r2, "A", 7, "20000"); // the distance between the stops at that film speed
     plant("t2_line.txt", r2, "B", 5, "900200", "timetable");
     write("t2_line.txt", r2);
-    ASSERT_TRUE(routeVideo("move/slow.avi", 25));
+    ASSERT_TRUE(routeVideo("move/slow.avi", 60));
     Lines t2 = cleanTrain();
     plant("t2_train.txt", t2, "[Brake]", 1, "2", "brake-steps");
     write("t2_train.txt", t2);

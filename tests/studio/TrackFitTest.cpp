@@ -189,6 +189,15 @@ TEST(TrackFit, APartialTrackFitsTheFramesItCovers) {
                 1700 * (40 + join.EndSpeed) / 2 / 108.0, 2);
 }
 
+// A 60 frames-a-second video: the drive advances one frame a tick at the film speed, so the
+// camera's 36 km/h is a film speed of 18 and the video plays at its own pace.
+TEST(TrackFit, FilmSpeedsOfA60FpsVideoAreScaled) {
+    const TrackFit fit = fitTrack(straightTrack(), Geo, {0, T0}, {60, 180 * 60}, {});
+    EXPECT_NEAR(filmAt(fit.speedUnits, 30 * 60), 18, 1.01);
+    EXPECT_NEAR(filmAt(fit.speedUnits, 150 * 60), 18, 1.01);
+    EXPECT_NEAR(fit.frameMetres[150 * 60] - fit.frameMetres[130 * 60], 200, 2);
+}
+
 // A tunnel: the track has no points for 40 s. The film speed there runs between the speeds
 // either side and the distance between the ends is kept.
 TEST(TrackFit, AGapInTheTrackIsBridged) {
