@@ -6,12 +6,14 @@
 #include <QTimer>
 #include <QWindow>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <iostream>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include "audio/OpenALChannels.h"
@@ -266,6 +268,27 @@ int runGui(const char* argv0, const GuiOptions& options) {
             window->show();
             window->raise();
             window->activateWindow();
+            if (window->editor() == nullptr) {
+                // The scenario of the title window: the route of the train last driven, else
+                // its first train; the studio's Open dialog then starts in that folder.
+                const std::string folder = form5.scenarioFolder();
+                std::string train;
+                {
+                    std::lock_guard<std::mutex> guard(ps.lock);
+                    train = ps.train.TrainPrefix;
+                }
+                const std::vector<std::string> trains = findTrains(folder);
+                if (std::find(trains.begin(), trains.end(), train) == trains.end()) {
+                    train = trains.empty() ? std::string() : trains.front();
+                }
+                if (!train.empty()) {
+                    new WhenExposed(*window, [window, folder, train] {
+                        if (window->editor() == nullptr) {
+                            window->openScenario(folder, train);
+                        }
+                    });
+                }
+            }
         });
         form5.setSideWindows(&form3, &form4);
         form5.setDriveArchive(&archive);

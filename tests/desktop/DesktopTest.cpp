@@ -684,6 +684,22 @@ TEST_F(DesktopTest, SmallThingsOfTheWindows) {
         waitFor([&] { return sh("wmctrl -l").find("Drive report") != std::string::npos; }, 1500ms))
         << "a drive that never started has a report";
     EXPECT_TRUE(newestDrive().empty()) << "a drive that never started was recorded";
+
+    // "Route studio…" opens the route of the scenario open in the title window.
+    click(home + QPoint(162, 459));
+    EXPECT_TRUE(waitFor(
+        [&] {
+            for (const XWindow& w : desktop.stacking()) {
+                if (w.name.find("789_line.txt") != std::string::npos &&
+                    w.name.find("Route studio") != std::string::npos) {
+                    return true;
+                }
+            }
+            return false;
+        },
+        8s))
+        << "the route studio did not open the current scenario: " << sh("wmctrl -l");
+    shot("05-studio");
 }
 
 // The value display and the help, put aside, come back exactly where they were put at every
