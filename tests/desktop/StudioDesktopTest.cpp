@@ -45,8 +45,8 @@ void key(const std::string& keys) {
     sh("xdotool key --delay 80 " + keys);
 }
 
-void type(const std::string& text) {
-    sh("xdotool type --delay 20 '" + text + "'");
+void type(const std::string& text, int delayMs = 20) {
+    sh("xdotool type --delay " + std::to_string(delayMs) + " '" + text + "'");
 }
 
 std::string readAll(const fs::path& file) {
@@ -264,41 +264,36 @@ TEST_F(StudioDesktopTest, NewRouteFromTheDemoVideoWithTrackCheckedSavedAndDriven
     key("Return");
     std::this_thread::sleep_for(800ms);
 
-    // The sync by hand at frame 900 (30 s in): a typed track time moves the train's marker on
-    // the map at once, nudges move it back by steps, and the time the first guess gave puts it
-    // where it stood.
+    // The sync by hand at frame 3600 (two minutes in, where the limit was added): a typed
+    // track time moves the train's marker on the map at once, nudges move it back by steps,
+    // and the time the first guess gave puts it where it stood.
     const QRect mapArea(studio->rect.right() - 380, studio->rect.top() + 60, 380,
                         studio->rect.height() - 60);
     const double first = firstTrackTime(fs::path(EVO_DEMO_DIR) / "track" / "789.gpx");
-    key("ctrl+g");
-    ASSERT_TRUE(waitForWindow("Go to frame", 5s));
-    type("900");
-    key("Return");
-    std::this_thread::sleep_for(400ms);
     const MapLook guessed = mapLook(shot("05-sync-guessed"), mapArea);
     ASSERT_GT(guessed.trackPixels, 50) << "no track on the map";
     ASSERT_GE(guessed.marker.x(), 0) << "no marker of the current frame";
     key("ctrl+t");
-    type(clockText(first + 150));
+    type(clockText(first + 360));
     key("Return");
-    std::this_thread::sleep_for(400ms);
+    std::this_thread::sleep_for(250ms);
     const MapLook typed = mapLook(shot("06-sync-typed"), mapArea);
     EXPECT_GT(apart(typed.marker, guessed.marker), 4) << "the marker did not follow the time";
     sh("xdotool key --delay 25 " + [] {
         std::string keys;
-        for (int i = 0; i < 60; ++i) {
+        for (int i = 0; i < 20; ++i) {
             keys += "alt+Left ";
         }
         return keys;
     }());
     key("alt+period alt+comma");
-    std::this_thread::sleep_for(400ms);
+    std::this_thread::sleep_for(250ms);
     const MapLook nudged = mapLook(shot("07-sync-nudged"), mapArea);
     EXPECT_GT(apart(nudged.marker, typed.marker), 2) << "the nudges did not move the marker";
     key("ctrl+t");
-    type(clockText(first + 30));
+    type(clockText(first + 120));
     key("Return");
-    std::this_thread::sleep_for(400ms);
+    std::this_thread::sleep_for(250ms);
     const MapLook back = mapLook(shot("08-sync-back"), mapArea);
     EXPECT_LE(apart(back.marker, guessed.marker), 2) << "the marker is not where it stood";
     focus(*studio);
@@ -339,16 +334,12 @@ TEST_F(StudioDesktopTest, NewRouteFromTheDemoVideoWithTrackCheckedSavedAndDriven
     shot("12-back");
     EXPECT_EQ(readAll(folder / "789_line.txt"), route) << "driving changed the saved route";
 
-    // Route undo from an inspector field: a signal added, its control typed in its field, then
+    // Route undo from an inspector field: a signal added where the drive began, its control typed
+    // in its field, then
     // both undone with the keyboard still in the field; the route is as saved again.
     studio = window("789_line.txt");
     ASSERT_TRUE(studio);
     focus(*studio);
-    key("ctrl+g");
-    ASSERT_TRUE(waitForWindow("Go to frame", 5s));
-    type("1800");
-    key("Return");
-    std::this_thread::sleep_for(300ms);
     key("alt+e a g");
     key("F2");
     type("2");
@@ -377,7 +368,7 @@ TEST_F(StudioDesktopTest, NewRouteFromTheDemoVideoWithTrackCheckedSavedAndDriven
     key("ctrl+o");
     ASSERT_TRUE(waitForWindow("Open the route", 5s));
     std::this_thread::sleep_for(300ms);
-    type(folder.string());
+    type(folder.string(), 4);
     key("Return");
     ASSERT_TRUE(waitFor([&] { return window("789_line.txt — ").has_value(); }, 10s))
         << programLog();
