@@ -88,15 +88,18 @@ QJsonObject errorReply(const QString& text, int code, const char* key) {
     return QJsonObject{{"error", text}, {"code", code}, {"key", QLatin1String(key)}};
 }
 
+// The code is a number: 4001 is one of the codes kept for applications, which Qt's CloseCode
+// enumeration does not list, and a stored enumeration value outside its range is undefined.
+// It becomes a CloseCode only as the argument of close(), which writes it as a number.
 struct CloseFrame {
-    QWebSocketProtocol::CloseCode code;
+    int code;
     const char* reason;
 };
 
 CloseFrame closeFrame(RemoteServer::CloseReason reason) {
     switch (reason) {
     case RemoteServer::CloseReason::TokenChanged:
-        return {static_cast<QWebSocketProtocol::CloseCode>(4001), "token-changed"};
+        return {4001, "token-changed"};
     case RemoteServer::CloseReason::DriveEnded:
         return {QWebSocketProtocol::CloseCodeNormal, "drive-ended"};
     default:
@@ -289,7 +292,8 @@ void RemoteServer::closeStreams(CloseReason reason) {
     const bool any = !sockets.empty();
     for (const QPointer<QWebSocket>& socket : sockets) {
         if (socket) {
-            socket->close(frame.code, QString::fromLatin1(frame.reason));
+            socket->close(static_cast<QWebSocketProtocol::CloseCode>(frame.code),
+                          QString::fromLatin1(frame.reason));
         }
     }
     if (any) {

@@ -152,7 +152,7 @@ TEST_F(RemoteCabWindowTest, TheBoxTurnsTheInterfaceOnAndShowsTheAddress) {
         }
     }
     EXPECT_TRUE(wait([&] { return panel.state() == QAbstractSocket::UnconnectedState; }));
-    EXPECT_EQ(panel.closeCode(), 4001);
+    EXPECT_EQ(static_cast<int>(panel.closeCode()), 4001); // outside the enumeration's values
     EXPECT_EQ(panel.closeReason(), "token-changed");
     EXPECT_TRUE(remote.running());
 
