@@ -118,15 +118,14 @@ void extendAlongWays(TrackPath& path, const OsmExtract& osm, const TrackFit& fit
         if ((before && edge <= 0) || (!before && edge >= frames - 1)) {
             continue;
         }
-        const auto pos = path.position(edge);
-        const auto dir = path.at(edge);
-        if (!pos || !dir) {
+        const auto place = path.local(edge);
+        if (!place) {
             continue;
         }
-        double x = 0, y = 0;
-        path.toLocal(pos->latitude, pos->longitude, x, y);
+        const double x = place->east, y = place->north;
         // The way the track ends on: the nearest segment along it.
-        const double wx = before ? -dir->east : dir->east, wy = before ? -dir->north : dir->north;
+        const double wx = before ? -place->dirEast : place->dirEast;
+        const double wy = before ? -place->dirNorth : place->dirNorth;
         double best = StartMetres;
         std::size_t bw = SIZE_MAX, bk = 0;
         double px = 0, py = 0;
@@ -214,13 +213,11 @@ std::vector<OsmStretch> matchOsmWays(const OsmExtract& osm, const TrackFit& fit,
     std::size_t previous = SIZE_MAX;
     for (double m = from; m <= to; m += SampleMetres) {
         const int frame = frameAtDistance(fit, m);
-        const auto pos = path.position(frame);
-        const auto dir = path.at(frame);
-        if (!pos || !dir) {
+        const auto place = path.local(frame);
+        if (!place) {
             continue;
         }
-        double x = 0, y = 0;
-        path.toLocal(pos->latitude, pos->longitude, x, y);
+        const double x = place->east, y = place->north;
         double best = MatchMetres;
         std::size_t bestWay = SIZE_MAX;
         bool forward = true;
@@ -234,7 +231,7 @@ std::vector<OsmStretch> matchOsmWays(const OsmExtract& osm, const TrackFit& fit,
                     const Segment& s = segments[si];
                     const double sx = s.x1 - s.x0, sy = s.y1 - s.y0;
                     const double len = std::hypot(sx, sy);
-                    const double cosine = (sx * dir->east + sy * dir->north) / len;
+                    const double cosine = (sx * place->dirEast + sy * place->dirNorth) / len;
                     if (std::fabs(cosine) < Parallel) {
                         continue;
                     }

@@ -44,6 +44,19 @@ GeoPoint TrackPath::fromLocal(double east, double north) const {
     return {lat0_ + north / north_, lon};
 }
 
+std::optional<TrackPath::Place> TrackPath::local(double frame) const {
+    const auto pos = position(frame);
+    const auto dir = at(frame);
+    if (!pos || !dir) {
+        return std::nullopt;
+    }
+    Place p;
+    toLocal(pos->latitude, pos->longitude, p.east, p.north);
+    p.dirEast = dir->east;
+    p.dirNorth = dir->north;
+    return p;
+}
+
 std::optional<GeoPoint> TrackPath::position(double frame) const {
     if (empty() || frame < frames_.front() || frame > frames_.back()) {
         return std::nullopt;

@@ -25,6 +25,13 @@ public:
     // The track's direction at a frame of the covered part (distance 0).
     std::optional<Nearest> at(double frame) const;
 
+    // The position in local metres and the direction at a frame between firstFrame() and
+    // lastFrame().
+    struct Place {
+        double east = 0, north = 0;       // metres
+        double dirEast = 0, dirNorth = 0; // unit vector
+    };
+    std::optional<Place> local(double frame) const;
     // The position (degrees) at a frame between firstFrame() and lastFrame().
     std::optional<GeoPoint> position(double frame) const;
     // Adds positions (local metres) for frames before the first or after the last, such as

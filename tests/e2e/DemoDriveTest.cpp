@@ -16,10 +16,13 @@
 #include "data/RouteReader.h"
 #include "data/StringFile.h"
 #include "data/TrainReader.h"
+#include "e2e/StateField.h"
 #include "platform/FilePaths.h"
 #include "support/TestHost.h"
 
 namespace {
+
+using evo::field;
 
 const std::string Demo = std::string(EVO_BINARY_DIR) + "/demo";
 
@@ -53,20 +56,6 @@ HeadlessRun runHeadless(const std::string& train, const std::string& script) {
     std::ifstream err(base + ".err");
     r.errors.assign(std::istreambuf_iterator<char>(err), std::istreambuf_iterator<char>());
     return r;
-}
-
-// The value of a top-level field of a state line: a number, or a string without its quotes.
-std::string field(const std::string& json, const std::string& key) {
-    const std::string k = "\"" + key + "\":";
-    const auto at = json.find(k);
-    if (at == std::string::npos) {
-        return {};
-    }
-    auto p = at + k.size();
-    if (json[p] == '"') {
-        return json.substr(p + 1, json.find('"', p + 1) - p - 1);
-    }
-    return json.substr(p, json.find_first_of(",}", p) - p);
 }
 
 double number(const std::string& json, const std::string& key) {

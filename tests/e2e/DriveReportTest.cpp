@@ -25,6 +25,7 @@
 
 #include "audio/OpenALChannels.h"
 #include "common/ProgramState.h"
+#include "e2e/StateField.h"
 #include "gui/DriveArchive.h"
 #include "gui/driving/DrivingWindow.h"
 #include "gui/driving/QtStepTimers.h"
@@ -104,19 +105,6 @@ std::string runProgram(const std::string& args) {
     const std::string cmd = Program + " " + args + " 2> '" + err + "'";
     EXPECT_EQ(std::system(cmd.c_str()), 0) << cmd << "\n" << readWholeFile(err);
     return readWholeFile(err);
-}
-
-std::string field(const std::string& json, const std::string& key) {
-    const std::string k = "\"" + key + "\":";
-    const auto at = json.find(k);
-    if (at == std::string::npos) {
-        return {};
-    }
-    auto p = at + k.size();
-    if (json[p] == '"') {
-        return json.substr(p + 1, json.find('"', p + 1) - p - 1);
-    }
-    return json.substr(p, json.find_first_of(",}", p) - p);
 }
 
 // The headless stop frame for a power time of `powerSteps` slow steps.

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "e2e/StateField.h"
 #include "studio/RouteDocument.h"
 
 namespace evo {
@@ -112,19 +113,6 @@ inline double rms(const std::vector<double>& a, const std::vector<double>& b) {
         sum += (a[i] - b[i]) * (a[i] - b[i]);
     }
     return std::sqrt(sum / static_cast<double>(a.size()));
-}
-
-inline std::string field(const std::string& json, const std::string& key) {
-    const std::string k = "\"" + key + "\":";
-    const auto at = json.find(k);
-    if (at == std::string::npos) {
-        return {};
-    }
-    auto p = at + k.size();
-    if (json[p] == '"') {
-        return json.substr(p + 1, json.find('"', p + 1) - p - 1);
-    }
-    return json.substr(p, json.find_first_of(",}", p) - p);
 }
 
 } // namespace evo
