@@ -4,6 +4,74 @@
 <context>
     <name>Core</name>
     <message>
+        <source>stops</source>
+        <translation>stops</translation>
+    </message>
+    <message>
+        <source>passes without stopping</source>
+        <translation>passes without stopping</translation>
+    </message>
+    <message>
+        <source>stops, doors not opened automatically</source>
+        <translation>stops, doors not opened automatically</translation>
+    </message>
+    <message>
+        <source>from the train ahead</source>
+        <translation>from the train ahead</translation>
+    </message>
+    <message>
+        <source>FixedAspect until FixedUntil, then from the train ahead</source>
+        <translation>FixedAspect until FixedUntil, then from the train ahead</translation>
+    </message>
+    <message>
+        <source>always FixedAspect</source>
+        <translation>always FixedAspect</translation>
+    </message>
+    <message>
+        <source>R, Y, G (YY and YG shown as Y)</source>
+        <translation>R, Y, G (YY and YG shown as Y)</translation>
+    </message>
+    <message>
+        <source>R, Y, G (YY shown as R, YG as Y)</source>
+        <translation>R, Y, G (YY shown as R, YG as Y)</translation>
+    </message>
+    <message>
+        <source>R, Y, YG, G (YY shown as R)</source>
+        <translation>R, Y, YG, G (YY shown as R)</translation>
+    </message>
+    <message>
+        <source>R, YY, Y, G (YG shown as Y)</source>
+        <translation>R, YY, Y, G (YG shown as Y)</translation>
+    </message>
+    <message>
+        <source>R, YY, Y, YG, G</source>
+        <translation>R, YY, Y, YG, G</translation>
+    </message>
+    <message>
+        <source>R (stop)</source>
+        <translation>R (stop)</translation>
+    </message>
+    <message>
+        <source>YY (caution, slow)</source>
+        <translation>YY (caution, slow)</translation>
+    </message>
+    <message>
+        <source>Y (caution)</source>
+        <translation>Y (caution)</translation>
+    </message>
+    <message>
+        <source>YG (reduced speed)</source>
+        <translation>YG (reduced speed)</translation>
+    </message>
+    <message>
+        <source>G (clear)</source>
+        <translation>G (clear)</translation>
+    </message>
+    <message>
+        <source>Limit: a multiple of 5 from 15 to 120 km/h (the limit boards&apos; pictures)</source>
+        <translation>Limit: a multiple of 5 from 15 to 120 km/h (the limit boards&apos; pictures)</translation>
+    </message>
+    <message>
         <source>Set the brake to three steps or more</source>
         <translation>Set the brake to three steps or more</translation>
     </message>

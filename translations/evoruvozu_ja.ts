@@ -4,6 +4,74 @@
 <context>
     <name>Core</name>
     <message>
+        <source>stops</source>
+        <translation>停車</translation>
+    </message>
+    <message>
+        <source>passes without stopping</source>
+        <translation>通過</translation>
+    </message>
+    <message>
+        <source>stops, doors not opened automatically</source>
+        <translation>停車、ドアは自動で開かない</translation>
+    </message>
+    <message>
+        <source>from the train ahead</source>
+        <translation>先行列車に従う</translation>
+    </message>
+    <message>
+        <source>FixedAspect until FixedUntil, then from the train ahead</source>
+        <translation>FixedUntil まで FixedAspect、その後は先行列車に従う</translation>
+    </message>
+    <message>
+        <source>always FixedAspect</source>
+        <translation>常に FixedAspect</translation>
+    </message>
+    <message>
+        <source>R, Y, G (YY and YG shown as Y)</source>
+        <translation>R、Y、G (YY と YG は Y で表示)</translation>
+    </message>
+    <message>
+        <source>R, Y, G (YY shown as R, YG as Y)</source>
+        <translation>R、Y、G (YY は R、YG は Y で表示)</translation>
+    </message>
+    <message>
+        <source>R, Y, YG, G (YY shown as R)</source>
+        <translation>R、Y、YG、G (YY は R で表示)</translation>
+    </message>
+    <message>
+        <source>R, YY, Y, G (YG shown as Y)</source>
+        <translation>R、YY、Y、G (YG は Y で表示)</translation>
+    </message>
+    <message>
+        <source>R, YY, Y, YG, G</source>
+        <translation>R、YY、Y、YG、G</translation>
+    </message>
+    <message>
+        <source>R (stop)</source>
+        <translation>R (停止)</translation>
+    </message>
+    <message>
+        <source>YY (caution, slow)</source>
+        <translation>YY (警戒)</translation>
+    </message>
+    <message>
+        <source>Y (caution)</source>
+        <translation>Y (注意)</translation>
+    </message>
+    <message>
+        <source>YG (reduced speed)</source>
+        <translation>YG (減速)</translation>
+    </message>
+    <message>
+        <source>G (clear)</source>
+        <translation>G (進行)</translation>
+    </message>
+    <message>
+        <source>Limit: a multiple of 5 from 15 to 120 km/h (the limit boards&apos; pictures)</source>
+        <translation>Limit: 15 から 120 km/h までの 5 の倍数 (制限標識の画像があるもの)</translation>
+    </message>
+    <message>
         <source>Set the brake to three steps or more</source>
         <translation>ブレーキの段数を3段以上に設定してください</translation>
     </message>

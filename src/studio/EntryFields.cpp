@@ -8,6 +8,7 @@
 #include <limits>
 
 #include "common/DataError.h"
+#include "common/Texts.h"
 #include "data/TextFile.h"
 #include "studio/EntryText.h"
 
@@ -239,8 +240,8 @@ std::optional<long double> parseDecimal(std::string_view text) {
 std::string rangeMessage(const EntryField& f) {
     std::string unit = f.unitText[0] != '\0' ? std::string(" ") + f.unitText : std::string();
     if (std::string_view(f.name) == "Limit") {
-        return std::string(f.name) + ": a multiple of 5 from 15 to 120 km/h (the limit boards' "
-                                     "pictures)";
+        return EVO_TRANSLATE_NOOP(
+            "Core", "Limit: a multiple of 5 from 15 to 120 km/h (the limit boards' pictures)");
     }
     if (f.max == IntMax) {
         return std::string(f.name) + ": a whole number of " + std::to_string(f.min) + unit +
@@ -280,18 +281,25 @@ std::span<const EntryField> entryFields(RouteList list) {
 }
 
 std::string codeMeaning(RouteList list, int field, int value) {
-    static constexpr std::array<const char*, 3> StopTypes{"stops", "passes without stopping",
-                                                          "stops, doors not opened automatically"};
+    static constexpr std::array<const char*, 3> StopTypes{
+        EVO_TRANSLATE_NOOP("Core", "stops"), EVO_TRANSLATE_NOOP("Core", "passes without stopping"),
+        EVO_TRANSLATE_NOOP("Core", "stops, doors not opened automatically")};
     static constexpr std::array<const char*, 3> Controls{
-        "from the train ahead", "FixedAspect until FixedUntil, then from the train ahead",
-        "always FixedAspect"};
+        EVO_TRANSLATE_NOOP("Core", "from the train ahead"),
+        EVO_TRANSLATE_NOOP("Core", "FixedAspect until FixedUntil, then from the train ahead"),
+        EVO_TRANSLATE_NOOP("Core", "always FixedAspect")};
     // The aspects each kind of signal head shows, from the table of display codes.
     static constexpr std::array<const char*, 6> Kinds{
-        "R, Y, G (YY and YG shown as Y)",   "R, Y, G (YY shown as R, YG as Y)",
-        "R, Y, G (YY shown as R, YG as Y)", "R, Y, YG, G (YY shown as R)",
-        "R, YY, Y, G (YG shown as Y)",      "R, YY, Y, YG, G"};
+        EVO_TRANSLATE_NOOP("Core", "R, Y, G (YY and YG shown as Y)"),
+        EVO_TRANSLATE_NOOP("Core", "R, Y, G (YY shown as R, YG as Y)"),
+        EVO_TRANSLATE_NOOP("Core", "R, Y, G (YY shown as R, YG as Y)"),
+        EVO_TRANSLATE_NOOP("Core", "R, Y, YG, G (YY shown as R)"),
+        EVO_TRANSLATE_NOOP("Core", "R, YY, Y, G (YG shown as Y)"),
+        EVO_TRANSLATE_NOOP("Core", "R, YY, Y, YG, G")};
     static constexpr std::array<const char*, 5> Aspects{
-        "R (stop)", "YY (caution, slow)", "Y (caution)", "YG (reduced speed)", "G (clear)"};
+        EVO_TRANSLATE_NOOP("Core", "R (stop)"), EVO_TRANSLATE_NOOP("Core", "YY (caution, slow)"),
+        EVO_TRANSLATE_NOOP("Core", "Y (caution)"), EVO_TRANSLATE_NOOP("Core", "YG (reduced speed)"),
+        EVO_TRANSLATE_NOOP("Core", "G (clear)")};
     auto pick = [value](const auto& words) -> std::string {
         return value >= 0 && value < static_cast<int>(words.size())
                    ? words[static_cast<std::size_t>(value)]
@@ -384,8 +392,9 @@ std::optional<std::string> setFieldText(RouteList list, RouteEntry& entry, int f
             }
             // The limit board has a picture for 15, 20, ..., 120 km/h only.
             if (list == RouteList::SpeedLimit && field == 0 && value % 5 != 0) {
-                return std::string(f.name) +
-                       ": a multiple of 5 from 15 to 120 km/h (the limit boards' pictures)";
+                return EVO_TRANSLATE_NOOP(
+                    "Core",
+                    "Limit: a multiple of 5 from 15 to 120 km/h (the limit boards' pictures)");
             }
         }
         *ref.i = static_cast<int>(value);

@@ -1,5 +1,6 @@
 #include "gui/studio/StudioInspector.h"
 
+#include <QCoreApplication>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -118,8 +119,9 @@ void StudioInspector::showEntry(RouteList list, int index, const RouteEntry& ent
                 bool ok = false;
                 const int v = edit->text().trimmed().toInt(&ok);
                 const std::string words = ok ? codeMeaning(list, f, v) : std::string();
-                meaning->setText(words.empty() ? tr("(no such code)")
-                                               : QString::fromUtf8(words.c_str()));
+                meaning->setText(words.empty()
+                                     ? tr("(no such code)")
+                                     : QCoreApplication::translate("Core", words.c_str()));
             };
             showMeaning();
             connect(edit, &QLineEdit::textChanged, meaning, showMeaning);
@@ -147,7 +149,8 @@ std::optional<RouteEntry> StudioInspector::parsed(int field, QString& message) c
     const std::string value = isText(unit) ? utf8ToCp932(text.toStdString()) : text.toStdString();
     RouteEntry entry = *entry_;
     if (const auto error = setFieldText(list_, entry, field, value)) {
-        message = QString::fromStdString(*error);
+        // The core's texts in the language shown, where they have a translation.
+        message = QCoreApplication::translate("Core", error->c_str());
         return std::nullopt;
     }
     if (const auto error = entryProblem(list_, entry)) {
