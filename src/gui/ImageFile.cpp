@@ -9,6 +9,7 @@
 #include <cstring>
 #include <fstream>
 
+#include "platform/OutputFile.h"
 #include "platform/RegularFile.h"
 
 namespace evo {
@@ -59,10 +60,8 @@ bool saveImageFile(const std::string& path, const Image& image) {
     if (!img.save(&buffer, suffix.c_str())) {
         return false;
     }
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(encoded.constData(), encoded.size());
-    out.close();
-    return static_cast<bool>(out);
+    std::string why;
+    return writeWholeFile(path, std::string_view(encoded.constData(), encoded.size()), why);
 }
 
 } // namespace evo

@@ -1,6 +1,7 @@
 #include "gui/SmokeScript.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QEvent>
 #include <QFile>
 #include <QKeyEvent>
@@ -14,6 +15,7 @@
 #include "gui/PictureButton.h"
 #include "gui/driving/DrivingWindow.h"
 #include "gui/title/TitleWindow.h"
+#include "platform/OutputFile.h"
 
 namespace evo {
 
@@ -125,7 +127,13 @@ void SmokeScript::run(const QString& line) {
             QApplication::sendEvent(form1, &press);
         }
     } else if (line.startsWith("screenshot ") && form1) {
-        const bool saved = form1->canvas()->grab().save(arg, "PNG");
+        QByteArray png;
+        QBuffer buffer(&png);
+        std::string why;
+        const bool saved = buffer.open(QIODevice::WriteOnly) &&
+                           form1->canvas()->grab().save(&buffer, "PNG") &&
+                           writeWholeFile(QFile::encodeName(arg).toStdString(),
+                                          std::string_view(png.constData(), png.size()), why);
         std::fprintf(stderr, "smoke: screenshot %s\n", saved ? "saved" : "failed");
     } else if (line.startsWith("pad ")) {
         pad(line.split(' ', Qt::SkipEmptyParts));

@@ -1,13 +1,12 @@
 #include "media/OpeningMovie.h"
 
-#include "media/LocalFile.h"
-
 #include <cmath>
 #include <deque>
 #include <limits>
 
 #include "audio/MovieSound.h"
 #include "media/FFmpegFormats.h"
+#include "media/LocalFile.h"
 #include "platform/RegularFile.h"
 
 extern "C" {

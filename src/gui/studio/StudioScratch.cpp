@@ -6,6 +6,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/OutputFile.h"
+
 namespace evo {
 
 namespace fs = std::filesystem;
@@ -63,15 +65,8 @@ bool StudioScratch::make(const fs::path& scenario, const std::string& routeFileN
     if (!mirror(routeFileName, error)) {
         return false;
     }
-    const fs::path route = folder_ / routeFileName;
-    fs::remove(route, ec); // a new file, so that nothing is written through a link
-    std::ofstream out(route, std::ios::binary | std::ios::trunc);
-    out.write(routeBytes.data(), static_cast<std::streamsize>(routeBytes.size()));
-    if (!out.flush()) {
-        error = "cannot write " + route.string();
-        return false;
-    }
-    return true;
+    // Written beside its name and renamed, so that nothing is written through a link.
+    return writeWholeFile((folder_ / routeFileName).string(), routeBytes, error);
 }
 
 // Every file of the scenario that the copy lacks: folders made, files linked or copied.
