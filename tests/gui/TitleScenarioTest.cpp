@@ -5,6 +5,7 @@
 
 #include <filesystem>
 
+#include "gui/ButtonArt.h"
 #include "gui/DesktopSettings.h"
 #include "gui/GuiFixture.h"
 #include "gui/driving/DrivingWindow.h"
@@ -72,7 +73,19 @@ TEST_F(TitleScenarioTest, AFolderWithOtherTrainsOffersThemInAList) {
     EXPECT_EQ(settings->values().recentFolders.front(), other.string());
     ASSERT_TRUE(title->otherTrains()->isVisible());
     ASSERT_EQ(title->otherTrains()->count(), 1);
-    EXPECT_EQ(title->otherTrains()->item(0)->text(), "Train 123");
+    // Named by its route file's [LineName], drawn as the train buttons are.
+    EXPECT_EQ(title->otherTrains()->item(0)->text(), "Test line");
+    {
+        QListWidget* list = title->otherTrains();
+        const QRect at = list->visualItemRect(list->item(0));
+        ASSERT_GE(at.height(), 26);
+        ASSERT_GE(at.width(), 150);
+        const QImage shown = list->viewport()->grab(at).toImage();
+        const QImage art = titleButtonPicture(TitleButton::Train2, at.width(), at.height(),
+                                              QStringLiteral("Test line"));
+        const QPoint face(at.width() / 2, at.height() / 2);
+        EXPECT_EQ(shown.pixel(face), art.pixel(face)) << "the train is not drawn as a button";
+    }
     const QStringList texts = menuTexts();
     EXPECT_EQ(texts.front(), "Open scenario folder…");
     EXPECT_TRUE(texts.contains("123") && texts.contains("789") && texts.contains("701"))

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "gui/ButtonArt.h"
 #include "gui/DriveArchive.h"
 #include "gui/GuiFixture.h"
 #include "gui/PictureButton.h"
@@ -309,6 +310,26 @@ TEST_F(TitleWindowTest, TrainButtonsCarryTheirTrainsNames) {
     const QImage named = title->Train1()->grab().toImage();
     const QImage plain = title->Train2()->grab().toImage();
     EXPECT_NE(named, plain);
+
+    // At rest the buttons stand whole inside the window, their right border too.
+    for (int i = 0; i < 20; ++i) {
+        title->MMTimer1Timer();
+    }
+    const QImage window = title->grab().toImage();
+    for (PictureButton* b : {title->Train1(), title->Train2()}) {
+        ASSERT_EQ(b->x(), 330);
+        const QImage art =
+            titleButtonPicture(b == title->Train1() ? TitleButton::Train1 : TitleButton::Train2,
+                               640 - 330, b->height(), b->accessibleName());
+        const int y = b->height() / 2;
+        const QRgb key = art.pixel(0, art.height() - 1); // the transparent colour
+        int border = art.width() - 1;
+        while (border > 0 && art.pixel(border, y) == key) {
+            --border;
+        }
+        ASSERT_LT(b->x() + border, 640) << "the button's right border is cut";
+        EXPECT_EQ(window.pixel(b->x() + border, b->y() + y), art.pixel(border, y));
+    }
 }
 
 TEST_F(TitleWindowTest, StatusLineShowsThePreparationTexts) {

@@ -105,9 +105,11 @@ TitleWindow::TitleWindow(ProgramState& ps, QtHost& host, DesktopSettings* settin
     // Design controls at their design places, bottom to top.
     image1_ = new PictureView(this);
     image1_->setGeometry(0, 0, 640, 480);
-    train1_ = new PictureButton(this, titleButtonPicture(TitleButton::Train1, 313, 41), true);
+    train1_ = new PictureButton(
+        this, titleButtonPicture(TitleButton::Train1, TrainPictureWidth, 41), true);
     train1_->setGeometry(328, 352, 313, 41);
-    train2_ = new PictureButton(this, titleButtonPicture(TitleButton::Train2, 313, 41), true);
+    train2_ = new PictureButton(
+        this, titleButtonPicture(TitleButton::Train2, TrainPictureWidth, 41), true);
     train2_->setGeometry(328, 400, 313, 41);
     quit_ = new PictureButton(this, titleButtonPicture(TitleButton::Quit, 49, 25), true);
     quit_->setGeometry(584, 447, 49, 25);

@@ -73,6 +73,9 @@ class TitleWindow : public QWidget {
     Q_OBJECT
 public:
     static constexpr int MovieTimeoutTicks = 1200;
+    // The train buttons come to rest at x 330 of the 640 pixels: their pictures are as wide as
+    // the part of them inside the window, so that their border and corners show whole.
+    static constexpr int TrainPictureWidth = 640 - 330;
 
     // With settings, the window's place and the scenario folders are remembered in them.
     TitleWindow(ProgramState& ps, QtHost& host, DesktopSettings* settings = nullptr);

@@ -2,11 +2,15 @@
 // recent folders, the trains of the folder) and the list of the trains other than the two of
 // the train buttons.
 #include <QAction>
+#include <QBitmap>
 #include <QCoreApplication>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QListWidget>
 #include <QMenu>
+#include <QPainter>
+#include <QPixmap>
+#include <QStyledItemDelegate>
 #include <QToolButton>
 
 #include <algorithm>
@@ -27,6 +31,34 @@
 #include "shell/ScenarioFolder.h"
 
 namespace evo {
+
+namespace {
+
+// The height of a train of the list: a button like the two train buttons, as wide as the list.
+constexpr int OtherTrainHeight = 30;
+
+// Draws each train of the list as a train button with its name.
+class TrainButtonDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override {
+        const QRect r = option.rect;
+        const QImage art =
+            titleButtonPicture(TitleButton::Train2, r.width(), r.height(), index.data().toString());
+        // Transparent as the train buttons are: the bottom-left pixel's colour does not show.
+        QPixmap face = QPixmap::fromImage(art);
+        face.setMask(QBitmap::fromImage(
+            art.createMaskFromColor(art.pixel(0, art.height() - 1), Qt::MaskInColor)));
+        painter->drawPixmap(r.topLeft(), face);
+    }
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const override {
+        return {option.rect.width(), OtherTrainHeight};
+    }
+};
+
+} // namespace
 
 namespace {
 
@@ -70,6 +102,15 @@ void TitleWindow::buildScenarioControls() {
     otherTrains_->setObjectName(QStringLiteral("OtherTrains"));
     otherTrains_->setGeometry(8, 300, 200, 140);
     otherTrains_->setToolTip(tr("The other trains of this scenario folder"));
+    otherTrains_->setItemDelegate(new TrainButtonDelegate(otherTrains_));
+    otherTrains_->setFrameShape(QFrame::NoFrame);
+    otherTrains_->setSpacing(2);
+    otherTrains_->setUniformItemSizes(true);
+    otherTrains_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // The title picture shows between the buttons.
+    otherTrains_->setAttribute(Qt::WA_TranslucentBackground);
+    otherTrains_->viewport()->setAutoFillBackground(false);
+    otherTrains_->setStyleSheet(QStringLiteral("QListWidget { background: transparent; }"));
     otherTrains_->hide();
     connect(otherTrains_, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
         chooseTrain(item->data(Qt::UserRole).toString().toStdString());
@@ -130,7 +171,7 @@ void TitleWindow::refreshTrainButtons(const std::string& folder) {
         const std::string name = trainLineName(folder, prefix);
         const QString text =
             name.empty() ? QString() : QString::fromStdString(host_.toDisplay(name));
-        button->setPicture(titleButtonPicture(which, button->width(), button->height(), text));
+        button->setPicture(titleButtonPicture(which, TrainPictureWidth, button->height(), text));
         button->setAccessibleName(text.isEmpty() ? tr("Train %1").arg(QLatin1String(prefix))
                                                  : text);
         button->setToolTip(button->accessibleName());
@@ -148,7 +189,12 @@ void TitleWindow::refreshTrains() {
     otherTrains_->clear();
     for (const std::string& prefix : findTrains(folder)) {
         if (!isStandard(prefix)) {
-            auto* item = new QListWidgetItem(tr("Train %1").arg(QString::fromStdString(prefix)));
+            // Named by its route file's [LineName], as the train buttons are.
+            const std::string name = trainLineName(folder, prefix);
+            auto* item = new QListWidgetItem(
+                name.empty() ? tr("Train %1").arg(QString::fromStdString(prefix))
+                             : QString::fromStdString(host_.toDisplay(name)));
+            item->setToolTip(item->text());
             item->setData(Qt::UserRole, QString::fromStdString(prefix));
             otherTrains_->addItem(item);
         }
@@ -156,7 +202,8 @@ void TitleWindow::refreshTrains() {
     // As high as its rows (up to six, then it scrolls), standing on the scenario button.
     const int rows = std::min(otherTrains_->count(), 6);
     if (rows > 0) {
-        const int height = rows * otherTrains_->sizeHintForRow(0) + 2 * otherTrains_->frameWidth();
+        const int height = rows * (OtherTrainHeight + 2 * otherTrains_->spacing()) +
+                           2 * otherTrains_->frameWidth();
         otherTrains_->setGeometry(8, 441 - height, 200, height);
     }
     otherTrains_->setVisible(rows > 0);
