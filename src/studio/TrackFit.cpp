@@ -17,11 +17,16 @@ constexpr double BaselineSeconds = 5.0;    // half the span over which standing 
 constexpr double CoverSlack = 10.0;        // seconds of video the track may miss at either end
 constexpr double StandSeconds = 10.0;      // a stop longer than this is a candidate station
 constexpr double CandidateHalfWindow = 15; // metres of platform window before and after a stop
-constexpr double SlopeError = 0.003;       // the gradient error a slope stretch must stay under
-constexpr double GapSeconds = 5.0;         // points farther apart than this leave a gap to bridge
-constexpr double MaxTrainSpeed = 125.0;    // m/s (450 km/h): no train runs faster
-constexpr double JumpSlack = 200.0;        // metres of GPS error a jump may add to that
-constexpr double MaxGradient = 1000.0;     // per mille: a gradient beyond it is no railway's
+// The gradient error a slope stretch must stay under, and the share of the heights' noise that
+// a corner must explain to be kept: shorter stretches and a few more corners than the noise
+// alone allows follow the line better (4.3 instead of 4.6 per mille RMS on the demo's track,
+// 7.5 instead of 7.9 on one whose heights drift).
+constexpr double SlopeError = 0.0065;
+constexpr double PenaltyNoise = 0.85;
+constexpr double GapSeconds = 5.0;      // points farther apart than this leave a gap to bridge
+constexpr double MaxTrainSpeed = 125.0; // m/s (450 km/h): no train runs faster
+constexpr double JumpSlack = 200.0;     // metres of GPS error a jump may add to that
+constexpr double MaxGradient = 1000.0;  // per mille: a gradient beyond it is no railway's
 
 std::string clock(double t) {
     std::time_t whole = static_cast<std::time_t>(std::floor(t));
@@ -758,7 +763,8 @@ TrackFit fitTrack(const Track& track, const Geodesy& geodesy, TrackSync sync, Vi
                 std::pow(fit.elevationNoise * std::sqrt(12 * gap) / SlopeError, 2.0 / 3.0);
             fit.minSlopeMetres = std::clamp(noiseLength, 100.0, 3000.0);
             fit.slopes = slopesFromHeights(s, e, fit.frameMetres, fit.minSlopeMetres,
-                                           fit.elevationNoise, fit.coveredFirst, fit.coveredLast);
+                                           fit.elevationNoise * PenaltyNoise, fit.coveredFirst,
+                                           fit.coveredLast);
         }
     }
 

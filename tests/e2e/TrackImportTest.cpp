@@ -84,7 +84,7 @@ TEST(TrackImport, TheDemoCamerasTrackGivesBackTheRoute) {
                 filmRms, fitted.count(RouteList::SpeedUnit), gradientRms,
                 fitted.count(RouteList::Slope), worstLeg * 100);
     EXPECT_LT(filmRms, 2.0);
-    EXPECT_LT(gradientRms, 5.0); // the aim is 4 per mille; 3 m of elevation noise gives about 4.4
+    EXPECT_LT(gradientRms, 5.0); // the aim is 4 per mille; 3 m of elevation noise gives about 4.3
     EXPECT_LT(worstLeg, 0.02);
 
     // Everything but the fitted lists and distances is as it was.
