@@ -14,6 +14,7 @@
 
 #include "gui/studio/NewRouteDialog.h"
 #include "gui/studio/StudioFrameSource.h"
+#include "gui/studio/StudioTrackMemory.h"
 #include "gui/studio/StudioWindow.h"
 #include "media/RouteVideoConvert.h"
 #include "media/TextCodec.h"
@@ -168,6 +169,8 @@ void StudioWindow::newRouteFromVideo(const QString& video) {
         QMessageBox::warning(this, windowTitle(), QString::fromStdString(cutShort));
     }
     newRouteChoices_.reset(); // made: the next new route starts afresh
+    // A new route has no track yet, even where an earlier route of the same name had one.
+    rememberTrack(request.folder / (request.prefix + "_line.txt"), {});
     if (openScenario(request.folder.string(), request.prefix)) {
         // The converted copy keeps no recording time; the camera's file told it.
         if (const auto recorded = parseIsoTime(dialog.facts().creationTime)) {
