@@ -14,6 +14,7 @@
 #include "gui/CheckerMedia.h"
 #include "media/FFmpegVideoReader.h"
 #include "platform/Host.h"
+#include "platform/RegularFile.h"
 #include "shell/ScenarioFolder.h"
 
 namespace evo {
@@ -58,7 +59,16 @@ int runCheck(const CommandLine& line) {
         return badArguments("--check needs a folder");
     }
     if (!std::filesystem::is_directory(dir, ec)) {
-        return badFolder(dir + ": no such folder");
+        // A name that is there but no folder says what it is.
+        std::string why = regularFileProblem(dir);
+        if (why.empty()) {
+            why = "is a file";
+        }
+        if (const std::size_t comma = why.find(','); comma != std::string::npos) {
+            why = why.substr(0, comma);
+        }
+        return badFolder(dir + ": " +
+                         (why.starts_with("is ") ? why + ", not a folder" : "no such folder"));
     }
     std::vector<std::string> trains;
     if (line.has("--train")) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -73,6 +75,17 @@ TEST(CheckDemo, AFindingGivesStatusOneAndBadArgumentsTwo) {
     const ProgramRun missing = runProgram("--check /nonexistent/folder");
     EXPECT_EQ(missing.status, 2);
     EXPECT_EQ(missing.err, "evoruvozu: /nonexistent/folder: no such folder\n");
+    // A name that is there but no folder is named for what it is.
+    const std::string fifo = dir.string() + "/fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string file = dir.string() + "/notes.txt";
+    std::ofstream(file) << "notes";
+    for (const auto& [name, says] : {std::pair{fifo, ": is a FIFO (named pipe), not a folder\n"},
+                                     std::pair{file, ": is a file, not a folder\n"}}) {
+        const ProgramRun notFolder = runProgram("--check '" + name + "'");
+        EXPECT_EQ(notFolder.status, 2);
+        EXPECT_EQ(notFolder.err, "evoruvozu: " + name + says);
+    }
     std::filesystem::remove_all(dir);
 
     for (const char* args : {"--check", "--check . --train ../x", "--check . --headless"}) {
