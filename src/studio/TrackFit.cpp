@@ -400,8 +400,8 @@ std::vector<TrackPoint> withoutJumps(const std::vector<TrackPoint>& in, const Ge
     dropped = static_cast<int>(lines.size());
     if (!lines.empty()) {
         std::string text = "Left out " + std::to_string(lines.size()) +
-                           (lines.size() == 1 ? " point" : " points") +
-                           " that jump farther than a train runs, at line";
+                           (lines.size() == 1 ? " point that jumps" : " points that jump") +
+                           " farther than a train runs, at line";
         text += lines.size() == 1 ? " " : "s ";
         for (std::size_t i = 0; i < lines.size() && i < 20; ++i) {
             text += (i > 0 ? ", " : "") + lines[i];

@@ -151,6 +151,60 @@ TEST(TrackImport, TheDemoCamerasTrackGivesBackTheRoute) {
     fs::remove_all(work);
 }
 
+// A phone's log that starts 100 s after the recording and stops 100 s before its end, with one
+// point 10 000 km off: the covered frames are fitted and named, the point is named and left
+// out, the route's own film speeds stay outside, and the result passes the checker.
+TEST(TrackImport, ATrackThatStartsLateFitsTheFramesItCovers) {
+    const fs::path work = copyDemo("track-import-late");
+    const fs::path route = work / "701_line.txt";
+    replaceFile(route, readBytes(Demo / "701_line.txt"));
+    std::string gpx = readBytes(Demo / "track" / "701.gpx");
+    // One point a second: drop the first 105 (5 s before frame 0 and 100 s of video) and the
+    // last 105, and move one far away.
+    std::istringstream in(gpx);
+    std::vector<std::string> lines;
+    for (std::string l; std::getline(in, l);) {
+        lines.push_back(l);
+    }
+    std::vector<std::string> points, head, tail;
+    for (const std::string& l : lines) {
+        (l.find("<trkpt") != std::string::npos ? points
+         : points.empty()                      ? head
+                                               : tail)
+            .push_back(l);
+    }
+    points = std::vector<std::string>(points.begin() + 105, points.end() - 105);
+    const std::size_t far = points.size() / 2;
+    points[far].replace(points[far].find("lat=\"3"), 6, "lat=\"-5");
+    std::string cut;
+    for (const auto* part : {&head, &points, &tail}) {
+        for (const std::string& l : *part) {
+            cut += l + "\n";
+        }
+    }
+    replaceFile(work / "late.gpx", cut);
+    // Frame 300 ([StartPos]) was filmed at 14:30:00 ([StartTime]): frame 3300 at 14:31:40.
+    const ProgramRun r =
+        run("--import-track '" + (work / "late.gpx").string() +
+                "' --sync 3300=2026-05-01T14:31:40Z --route '" + route.string() + "'",
+            work);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find("The track covers frames 3000 to 7770 of 0 to 10799"), std::string::npos)
+        << r.err;
+    EXPECT_NE(r.err.find("Left out 1 point that jumps"), std::string::npos) << r.err;
+    const RouteDocument truth = RouteDocument::load(Demo / "701_line.txt");
+    const RouteDocument fitted = RouteDocument::load(route);
+    const std::vector<double> a = filmPerFrame(fitted, 10800), b = filmPerFrame(truth, 10800);
+    EXPECT_LT(rms(std::vector<double>(a.begin() + 3000, a.begin() + 7770),
+                  std::vector<double>(b.begin() + 3000, b.begin() + 7770)),
+              2.0);
+    EXPECT_EQ(std::vector<double>(a.begin(), a.begin() + 2000),
+              std::vector<double>(b.begin(), b.begin() + 2000));
+    const ProgramRun check = run("--check '" + work.string() + "' --train 701", work);
+    EXPECT_EQ(check.status, 0) << check.out << check.err;
+    fs::remove_all(work);
+}
+
 // Bad input is named with its file and line, status 2; an output that cannot be written is
 // status 3; neither changes a file of the user's.
 TEST(TrackImport, BadInputChangesNothing) {
