@@ -340,7 +340,9 @@ TEST_F(CheckerFixture, ANameThatIsNoFileIsNamedForWhatItIs) {
     fs::create_symlink("staf.bmp", dir / "image/staf2.bmp");
     fs::remove(dir / "sound/k.wav");
     fs::create_directories(dir / "sound/k.wav");
-    const std::vector<Finding> findings = check({"t1"});
+    fs::create_directories(dir / "t2_line.txt"); // a route file that is a folder
+    write("t2_train.txt", cleanTrain());
+    const std::vector<Finding> findings = check({"t1", "t2"});
     const struct {
         const char* file;
         const char* says;
@@ -348,6 +350,7 @@ TEST_F(CheckerFixture, ANameThatIsNoFileIsNamedForWhatItIs) {
         {"mascon.txt", "mascon.txt is a FIFO (named pipe), not a regular file: it is never opened"},
         {"t1_line.txt", "is a loop of symbolic links"},
         {"t1_line.txt", "is a folder, not a regular file"},
+        {"t2_line.txt", "t2_line.txt is a folder, not a regular file: it is never opened"},
     };
     for (const auto& e : expected) {
         bool found = false;
