@@ -1,5 +1,7 @@
 #include "CommandLine.h"
 
+#include "common/Texts.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -83,24 +85,39 @@ bool parseCommandLine(std::span<const OptionSpec> table, int argc, const char* c
     return true;
 }
 
-std::string usageText(std::span<const char* const> synopsis, std::string_view description,
-                      std::span<const OptionSpec> table) {
+namespace {
+
+// Columns a UTF-8 text takes in a terminal: ASCII one, other characters two.
+std::size_t textColumns(const std::string& utf8) {
+    std::size_t n = 0;
+    for (unsigned char c : utf8) {
+        n += c < 0x80 ? 1 : (c & 0xC0) != 0x80 ? 2 : 0;
+    }
+    return n;
+}
+
+} // namespace
+
+std::string usageText(std::span<const char* const> synopsis, const char* description,
+                      std::span<const OptionSpec> table, const ShownText& shown) {
     std::string text;
     for (std::size_t i = 0; i < synopsis.size(); ++i) {
-        text += i == 0 ? "Usage: " : "       ";
+        const std::string usage = shown(EVO_TRANSLATE_NOOP("Core", "Usage:"));
+        text += i == 0 ? usage + " " : std::string(textColumns(usage) + 1, ' ');
         text += synopsis[i];
         text += '\n';
     }
     text += '\n';
-    text += description;
-    text += "\n\nOptions:\n";
+    text += shown(description);
+    text += "\n\n" + shown(EVO_TRANSLATE_NOOP("Core", "Options:")) + "\n";
     std::size_t width = 0;
     for (const OptionSpec& entry : table) {
         width = std::max(width, optionColumn(entry).size());
     }
     for (const OptionSpec& entry : table) {
         const std::string column = optionColumn(entry);
-        text += "  " + column + std::string(width - column.size() + 2, ' ') + entry.help + '\n';
+        text +=
+            "  " + column + std::string(width - column.size() + 2, ' ') + shown(entry.help) + '\n';
     }
     return text;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <map>
 #include <span>
 #include <string>
@@ -38,7 +39,10 @@ bool parseCommandLine(std::span<const OptionSpec> table, int argc, const char* c
 
 // The usage text: the synopsis lines, a blank line, the description, then every option of the
 // table with its help, aligned.
-std::string usageText(std::span<const char* const> synopsis, std::string_view description,
-                      std::span<const OptionSpec> table);
+// A text of the command line in the user's language (an English source text, context "Core").
+using ShownText = std::function<std::string(const char*)>;
+
+std::string usageText(std::span<const char* const> synopsis, const char* description,
+                      std::span<const OptionSpec> table, const ShownText& shown);
 
 } // namespace evo

@@ -11,8 +11,11 @@ namespace evo {
 // here; the entry point that uses it reads it from the CommandLine by its long name.
 std::span<const OptionSpec> programOptions();
 
-// The usage text printed by --help (to stdout) and after a bad command line (to stderr).
-std::string programUsage();
+// The usage text printed by --help (to stdout) and after a bad command line (to stderr), in
+// the language `shown` gives (English without it).
+std::string programUsage(const ShownText& shown = [](const char* english) {
+    return std::string(english);
+});
 
 // "evoruvozu 1.0.0" and, when built from a git checkout, the commit it was built from.
 std::string programVersion();

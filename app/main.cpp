@@ -1,22 +1,32 @@
 #include <charconv>
 #include <filesystem>
 #include <iostream>
+#include <memory>
 #include <system_error>
 
 #include "CheckMain.h"
 #include "CommandLine.h"
 #include "ConvertMain.h"
 #include "HeadlessMain.h"
+#include "HelpTables.h"
 #include "ImportTrackMain.h"
 #include "ProgramOptions.h"
 #include "gui/GuiApp.h"
+#include "i18n/ProgramTexts.h"
 #include "remote/ConnectionGuard.h"
 #include "shell/ScenarioFolder.h"
 
 namespace {
 
-int badCommandLine(const std::string& error) {
-    std::cerr << "evoruvozu: " << error << "\n\n" << evo::programUsage();
+// The command line's texts in the user's language (the settings' choice, else the system's).
+evo::ShownText shownText(const char* argv0) {
+    auto texts = std::make_shared<evo::ProgramTexts>(
+        evo::chosenLanguage(evo::savedLanguageChoice()), evo::programDirectory(argv0));
+    return [texts](const char* english) { return texts->text(evo::CoreTextContext, english); };
+}
+
+int badCommandLine(const std::string& error, const char* argv0) {
+    std::cerr << "evoruvozu: " << error << "\n\n" << evo::programUsage(shownText(argv0));
     return 2;
 }
 
@@ -29,10 +39,11 @@ int main(int argc, char** argv) {
     evo::CommandLine line;
     std::string error;
     if (!evo::parseCommandLine(evo::programOptions(), argc, argv, line, error)) {
-        return badCommandLine(error);
+        return badCommandLine(error, argv[0]);
     }
     if (line.has("--help")) {
-        std::cout << evo::programUsage();
+        const evo::ShownText shown = shownText(argv[0]);
+        std::cout << evo::programUsage(shown) << evo::keysAndCommandsText(shown);
         return 0;
     }
     if (line.has("--version")) {
@@ -49,24 +60,25 @@ int main(int argc, char** argv) {
         if (ec != std::errc() || end != port.data() + port.size() || remotePort < lowest ||
             remotePort > 65535) {
             return badCommandLine("--remote " + port + ": a port is " + std::to_string(lowest) +
-                                  " to 65535");
+                                      " to 65535",
+                                  argv[0]);
         }
     }
     if (line.has("--convert-video")) {
         if (line.has("--headless") || line.has("--check")) {
-            return badCommandLine("--convert-video goes alone");
+            return badCommandLine("--convert-video goes alone", argv[0]);
         }
         if (line.operands.size() != 1) {
-            return badCommandLine("--convert-video IN needs one OUT file");
+            return badCommandLine("--convert-video IN needs one OUT file", argv[0]);
         }
         return evo::runConvertVideo(line);
     }
     if (line.has("--check")) {
         if (line.has("--headless")) {
-            return badCommandLine("--check and --headless do not go together");
+            return badCommandLine("--check and --headless do not go together", argv[0]);
         }
         if (!line.operands.empty()) {
-            return badCommandLine("unexpected argument '" + line.operands.front() + "'");
+            return badCommandLine("unexpected argument '" + line.operands.front() + "'", argv[0]);
         }
         return evo::runCheck(line);
     }
@@ -74,13 +86,14 @@ int main(int argc, char** argv) {
         if (line.has("--headless") || line.has("--check") || line.has("--studio")) {
             return badCommandLine(
                 "--import-track goes with --sync, --route, --dem, --gtfs, --trip, "
-                "--osm and --out only");
+                "--osm and --out only",
+                argv[0]);
         }
         return evo::runImportTrack(line);
     }
     if (line.has("--headless")) {
         if (!line.operands.empty()) {
-            return badCommandLine("unexpected argument '" + line.operands.front() + "'");
+            return badCommandLine("unexpected argument '" + line.operands.front() + "'", argv[0]);
         }
         return evo::runHeadless(line);
     }
@@ -93,7 +106,7 @@ int main(int argc, char** argv) {
     }
     if (line.has("--studio")) {
         if (line.operands.size() > 1) {
-            return badCommandLine("give one scenario folder or video");
+            return badCommandLine("give one scenario folder or video", argv[0]);
         }
         options.studio = true;
         options.studioPath = line.operands.empty() ? line.value("--data") : line.operands.front();
@@ -106,7 +119,7 @@ int main(int argc, char** argv) {
         return evo::runGui(argv[0], options);
     }
     if (line.operands.size() > 1 || (line.operands.size() == 1 && line.has("--data"))) {
-        return badCommandLine("give one scenario folder");
+        return badCommandLine("give one scenario folder", argv[0]);
     }
     options.scenarioDir = line.operands.empty() ? line.value("--data") : line.operands.front();
     std::error_code ec;

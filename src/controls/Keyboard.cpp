@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "common/ProgramState.h"
+#include "common/Texts.h"
 #include "controls/NotchIndicator.h"
 #include "platform/SoundChannels.h"
 #include "route/Doors.h"
@@ -289,27 +290,41 @@ struct CharAction {
 };
 
 constexpr CharAction charActions[] = {
-    {'f', Mode::Any, Phase::Handle, keyForward, "レバーサ 前進"},
-    {'b', Mode::Any, Phase::Handle, keyReverse, "レバーサ 後進"},
-    {'n', Mode::Any, Phase::Handle, keyReverserNeutral, "レバーサ 切"},
-    {'z', Mode::OneHandle, Phase::Handle, keyPower, "力行側へ1段"},
-    {'a', Mode::OneHandle, Phase::Handle, keyBrake, "ブレーキ側へ1段"},
-    {'q', Mode::OneHandle, Phase::Handle, keyEmergencySilent, "非常(音なし)"},
-    {'z', Mode::TwoHandle, Phase::Handle, powerLeverUp, "力行 1段上げ"},
-    {'a', Mode::TwoHandle, Phase::Handle, powerLeverDown, "力行 1段下げ"},
-    {',', Mode::TwoHandle, Phase::Handle, brakeLeverRelease, "ブレーキ 1段緩め"},
-    {'.', Mode::TwoHandle, Phase::Handle, brakeLeverApply, "ブレーキ 1段込め"},
-    {'/', Mode::TwoHandle, Phase::Handle, brakeLeverEmergency, "非常ブレーキ"},
-    {'8', Mode::Any, Phase::Handle, keyPower, "力行側へ1段"},
-    {'2', Mode::Any, Phase::Handle, keyBrake, "ブレーキ側へ1段"},
-    {'5', Mode::Any, Phase::Handle, keyNeutral, "中立(力行切・緩め)"},
-    {'0', Mode::Any, Phase::Handle, keyEmergency, "非常ブレーキ"},
-    {'6', Mode::Any, Phase::AfterRefresh, keyHorn2, "警笛2"},
-    {'3', Mode::Any, Phase::AfterRefresh, keyHorn, "警笛"},
-    {'d', Mode::Any, Phase::AfterRefresh, keyDoors, "ドア開閉(停車中)"},
-    {'7', Mode::Any, Phase::AfterRefresh, keyDoors, "ドア開閉(停車中)"},
-    {'r', Mode::Any, Phase::AfterRefresh, keyReset, "ATS復帰(非常・停車中)"},
-    {' ', Mode::Any, Phase::AfterRefresh, keyConfirm, "ATS確認"},
+    {'f', Mode::Any, Phase::Handle, keyForward, EVO_TRANSLATE_NOOP("Core", "Reverser forward")},
+    {'b', Mode::Any, Phase::Handle, keyReverse, EVO_TRANSLATE_NOOP("Core", "Reverser backward")},
+    {'n', Mode::Any, Phase::Handle, keyReverserNeutral, EVO_TRANSLATE_NOOP("Core", "Reverser off")},
+    {'z', Mode::OneHandle, Phase::Handle, keyPower,
+     EVO_TRANSLATE_NOOP("Core", "One notch towards power")},
+    {'a', Mode::OneHandle, Phase::Handle, keyBrake,
+     EVO_TRANSLATE_NOOP("Core", "One notch towards brake")},
+    {'q', Mode::OneHandle, Phase::Handle, keyEmergencySilent,
+     EVO_TRANSLATE_NOOP("Core", "Emergency (without its sound)")},
+    {'z', Mode::TwoHandle, Phase::Handle, powerLeverUp,
+     EVO_TRANSLATE_NOOP("Core", "Power one notch up")},
+    {'a', Mode::TwoHandle, Phase::Handle, powerLeverDown,
+     EVO_TRANSLATE_NOOP("Core", "Power one notch down")},
+    {',', Mode::TwoHandle, Phase::Handle, brakeLeverRelease,
+     EVO_TRANSLATE_NOOP("Core", "Brake one notch off")},
+    {'.', Mode::TwoHandle, Phase::Handle, brakeLeverApply,
+     EVO_TRANSLATE_NOOP("Core", "Brake one notch on")},
+    {'/', Mode::TwoHandle, Phase::Handle, brakeLeverEmergency,
+     EVO_TRANSLATE_NOOP("Core", "Emergency brake")},
+    {'8', Mode::Any, Phase::Handle, keyPower,
+     EVO_TRANSLATE_NOOP("Core", "One notch towards power")},
+    {'2', Mode::Any, Phase::Handle, keyBrake,
+     EVO_TRANSLATE_NOOP("Core", "One notch towards brake")},
+    {'5', Mode::Any, Phase::Handle, keyNeutral,
+     EVO_TRANSLATE_NOOP("Core", "Neutral (power off, brake released)")},
+    {'0', Mode::Any, Phase::Handle, keyEmergency, EVO_TRANSLATE_NOOP("Core", "Emergency brake")},
+    {'6', Mode::Any, Phase::AfterRefresh, keyHorn2, EVO_TRANSLATE_NOOP("Core", "Horn 2")},
+    {'3', Mode::Any, Phase::AfterRefresh, keyHorn, EVO_TRANSLATE_NOOP("Core", "Horn")},
+    {'d', Mode::Any, Phase::AfterRefresh, keyDoors,
+     EVO_TRANSLATE_NOOP("Core", "Doors open or close (standing)")},
+    {'7', Mode::Any, Phase::AfterRefresh, keyDoors,
+     EVO_TRANSLATE_NOOP("Core", "Doors open or close (standing)")},
+    {'r', Mode::Any, Phase::AfterRefresh, keyReset,
+     EVO_TRANSLATE_NOOP("Core", "ATS reset (emergency, standing)")},
+    {' ', Mode::Any, Phase::AfterRefresh, keyConfirm, EVO_TRANSLATE_NOOP("Core", "ATS confirm")},
 };
 
 bool modeMatches(Mode mode, int handle) {
@@ -402,19 +417,19 @@ struct VirtualKeyAction {
 };
 
 constexpr VirtualKeyAction virtualKeyActions[] = {
-    {VK_SCROLL, vkSwap, "ScrollLock", "2と8を入れ替え"},
-    {VK_RETURN, vkCall, "Enter", "信号喚呼"},
-    {VK_F11, vkSlower, "F11", "速度 -10km/h(試験用)"},
-    {VK_F12, vkFaster, "F12", "速度 +10km/h(試験用)"},
-    {VK_F10, vkClockFwd, "F10", "時計 +30秒"},
-    {VK_F9, vkClockBack, "F9", "時計 -30秒"},
-    {VK_F8, vkFrameFwd1000, "F8", "1000フレーム進む"},
-    {VK_F7, vkFrameBack1000, "F7", "1000フレーム戻る"},
-    {VK_F6, vkFrameFwd100, "F6", "100フレーム進む"},
-    {VK_F5, vkFrameBack100, "F5", "100フレーム戻る"},
-    {VK_F3, vkHelp, "F3", "このヘルプ"},
-    {VK_F2, vkValues, "F2", "数値表示"},
-    {VK_F1, vkTimetable, "F1", "時刻表"},
+    {VK_SCROLL, vkSwap, "ScrollLock", EVO_TRANSLATE_NOOP("Core", "Swap 2 and 8")},
+    {VK_RETURN, vkCall, "Enter", EVO_TRANSLATE_NOOP("Core", "Call the signal")},
+    {VK_F11, vkSlower, "F11", EVO_TRANSLATE_NOOP("Core", "Speed -10 km/h (for tests)")},
+    {VK_F12, vkFaster, "F12", EVO_TRANSLATE_NOOP("Core", "Speed +10 km/h (for tests)")},
+    {VK_F10, vkClockFwd, "F10", EVO_TRANSLATE_NOOP("Core", "Clock +30 s")},
+    {VK_F9, vkClockBack, "F9", EVO_TRANSLATE_NOOP("Core", "Clock -30 s")},
+    {VK_F8, vkFrameFwd1000, "F8", EVO_TRANSLATE_NOOP("Core", "1000 frames forward")},
+    {VK_F7, vkFrameBack1000, "F7", EVO_TRANSLATE_NOOP("Core", "1000 frames back")},
+    {VK_F6, vkFrameFwd100, "F6", EVO_TRANSLATE_NOOP("Core", "100 frames forward")},
+    {VK_F5, vkFrameBack100, "F5", EVO_TRANSLATE_NOOP("Core", "100 frames back")},
+    {VK_F3, vkHelp, "F3", EVO_TRANSLATE_NOOP("Core", "This help")},
+    {VK_F2, vkValues, "F2", EVO_TRANSLATE_NOOP("Core", "Values")},
+    {VK_F1, vkTimetable, "F1", EVO_TRANSLATE_NOOP("Core", "Timetable")},
 };
 
 // Shift alone with F1 or F2 sets AutoRun before the key's own action.
@@ -426,8 +441,8 @@ struct ShiftKeyAction {
 };
 
 constexpr ShiftKeyAction shiftKeyActions[] = {
-    {VK_F1, 1, "Shift+F1", "自動運転 入・時刻表"},
-    {VK_F2, 0, "Shift+F2", "自動運転 切・数値表示"},
+    {VK_F1, 1, "Shift+F1", EVO_TRANSLATE_NOOP("Core", "Automatic driving on, timetable")},
+    {VK_F2, 0, "Shift+F2", EVO_TRANSLATE_NOOP("Core", "Automatic driving off, values")},
 };
 
 // The name of a character key in the help text.
@@ -458,9 +473,12 @@ std::vector<KeyHelpLine> keyHelp(int handle) {
         }
     }
     // The wheel and the EB device reset have lines of their own.
-    lines.push_back({"ホイール手前", "力行側へ1段"});
-    lines.push_back({"ホイール奥", "ブレーキ側へ(非常まで)"});
-    lines.push_back({"文字キー・ホイール", "EB装置リセット"});
+    lines.push_back({EVO_TRANSLATE_NOOP("Core", "Wheel towards you"),
+                     EVO_TRANSLATE_NOOP("Core", "One notch towards power")});
+    lines.push_back({EVO_TRANSLATE_NOOP("Core", "Wheel away"),
+                     EVO_TRANSLATE_NOOP("Core", "Towards brake (down to emergency)")});
+    lines.push_back({EVO_TRANSLATE_NOOP("Core", "Character keys, wheel"),
+                     EVO_TRANSLATE_NOOP("Core", "EB device reset")});
     for (const VirtualKeyAction& a : virtualKeyActions) {
         addHelp(lines, a.name, a.help);
     }

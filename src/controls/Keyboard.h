@@ -46,7 +46,8 @@ void keydowns(ProgramState& ps, int vk, ShiftState shift);
 void WheelD(ProgramState& ps);
 void WheelU(ProgramState& ps);
 
-// One line of the key help: the keys (names separated by spaces) and what they do (UTF-8).
+// One line of the key help: the keys (names separated by spaces) and what they do, English
+// source texts of the core (context "Core") that the program shows translated.
 struct KeyHelpLine {
     std::string keys;
     std::string action;

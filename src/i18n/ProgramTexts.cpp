@@ -54,8 +54,8 @@ std::string programDirectory(const char* argv0) {
 
 std::string findTranslationsDir(const std::string& programDir) {
     const QString dir = QString::fromStdString(programDir);
-    for (const QString& rel :
-         {QStringLiteral("/../share/evoruvozu/translations"), QStringLiteral("/../translations")}) {
+    for (const QString& rel : {QStringLiteral("/../share/evoruvozu/translations"),
+                               QStringLiteral("/../translations"), QString()}) {
         const QString candidate = QDir::cleanPath(dir + rel);
         if (QFileInfo::exists(candidate + QStringLiteral("/evoruvozu_en.qm"))) {
             return candidate.toStdString();

@@ -64,8 +64,8 @@ private:
 // The folder of the running executable (from /proc/self/exe, else from argv[0]).
 std::string programDirectory(const char* argv0);
 
-// The folder of the program's translation files: the installed one, else the build tree's;
-// "" when neither has them.
+// The folder of the program's translation files: the installed one, else the build tree's,
+// else `programDir` itself when it holds them; "" when none has them.
 std::string findTranslationsDir(const std::string& programDir);
 
 } // namespace evo

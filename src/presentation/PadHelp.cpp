@@ -1,30 +1,32 @@
 #include "presentation/PadHelp.h"
 
+#include "common/Texts.h"
+
 namespace evo {
 
 // The layouts of the built-in mappings (controls/GamePad.cpp), in the memo's narrow column,
-// after an empty line.
+// after an empty line; English source texts (context "Core"), shown translated.
 std::vector<std::string> gamePadHelpLines() {
     return {
         "",
-        "【ゲームコントローラ】",
-        " 十字↓ 左スティック↓",
-        "   力行側へ(押し続け連続)",
-        " 十字↑ 左スティック↑",
-        "   ブレーキ側へ(非常まで)",
-        " LT 非常  RT 中立",
-        " A ATS確認  B 警笛",
-        " X ATS復帰  Y ドア",
-        " Start/Back 逆転機 前/後",
-        " LB 信号喚呼  RB 警笛2",
+        EVO_TRANSLATE_NOOP("Core", "[Game controller]"),
+        EVO_TRANSLATE_NOOP("Core", " D-pad/left stick down"),
+        EVO_TRANSLATE_NOOP("Core", "   power (hold: more)"),
+        EVO_TRANSLATE_NOOP("Core", " D-pad/left stick up"),
+        EVO_TRANSLATE_NOOP("Core", "   brake (to emergency)"),
+        EVO_TRANSLATE_NOOP("Core", " LT emergency  RT neutral"),
+        EVO_TRANSLATE_NOOP("Core", " A ATS confirm  B horn"),
+        EVO_TRANSLATE_NOOP("Core", " X ATS reset  Y doors"),
+        EVO_TRANSLATE_NOOP("Core", " Start/Back reverser f/b"),
+        EVO_TRANSLATE_NOOP("Core", " LB signal call  RB horn 2"),
         "",
-        "【ワンハンドル】",
-        " ハンドル  各ノッチ",
-        " A 警笛  B ATS確認",
-        " X ドア  Y ATS復帰",
-        " +/- 逆転機 前/後",
-        " 十字↑ 信号喚呼",
-        " 抜けると非常ブレーキ",
+        EVO_TRANSLATE_NOOP("Core", "[One-handle controller]"),
+        EVO_TRANSLATE_NOOP("Core", " Handle  each notch"),
+        EVO_TRANSLATE_NOOP("Core", " A horn  B ATS confirm"),
+        EVO_TRANSLATE_NOOP("Core", " X doors  Y ATS reset"),
+        EVO_TRANSLATE_NOOP("Core", " +/- reverser fwd/back"),
+        EVO_TRANSLATE_NOOP("Core", " D-pad up  signal call"),
+        EVO_TRANSLATE_NOOP("Core", " Unplugged: emergency"),
     };
 }
 

@@ -1,12 +1,13 @@
 #include "shell/HeadlessScript.h"
 
-#include "shell/ScenarioFolder.h"
-
 #include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstring>
 #include <sstream>
+
+#include "common/Texts.h"
+#include "shell/ScenarioFolder.h"
 
 namespace evo {
 
@@ -390,6 +391,54 @@ bool parseScript(std::string_view script, const ToSjis& toSjis, std::vector<Scri
         }
     }
     return true;
+}
+
+namespace {
+
+constexpr ScriptCommandHelp ScriptCommands[] = {
+    {"start", EVO_TRANSLATE_NOOP("Core", "the Start menu command"), "start"},
+    {"char C", EVO_TRANSLATE_NOOP("Core", "a character key (char space for the space bar)"),
+     "char z"},
+    {"vkey NAME [shift] [ctrl] [alt]",
+     EVO_TRANSLATE_NOOP("Core",
+                        "another key: F1..F12, Enter, ScrollLock or a decimal virtual-key code"),
+     "vkey F1 shift"},
+    {"wheel up|down", EVO_TRANSLATE_NOOP("Core", "a turn of the mouse wheel"), "wheel up"},
+    {"serial TEXT",
+     EVO_TRANSLATE_NOOP(
+         "Core",
+         "one chunk from the master controller (\\r \\n \\t \\\\ \\xHH; other text as Shift-JIS)"),
+     "serial \\x02P3\\r"},
+    {"station N", EVO_TRANSLATE_NOOP("Core", "the Move menu command of station index N"),
+     "station 1"},
+    {"run DURATION",
+     EVO_TRANSLATE_NOOP("Core", "let simulated time pass: 12s, 1.5s, 250ms, 90t (ticks of 33 ms)"),
+     "run 1.5s"},
+    {"state",
+     EVO_TRANSLATE_NOOP("Core", "one JSON state line to the --state file (or standard output)"),
+     "state"},
+    {"close", EVO_TRANSLATE_NOOP("Core", "close the driving window"), "close"},
+    {"screenshot FILE",
+     EVO_TRANSLATE_NOOP("Core", "paint the driving window into a PNG as the window program does"),
+     "screenshot cab.png"},
+    {"pad add VVVV:PPPP [NAME]",
+     EVO_TRANSLATE_NOOP("Core",
+                        "attach a simulated game controller with that USB vendor and product id"),
+     "pad add 045e:028e"},
+    {"pad axis N VALUE",
+     EVO_TRANSLATE_NOOP("Core", "set axis N of the controller last attached (-32768..32767)"),
+     "pad axis 1 -32768"},
+    {"pad button N down|up", EVO_TRANSLATE_NOOP("Core", "press or release its button N"),
+     "pad button 0 down"},
+    {"pad hat N up|down|left|right|centre", EVO_TRANSLATE_NOOP("Core", "set its hat N"),
+     "pad hat 0 up"},
+    {"pad remove", EVO_TRANSLATE_NOOP("Core", "detach the controller last attached"), "pad remove"},
+};
+
+} // namespace
+
+std::span<const ScriptCommandHelp> scriptCommandHelp() {
+    return ScriptCommands;
 }
 
 } // namespace evo

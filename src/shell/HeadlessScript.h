@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <functional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -67,6 +68,16 @@ constexpr long long MaxRunMillis = 1'000'000'000LL;
 // MaxScriptBytes. False with a one-line reason on a read error (a folder, an unreadable file)
 // or a script that is too long.
 bool readScriptStream(std::FILE* in, std::string& out, std::string& error);
+
+// One command of the headless script as --help, the man page and the README list it: its
+// form, what it does (an English source text of the core, context "Core"), and an example
+// line that the parser takes (a test checks each one).
+struct ScriptCommandHelp {
+    const char* form;
+    const char* help;
+    const char* example;
+};
+std::span<const ScriptCommandHelp> scriptCommandHelp();
 
 // Parses a whole script. Lines end in LF, CR LF or CR alone; a leading UTF-8 byte-order mark
 // is skipped. On the first bad line: false and "line N: reason".

@@ -94,7 +94,8 @@ TEST(CommandLine, RejectsWhatTheTableDoesNotTake) {
 
 TEST(CommandLine, UsageListsEveryFormAndOption) {
     const std::array synopsis{"evoruvozu [DIR]", "evoruvozu --data DIR"};
-    const std::string text = usageText(synopsis, "What it does.", Table);
+    const std::string text =
+        usageText(synopsis, "What it does.", Table, [](const char* s) { return std::string(s); });
     EXPECT_EQ(text.rfind("Usage: evoruvozu [DIR]\n       evoruvozu --data DIR\n\nWhat it does.", 0),
               0u)
         << text;

@@ -1,6 +1,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <set>
 #include <sstream>
 
 #include <gtest/gtest.h>
@@ -95,6 +96,23 @@ TEST(HeadlessScript, CommandsCommentsAndTheSerialLine) {
     EXPECT_EQ(cmds[11].text, "out.png");
     EXPECT_EQ(cmds[12].kind, K::Close);
     EXPECT_EQ(cmds[12].line, 15);
+}
+
+// The command list of --help and the man page names every command the parser takes, and its
+// examples parse as the command they stand for.
+TEST(HeadlessScript, TheHelpTableMatchesTheParser) {
+    std::set<ScriptCommand::Kind> listed;
+    for (const ScriptCommandHelp& c : scriptCommandHelp()) {
+        std::vector<ScriptCommand> out;
+        std::string error;
+        ASSERT_TRUE(parseScript(c.example, nullptr, out, error)) << c.example << ": " << error;
+        ASSERT_EQ(out.size(), 1u) << c.example;
+        const std::string name = std::string(c.form).substr(0, std::string(c.form).find(' '));
+        EXPECT_EQ(std::string(c.example).rfind(name, 0), 0u) << c.form;
+        listed.insert(out[0].kind);
+    }
+    EXPECT_EQ(listed.size(), static_cast<std::size_t>(ScriptCommand::Kind::Pad) + 1)
+        << "a kind of command is missing from the help table";
 }
 
 TEST(HeadlessScript, AByteOrderMarkAndAnyLineEndAreRead) {

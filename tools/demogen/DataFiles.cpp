@@ -1,11 +1,13 @@
 #include "DataFiles.h"
 
 #include <cstdio>
+#include <cstdlib>
 
 #include "Cab.h"
 #include "Text.h"
 #include "TrainSounds.h"
 #include "controls/Keyboard.h"
+#include "i18n/ProgramTexts.h"
 
 namespace demogen {
 namespace {
@@ -318,6 +320,12 @@ int columns(const std::string& utf8) {
 // The help text lists, per train, the keys that the keyboard's own tables give for its
 // [Handle] mode, so that it cannot drift from what the keys do.
 void writeOperation(const std::string& root) {
+    // The scenario's help is Japanese: the key texts in their Japanese translation.
+    const evo::ProgramTexts japanese(evo::Language::Japanese, EVO_TRANSLATIONS_DIR);
+    if (!japanese.loaded()) {
+        std::fprintf(stderr, "demogen: no Japanese translation in %s\n", EVO_TRANSLATIONS_DIR);
+        std::exit(1);
+    }
     Lines o;
     o << "操作説明";
     for (const char* l :
@@ -331,12 +339,14 @@ void writeOperation(const std::string& root) {
     for (const auto& train : trains) {
         o << "" << train.title;
         for (const evo::KeyHelpLine& line : evo::keyHelp(train.handle)) {
-            const std::string one = " " + line.keys + "  " + line.action;
+            const std::string keys = japanese.text(evo::CoreTextContext, line.keys.c_str());
+            const std::string action = japanese.text(evo::CoreTextContext, line.action.c_str());
+            const std::string one = " " + keys + "  " + action;
             if (columns(one) <= HelpColumns) {
                 o << one;
             } else {
-                o << " " + line.keys;
-                o << "  " + line.action;
+                o << " " + keys;
+                o << "  " + action;
             }
         }
     }
