@@ -83,10 +83,11 @@ std::string keysAndCommandsText(const ShownText& shown) {
 std::string keysAndCommandsRoff() {
     std::string text;
     for (const KeyList& list : keyLists()) {
-        text += ".SS " + roff(list.title) + "\n";
+        text += ".SS " + roff(list.title) + "\n.PD 0\n";
         for (const KeyHelpLine& line : list.lines) {
-            text += ".TP\n.B " + roff(line.keys) + "\n" + roff(line.action) + "\n";
+            text += ".TP 24\n.B " + roff(line.keys) + "\n" + roff(line.action) + "\n";
         }
+        text += ".PD\n";
     }
     text += ".SS Game controllers\n.nf\n";
     for (const std::string& line : padHelpLines()) {

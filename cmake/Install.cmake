@@ -30,7 +30,14 @@ install(DIRECTORY ${PROJECT_BINARY_DIR}/icons/hicolor/ DESTINATION ${CMAKE_INSTA
         OPTIONAL)
 
 # The man page and the package's changelog, compressed as Debian installs them.
-configure_file(${evo_packaging}/evoruvozu.6.in ${evo_generated}/evoruvozu.6 @ONLY)
+# The man page's keys and script commands come from the tables --help prints.
+configure_file(${evo_packaging}/evoruvozu.6.in ${evo_generated}/evoruvozu.6.page @ONLY)
+add_custom_command(
+  OUTPUT ${evo_generated}/evoruvozu.6
+  COMMAND evo_manpage ${evo_generated}/evoruvozu.6.page ${evo_generated}/evoruvozu.6
+  DEPENDS evo_manpage ${evo_generated}/evoruvozu.6.page
+  COMMENT "Writing the man page"
+  VERBATIM)
 configure_file(${evo_packaging}/changelog ${evo_generated}/changelog @ONLY)
 find_program(EVO_GZIP gzip REQUIRED)
 add_custom_command(
