@@ -934,6 +934,14 @@ Add them as stations?</translation>
         <source>Help</source>
         <translation>Help</translation>
     </message>
+    <message>
+        <source>Scenario</source>
+        <translation>Scenario</translation>
+    </message>
+    <message>
+        <source>Keys</source>
+        <translation>Keys</translation>
+    </message>
 </context>
 <context>
     <name>evo::TitleWindow</name>

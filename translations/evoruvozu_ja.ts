@@ -934,6 +934,14 @@ Add them as stations?</source>
         <source>Help</source>
         <translation>Help</translation>
     </message>
+    <message>
+        <source>Scenario</source>
+        <translation>シナリオ</translation>
+    </message>
+    <message>
+        <source>Keys</source>
+        <translation>キー</translation>
+    </message>
 </context>
 <context>
     <name>evo::TitleWindow</name>

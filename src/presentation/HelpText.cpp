@@ -14,6 +14,7 @@ HelpText readHelpText(ProgramState& ps) {
     };
     try {
         TextReader in = openTextFile(ps.dataDir, "operation.txt");
+        help.found = true;
         // The first line is read even from an empty file, which gives an empty caption.
         help.caption = display(in.readLine());
         while (!in.eof()) {

@@ -11,6 +11,7 @@ struct ProgramState;
 struct HelpText {
     std::string caption = "Help";
     std::vector<std::string> lines;
+    bool found = false; // the file was there and read
 };
 
 // Reads "operation.txt" from ps.dataDir: the first line is the caption, every following line

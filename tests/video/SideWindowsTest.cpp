@@ -2,12 +2,15 @@
 
 #include <QKeyEvent>
 #include <QPlainTextEdit>
+#include <QTabWidget>
+#include <QTextBrowser>
 
 #include <filesystem>
 #include <fstream>
 
 #include "common/ProgramState.h"
 #include "gui/driving/OtherWindows.h"
+#include "presentation/KeyList.h"
 #include "presentation/PadHelp.h"
 #include "support/TestHost.h"
 #include "video/QtApp.h"
@@ -50,14 +53,9 @@ struct SideWindows : ::testing::Test {
     }
 };
 
-// The memo: the lines of "operation.txt", then the game controllers' lines (whose empty first
-// line parts them from the file's and is not shown in an empty memo).
+// The memo: the lines of "operation.txt" alone (the key list has a tab of its own).
 std::string memoWith(const std::string& fileLines) {
-    std::string memo = fileLines;
-    for (const std::string& line : gamePadHelpLines()) {
-        memo += (memo.empty() ? "" : "\n") + line;
-    }
-    return memo;
+    return fileLines;
 }
 
 TEST_F(SideWindows, HelpTextFirstLineIsTheCaption) {
@@ -87,6 +85,29 @@ TEST_F(SideWindows, MissingHelpFileIsReportedAndTheCaptionStays) {
     EXPECT_NE(host.errors[0].find("ファイルが見つかりません"), std::string::npos);
     EXPECT_EQ(form4.windowTitle(), "Help");
     EXPECT_EQ(form4.memo()->toPlainText().toStdString(), memoWith(""));
+    // Without the scenario's help the program's key list shows alone.
+    EXPECT_FALSE(form4.tabs()->isTabVisible(0));
+    EXPECT_EQ(form4.tabs()->currentWidget(), form4.keyList());
+}
+
+// The key list tab holds every line of the key tables and the game controllers' layouts, the
+// scenario's help tab comes first when the scenario has one.
+TEST_F(SideWindows, TheKeyListComesFromTheKeyTables) {
+    writeHelp("Help\r\nline\r\n");
+    TForm4Window form4(ps);
+    EXPECT_TRUE(form4.tabs()->isTabVisible(0));
+    EXPECT_EQ(form4.tabs()->currentWidget(), form4.memo());
+    const std::string list = form4.keyList()->toPlainText().toStdString();
+    for (const KeyList& keys : keyLists()) {
+        EXPECT_NE(list.find(keys.title), std::string::npos) << keys.title;
+        for (const KeyHelpLine& line : keys.lines) {
+            EXPECT_NE(list.find(line.keys), std::string::npos) << line.keys;
+            EXPECT_NE(list.find(line.action), std::string::npos) << line.action;
+        }
+    }
+    for (const std::string& line : padHelpLines()) {
+        EXPECT_NE(list.find(line), std::string::npos) << line;
+    }
 }
 
 TEST_F(SideWindows, SizesAndCaptions) {
@@ -96,7 +117,7 @@ TEST_F(SideWindows, SizesAndCaptions) {
     EXPECT_EQ(form3.windowTitle(), "Value Display");
     EXPECT_EQ(form3.size(), QSize(604, 195));
     EXPECT_EQ(form4.size(), QSize(227, 331));
-    EXPECT_EQ(form4.memo()->geometry(), QRect(1, 1, 225, 329));
+    EXPECT_EQ(form4.tabs()->geometry(), QRect(0, 0, 227, 331));
 }
 
 TEST_F(SideWindows, KeysGoToTheDrivingWindow) {

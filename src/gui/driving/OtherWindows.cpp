@@ -6,12 +6,17 @@
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTextBrowser>
 
 #include <mutex>
 
 #include "common/ProgramState.h"
 #include "gui/CabFont.h"
+#include "i18n/ProgramTexts.h"
 #include "presentation/HelpText.h"
+#include "presentation/KeyList.h"
 #include "presentation/PadHelp.h"
 #include "record/DriveRecorder.h"
 
@@ -138,18 +143,55 @@ void TForm3Window::closeEvent(QCloseEvent* event) {
     event->accept();
 }
 
+namespace {
+
+QString core(const std::string& english) {
+    return QCoreApplication::translate(CoreTextContext, english.c_str()).toHtmlEscaped();
+}
+
+} // namespace
+
+// The key list of the help window: each handle mode's keys, then the game controllers.
+QString keyListHtml() {
+    QString html;
+    for (const KeyList& list : keyLists()) {
+        html += QStringLiteral("<p><b>%1</b></p>").arg(core(list.title));
+        for (const KeyHelpLine& line : list.lines) {
+            html += QStringLiteral("<div><b>%1</b>&nbsp;&nbsp;%2</div>")
+                        .arg(core(line.keys), core(line.action));
+        }
+    }
+    html += QStringLiteral("<p><b>%1</b></p><pre>")
+                .arg(QCoreApplication::translate(CoreTextContext, "Game controllers"));
+    for (const std::string& line : padHelpLines()) {
+        html += core(line) + QStringLiteral("\n");
+    }
+    return html + QStringLiteral("</pre>");
+}
+
 TForm4Window::TForm4Window(QWidget* parent) : QWidget(parent, Qt::Dialog) {
     setObjectName(QStringLiteral("Form4"));
     setWindowTitle(tr("Help"));
     setWindowFlag(Qt::WindowMinimizeButtonHint);
     setFixedSize(227, 331);
-    Memo1_ = new QPlainTextEdit(this);
+    tabs_ = new QTabWidget(this);
+    tabs_->setObjectName(QStringLiteral("HelpTabs"));
+    tabs_->setDocumentMode(true);
+    tabs_->setGeometry(0, 0, 227, 331);
+    tabs_->setFocusPolicy(Qt::NoFocus);
+    tabs_->tabBar()->setFocusPolicy(Qt::NoFocus);
+    Memo1_ = new QPlainTextEdit;
     Memo1_->setObjectName(QStringLiteral("Memo1"));
     Memo1_->setReadOnly(true);
-    Memo1_->setGeometry(1, 1, 225, 329);
     Memo1_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     Memo1_->setFont(cabFont(16));
     Memo1_->installEventFilter(this);
+    tabs_->addTab(Memo1_, tr("Scenario"));
+    keys_ = new QTextBrowser;
+    keys_->setObjectName(QStringLiteral("KeyList"));
+    keys_->installEventFilter(this);
+    keys_->setHtml(keyListHtml());
+    tabs_->addTab(keys_, tr("Keys"));
 }
 
 TForm4Window::TForm4Window(ProgramState& ps, QWidget* parent) : TForm4Window(parent) {
@@ -162,20 +204,21 @@ void TForm4Window::loadHelp() {
         return;
     }
     const HelpText help = readHelpText(*ps_);
+    const bool found = help.found;
     Memo1_->clear();
     setWindowTitle(QString::fromStdString(help.caption));
     for (const std::string& line : help.lines) {
         Memo1_->appendPlainText(QString::fromStdString(line));
     }
-    for (const std::string& line : gamePadHelpLines()) {
-        Memo1_->appendPlainText(QString::fromStdString(line));
-    }
     Memo1_->moveCursor(QTextCursor::Start);
+    // The scenario's own help when it has one, else the program's key list alone.
+    tabs_->setTabVisible(0, found);
+    tabs_->setCurrentIndex(found ? 0 : 1);
 }
 
 // The memo's keys go to the driving window and nowhere else.
 bool TForm4Window::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == Memo1_ && event->type() == QEvent::KeyPress) {
+    if ((watched == Memo1_ || watched == keys_) && event->type() == QEvent::KeyPress) {
         forwardKey(keyTarget, static_cast<QKeyEvent*>(event));
         return true;
     }

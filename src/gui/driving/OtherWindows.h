@@ -10,6 +10,8 @@
 #include "presentation/PresentationState.h"
 
 class QPlainTextEdit;
+class QTabWidget;
+class QTextBrowser;
 
 namespace evo {
 
@@ -54,8 +56,13 @@ private:
     ProgramState* ps_ = nullptr;
 };
 
-// The help window TForm4 (227 x 331): a read-only memo with "operation.txt", whose first line
-// is the caption. Keys typed into it go to the driving window. Closing it only hides it.
+// The help window TForm4 (227 x 331): a tab with a read-only memo of "operation.txt", whose
+// first line is the caption, and a tab with the program's own key list in the user's language
+// (built from the tables the keys act by). Without "operation.txt" only the key list shows.
+// Keys typed into it go to the driving window. Closing it only hides it.
+// The help window's key list (HTML), in the language of the installed translators.
+QString keyListHtml();
+
 class TForm4Window : public QWidget {
     Q_OBJECT
 public:
@@ -67,6 +74,8 @@ public:
 
     QPointer<QWidget> keyTarget;
     QPlainTextEdit* memo() const { return Memo1_; }
+    QTabWidget* tabs() const { return tabs_; }
+    QTextBrowser* keyList() const { return keys_; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -76,6 +85,8 @@ protected:
 private:
     ProgramState* ps_ = nullptr;
     QPlainTextEdit* Memo1_ = nullptr;
+    QTabWidget* tabs_ = nullptr;
+    QTextBrowser* keys_ = nullptr;
 };
 
 } // namespace evo
