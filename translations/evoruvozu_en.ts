@@ -143,6 +143,436 @@
         <source>Loading the sounds</source>
         <translation>Loading the sounds</translation>
     </message>
+    <message>
+        <source>Usage:</source>
+        <translation>Usage:</translation>
+    </message>
+    <message>
+        <source>Options:</source>
+        <translation>Options:</translation>
+    </message>
+    <message>
+        <source>Game controllers</source>
+        <translation>Game controllers</translation>
+    </message>
+    <message>
+        <source>Headless script commands (one a line, # starts a comment)</source>
+        <translation>Headless script commands (one a line, # starts a comment)</translation>
+    </message>
+    <message>
+        <source>print this help and exit</source>
+        <translation>print this help and exit</translation>
+    </message>
+    <message>
+        <source>print the version and exit</source>
+        <translation>print the version and exit</translation>
+    </message>
+    <message>
+        <source>also show the messages of the sound, video and window libraries</source>
+        <translation>also show the messages of the sound, video and window libraries</translation>
+    </message>
+    <message>
+        <source>the scenario folder (the same as SCENARIO_DIR)</source>
+        <translation>the scenario folder (the same as SCENARIO_DIR)</translation>
+    </message>
+    <message>
+        <source>run the headless runner: no window, simulated clock and sound</source>
+        <translation>run the headless runner: no window, simulated clock and sound</translation>
+    </message>
+    <message>
+        <source>check the scenario folder DIR: list every problem of its files, then exit</source>
+        <translation>check the scenario folder DIR: list every problem of its files, then exit</translation>
+    </message>
+    <message>
+        <source>open the route studio on SCENARIO_DIR or a video instead of the title window</source>
+        <translation>open the route studio on SCENARIO_DIR or a video instead of the title window</translation>
+    </message>
+    <message>
+        <source>fit a GPS track (GPX or NMEA) to the route video: replace the [SpeedUnit] and [Slope] lists and the NextStopDistance of the route file</source>
+        <translation>fit a GPS track (GPX or NMEA) to the route video: replace the [SpeedUnit] and [Slope] lists and the NextStopDistance of the route file</translation>
+    </message>
+    <message>
+        <source>import-track: video frame FRAME shows the track at TIME (ISO 8601, UTC or with an offset)</source>
+        <translation>import-track: video frame FRAME shows the track at TIME (ISO 8601, UTC or with an offset)</translation>
+    </message>
+    <message>
+        <source>import-track: the route file to read</source>
+        <translation>import-track: the route file to read</translation>
+    </message>
+    <message>
+        <source>import-track: where to write the route (default: the route file, keeping .bak)</source>
+        <translation>import-track: where to write the route (default: the route file, keeping .bak)</translation>
+    </message>
+    <message>
+        <source>import-track: gradients from an elevation raster (GeoTIFF, SRTM .hgt) along the track instead of its own heights</source>
+        <translation>import-track: gradients from an elevation raster (GeoTIFF, SRTM .hgt) along the track instead of its own heights</translation>
+    </message>
+    <message>
+        <source>import-track: stations and their times from a GTFS feed (.zip or folder)</source>
+        <translation>import-track: stations and their times from a GTFS feed (.zip or folder)</translation>
+    </message>
+    <message>
+        <source>import-track: the GTFS trip to take (default: the one that fits the track best)</source>
+        <translation>import-track: the GTFS trip to take (default: the one that fits the track best)</translation>
+    </message>
+    <message>
+        <source>import-track: speed limits, tunnels and station names from an OpenStreetMap extract (.osm or .osm.pbf); level crossings and signals listed</source>
+        <translation>import-track: speed limits, tunnels and station names from an OpenStreetMap extract (.osm or .osm.pbf); level crossings and signals listed</translation>
+    </message>
+    <message>
+        <source>headless, check and studio: the train, 789, 701 or the prefix of another PREFIX_train.txt</source>
+        <translation>headless, check and studio: the train, 789, 701 or the prefix of another PREFIX_train.txt</translation>
+    </message>
+    <message>
+        <source>check: write the findings as a JSON array</source>
+        <translation>check: write the findings as a JSON array</translation>
+    </message>
+    <message>
+        <source>headless: the script to run (default: standard input)</source>
+        <translation>headless: the script to run (default: standard input)</translation>
+    </message>
+    <message>
+        <source>headless: a CSV row of the main values per slow step</source>
+        <translation>headless: a CSV row of the main values per slow step</translation>
+    </message>
+    <message>
+        <source>headless: where the state lines go (default: standard output)</source>
+        <translation>headless: where the state lines go (default: standard output)</translation>
+    </message>
+    <message>
+        <source>headless: run a recorded drive again and write its final state line</source>
+        <translation>headless: run a recorded drive again and write its final state line</translation>
+    </message>
+    <message>
+        <source>write the 480 x 240 route video OUT of the video IN (every frame, the same rate), then exit</source>
+        <translation>write the 480 x 240 route video OUT of the video IN (every frame, the same rate), then exit</translation>
+    </message>
+    <message>
+        <source>convert-video: the part of IN&apos;s picture to keep (default: the largest 2:1 rectangle in its middle, or of the --size&apos;s aspect)</source>
+        <translation>convert-video: the part of IN&apos;s picture to keep (default: the largest 2:1 rectangle in its middle, or of the --size&apos;s aspect)</translation>
+    </message>
+    <message>
+        <source>convert-video: 1280x720, 1920x1080 or source (the picture&apos;s own size, up to 3840x2160) for an HD route video in H.264 for the wide view (default: 480 x 240 for the classic cab)</source>
+        <translation>convert-video: 1280x720, 1920x1080 or source (the picture&apos;s own size, up to 3840x2160) for an HD route video in H.264 for the wide view (default: 480 x 240 for the classic cab)</translation>
+    </message>
+    <message>
+        <source>convert-video: an HD route video&apos;s H.264 quality, 0 to 51, lower is better and larger (default 20)</source>
+        <translation>convert-video: an HD route video&apos;s H.264 quality, 0 to 51, lower is better and larger (default 20)</translation>
+    </message>
+    <message>
+        <source>headless: screenshots of the classic cab (classic, the default) or of the wide view full screen at 1920 x 1080 (wide)</source>
+        <translation>headless: screenshots of the classic cab (classic, the default) or of the wide view full screen at 1920 x 1080 (wide)</translation>
+    </message>
+    <message>
+        <source>start the remote cab interface on 127.0.0.1 (default port 8765); headless: the drive runs at real time</source>
+        <translation>start the remote cab interface on 127.0.0.1 (default port 8765); headless: the drive runs at real time</translation>
+    </message>
+    <message>
+        <source>headless: write the drive report: the chart to FILE (a name ending in .png), the figures beside it in the same name ending in .csv; both are replaced</source>
+        <translation>headless: write the drive report: the chart to FILE (a name ending in .png), the figures beside it in the same name ending in .csv; both are replaced</translation>
+    </message>
+    <message>
+        <source>Viziz Evoruvozu, a train driving simulator. The window program starts on SCENARIO_DIR,
+the folder that holds the *_line.txt, *_train.txt, mascon.txt and media files; without
+one it uses the last folder used, then the installed demo, then the working folder.
+The headless runner runs a script of commands over a scenario without a window; the
+commands are listed below, its state lines in README.md, installed in
+share/doc/evoruvozu beside the program&apos;s bin/ (/usr/share/doc/evoruvozu/README.md from
+the package). --check reads every file of a scenario as a
+drive would and lists each problem as file:line: error|warning [id]: text.</source>
+        <translation>Viziz Evoruvozu, a train driving simulator. The window program starts on SCENARIO_DIR,
+the folder that holds the *_line.txt, *_train.txt, mascon.txt and media files; without
+one it uses the last folder used, then the installed demo, then the working folder.
+The headless runner runs a script of commands over a scenario without a window; the
+commands are listed below, its state lines in README.md, installed in
+share/doc/evoruvozu beside the program&apos;s bin/ (/usr/share/doc/evoruvozu/README.md from
+the package). --check reads every file of a scenario as a
+drive would and lists each problem as file:line: error|warning [id]: text.</translation>
+    </message>
+    <message>
+        <source>Reverser forward</source>
+        <translation>Reverser forward</translation>
+    </message>
+    <message>
+        <source>Reverser backward</source>
+        <translation>Reverser backward</translation>
+    </message>
+    <message>
+        <source>Reverser off</source>
+        <translation>Reverser off</translation>
+    </message>
+    <message>
+        <source>One notch towards power</source>
+        <translation>One notch towards power</translation>
+    </message>
+    <message>
+        <source>One notch towards brake</source>
+        <translation>One notch towards brake</translation>
+    </message>
+    <message>
+        <source>Emergency (without its sound)</source>
+        <translation>Emergency (without its sound)</translation>
+    </message>
+    <message>
+        <source>Power one notch up</source>
+        <translation>Power one notch up</translation>
+    </message>
+    <message>
+        <source>Power one notch down</source>
+        <translation>Power one notch down</translation>
+    </message>
+    <message>
+        <source>Brake one notch off</source>
+        <translation>Brake one notch off</translation>
+    </message>
+    <message>
+        <source>Brake one notch on</source>
+        <translation>Brake one notch on</translation>
+    </message>
+    <message>
+        <source>Emergency brake</source>
+        <translation>Emergency brake</translation>
+    </message>
+    <message>
+        <source>Neutral (power off, brake released)</source>
+        <translation>Neutral (power off, brake released)</translation>
+    </message>
+    <message>
+        <source>Horn 2</source>
+        <translation>Horn 2</translation>
+    </message>
+    <message>
+        <source>Horn</source>
+        <translation>Horn</translation>
+    </message>
+    <message>
+        <source>Doors open or close (standing)</source>
+        <translation>Doors open or close (standing)</translation>
+    </message>
+    <message>
+        <source>ATS reset (emergency, standing)</source>
+        <translation>ATS reset (emergency, standing)</translation>
+    </message>
+    <message>
+        <source>ATS confirm</source>
+        <translation>ATS confirm</translation>
+    </message>
+    <message>
+        <source>Swap 2 and 8</source>
+        <translation>Swap 2 and 8</translation>
+    </message>
+    <message>
+        <source>Call the signal</source>
+        <translation>Call the signal</translation>
+    </message>
+    <message>
+        <source>Speed -10 km/h (for tests)</source>
+        <translation>Speed -10 km/h (for tests)</translation>
+    </message>
+    <message>
+        <source>Speed +10 km/h (for tests)</source>
+        <translation>Speed +10 km/h (for tests)</translation>
+    </message>
+    <message>
+        <source>Clock +30 s</source>
+        <translation>Clock +30 s</translation>
+    </message>
+    <message>
+        <source>Clock -30 s</source>
+        <translation>Clock -30 s</translation>
+    </message>
+    <message>
+        <source>1000 frames forward</source>
+        <translation>1000 frames forward</translation>
+    </message>
+    <message>
+        <source>1000 frames back</source>
+        <translation>1000 frames back</translation>
+    </message>
+    <message>
+        <source>100 frames forward</source>
+        <translation>100 frames forward</translation>
+    </message>
+    <message>
+        <source>100 frames back</source>
+        <translation>100 frames back</translation>
+    </message>
+    <message>
+        <source>This help</source>
+        <translation>This help</translation>
+    </message>
+    <message>
+        <source>Values</source>
+        <translation>Values</translation>
+    </message>
+    <message>
+        <source>Timetable</source>
+        <translation>Timetable</translation>
+    </message>
+    <message>
+        <source>Automatic driving on, timetable</source>
+        <translation>Automatic driving on, timetable</translation>
+    </message>
+    <message>
+        <source>Automatic driving off, values</source>
+        <translation>Automatic driving off, values</translation>
+    </message>
+    <message>
+        <source>Wheel towards you</source>
+        <translation>Wheel towards you</translation>
+    </message>
+    <message>
+        <source>Wheel away</source>
+        <translation>Wheel away</translation>
+    </message>
+    <message>
+        <source>Towards brake (down to emergency)</source>
+        <translation>Towards brake (down to emergency)</translation>
+    </message>
+    <message>
+        <source>Character keys, wheel</source>
+        <translation>Character keys, wheel</translation>
+    </message>
+    <message>
+        <source>EB device reset</source>
+        <translation>EB device reset</translation>
+    </message>
+    <message>
+        <source>Keys of a two-handle train (such as 789)</source>
+        <translation>Keys of a two-handle train (such as 789)</translation>
+    </message>
+    <message>
+        <source>Keys of a one-handle train (such as 701)</source>
+        <translation>Keys of a one-handle train (such as 701)</translation>
+    </message>
+    <message>
+        <source>[Game controller]</source>
+        <translation>[Game controller]</translation>
+    </message>
+    <message>
+        <source> D-pad/left stick down</source>
+        <translation> D-pad/left stick down</translation>
+    </message>
+    <message>
+        <source>   power (hold: more)</source>
+        <translation>   power (hold: more)</translation>
+    </message>
+    <message>
+        <source> D-pad/left stick up</source>
+        <translation> D-pad/left stick up</translation>
+    </message>
+    <message>
+        <source>   brake (to emergency)</source>
+        <translation>   brake (to emergency)</translation>
+    </message>
+    <message>
+        <source> LT emergency  RT neutral</source>
+        <translation> LT emergency  RT neutral</translation>
+    </message>
+    <message>
+        <source> A ATS confirm  B horn</source>
+        <translation> A ATS confirm  B horn</translation>
+    </message>
+    <message>
+        <source> X ATS reset  Y doors</source>
+        <translation> X ATS reset  Y doors</translation>
+    </message>
+    <message>
+        <source> Start/Back reverser f/b</source>
+        <translation> Start/Back reverser f/b</translation>
+    </message>
+    <message>
+        <source> LB signal call  RB horn 2</source>
+        <translation> LB signal call  RB horn 2</translation>
+    </message>
+    <message>
+        <source>[One-handle controller]</source>
+        <translation>[One-handle controller]</translation>
+    </message>
+    <message>
+        <source> Handle  each notch</source>
+        <translation> Handle  each notch</translation>
+    </message>
+    <message>
+        <source> A horn  B ATS confirm</source>
+        <translation> A horn  B ATS confirm</translation>
+    </message>
+    <message>
+        <source> X doors  Y ATS reset</source>
+        <translation> X doors  Y ATS reset</translation>
+    </message>
+    <message>
+        <source> +/- reverser fwd/back</source>
+        <translation> +/- reverser fwd/back</translation>
+    </message>
+    <message>
+        <source> D-pad up  signal call</source>
+        <translation> D-pad up  signal call</translation>
+    </message>
+    <message>
+        <source> Unplugged: emergency</source>
+        <translation> Unplugged: emergency</translation>
+    </message>
+    <message>
+        <source>the Start menu command</source>
+        <translation>the Start menu command</translation>
+    </message>
+    <message>
+        <source>a character key (char space for the space bar)</source>
+        <translation>a character key (char space for the space bar)</translation>
+    </message>
+    <message>
+        <source>another key: F1..F12, Enter, ScrollLock or a decimal virtual-key code</source>
+        <translation>another key: F1..F12, Enter, ScrollLock or a decimal virtual-key code</translation>
+    </message>
+    <message>
+        <source>a turn of the mouse wheel</source>
+        <translation>a turn of the mouse wheel</translation>
+    </message>
+    <message>
+        <source>one chunk from the master controller (\r \n \t \\ \xHH; other text as Shift-JIS)</source>
+        <translation>one chunk from the master controller (\r \n \t \\ \xHH; other text as Shift-JIS)</translation>
+    </message>
+    <message>
+        <source>the Move menu command of station index N</source>
+        <translation>the Move menu command of station index N</translation>
+    </message>
+    <message>
+        <source>let simulated time pass: 12s, 1.5s, 250ms, 90t (ticks of 33 ms)</source>
+        <translation>let simulated time pass: 12s, 1.5s, 250ms, 90t (ticks of 33 ms)</translation>
+    </message>
+    <message>
+        <source>one JSON state line to the --state file (or standard output)</source>
+        <translation>one JSON state line to the --state file (or standard output)</translation>
+    </message>
+    <message>
+        <source>close the driving window</source>
+        <translation>close the driving window</translation>
+    </message>
+    <message>
+        <source>paint the driving window into a PNG as the window program does</source>
+        <translation>paint the driving window into a PNG as the window program does</translation>
+    </message>
+    <message>
+        <source>attach a simulated game controller with that USB vendor and product id</source>
+        <translation>attach a simulated game controller with that USB vendor and product id</translation>
+    </message>
+    <message>
+        <source>set axis N of the controller last attached (-32768..32767)</source>
+        <translation>set axis N of the controller last attached (-32768..32767)</translation>
+    </message>
+    <message>
+        <source>press or release its button N</source>
+        <translation>press or release its button N</translation>
+    </message>
+    <message>
+        <source>set its hat N</source>
+        <translation>set its hat N</translation>
+    </message>
+    <message>
+        <source>detach the controller last attached</source>
+        <translation>detach the controller last attached</translation>
+    </message>
 </context>
 <context>
     <name>LanguageMenu</name>
@@ -432,52 +862,6 @@
     </message>
 </context>
 <context>
-    <name>evo::QtSerialPort</name>
-    <message>
-        <source>the line was hung up</source>
-        <translation>the line was hung up</translation>
-    </message>
-    <message>
-        <source>Cannot open serial port %1: %2</source>
-        <translation>Cannot open serial port %1: %2</translation>
-    </message>
-    <message>
-        <source>the device does not take the parity</source>
-        <translation>the device does not take the parity</translation>
-    </message>
-    <message>
-        <source>the device has no RTS line</source>
-        <translation>the device has no RTS line</translation>
-    </message>
-    <message>
-        <source>the device has no DTR line</source>
-        <translation>the device has no DTR line</translation>
-    </message>
-</context>
-<context>
-    <name>evo::NewRouteDialog</name>
-    <message>
-        <source>Crop (video pixels):</source>
-        <translation>Crop (video pixels):</translation>
-    </message>
-    <message>
-        <source>left</source>
-        <translation>left</translation>
-    </message>
-    <message>
-        <source>top</source>
-        <translation>top</translation>
-    </message>
-    <message>
-        <source>width</source>
-        <translation>width</translation>
-    </message>
-    <message>
-        <source>height</source>
-        <translation>height</translation>
-    </message>
-</context>
-<context>
     <name>evo::OpenDataDialog</name>
     <message>
         <source>Open data for the route</source>
@@ -602,6 +986,29 @@
     <message>
         <source>%1 lists would change: the lanes show each now and as proposed.</source>
         <translation>%1 lists would change: the lanes show each now and as proposed.</translation>
+    </message>
+</context>
+<context>
+    <name>evo::QtSerialPort</name>
+    <message>
+        <source>the line was hung up</source>
+        <translation>the line was hung up</translation>
+    </message>
+    <message>
+        <source>Cannot open serial port %1: %2</source>
+        <translation>Cannot open serial port %1: %2</translation>
+    </message>
+    <message>
+        <source>the device does not take the parity</source>
+        <translation>the device does not take the parity</translation>
+    </message>
+    <message>
+        <source>the device has no RTS line</source>
+        <translation>the device has no RTS line</translation>
+    </message>
+    <message>
+        <source>the device has no DTR line</source>
+        <translation>the device has no DTR line</translation>
     </message>
 </context>
 <context>
@@ -927,6 +1334,58 @@ Add them as stations?</translation>
         <source>&amp;Type the track time of this frame</source>
         <translation>&amp;Type the track time of this frame</translation>
     </message>
+    <message>
+        <source>the track</source>
+        <translation>the track</translation>
+    </message>
+    <message>
+        <source>the route video</source>
+        <translation>the route video</translation>
+    </message>
+    <message>
+        <source>the route</source>
+        <translation>the route</translation>
+    </message>
+    <message>
+        <source>its backup</source>
+        <translation>its backup</translation>
+    </message>
+    <message>
+        <source>The route was not saved: %1</source>
+        <translation>The route was not saved: %1</translation>
+    </message>
+    <message>
+        <source>Open data…</source>
+        <translation>Open data…</translation>
+    </message>
+    <message>
+        <source>Gradients, stations, times, limits and tunnels from an elevation model, a GTFS feed and an OpenStreetMap extract</source>
+        <translation>Gradients, stations, times, limits and tunnels from an elevation model, a GTFS feed and an OpenStreetMap extract</translation>
+    </message>
+    <message>
+        <source>The route&apos;s OpenStreetMap extract %1 no longer reads</source>
+        <translation>The route&apos;s OpenStreetMap extract %1 no longer reads</translation>
+    </message>
+    <message>
+        <source>Open data needs a route and its GPS track: the track ties the data&apos;s places to the video&apos;s frames. Import the track first (Route ▸ Import GPS track…).</source>
+        <translation>Open data needs a route and its GPS track: the track ties the data&apos;s places to the video&apos;s frames. Import the track first (Route ▸ Import GPS track…).</translation>
+    </message>
+    <message>
+        <source>The track does not fit the video with this sync: %1</source>
+        <translation>The track does not fit the video with this sync: %1</translation>
+    </message>
+    <message>
+        <source>Open data is in the route (one step to undo): %1 stations, %2 speed limits, %3 slopes, %4 tunnels</source>
+        <translation>Open data is in the route (one step to undo): %1 stations, %2 speed limits, %3 slopes, %4 tunnels</translation>
+    </message>
+    <message>
+        <source>no</source>
+        <translation>no</translation>
+    </message>
+    <message>
+        <source>Open &amp;data…</source>
+        <translation>Open &amp;data…</translation>
+    </message>
 </context>
 <context>
     <name>evo::TForm4Window</name>
@@ -1048,245 +1507,6 @@ A scenario folder holds PREFIX_train.txt files, each with its PREFIX_line.txt be
     <message>
         <source>%1: no such folder</source>
         <translation>%1: no such folder</translation>
-    </message>
-</context>
-<context>
-    <name>evo::StudioInspector</name>
-    <message>
-        <source>(no such code)</source>
-        <translation>(no such code)</translation>
-    </message>
-</context>
-<context>
-    <name>evo::StudioTrackMap</name>
-    <message>
-        <source>The GPS track: click a point to tie the current frame to it; the wheel zooms, a drag moves the map</source>
-        <translation>The GPS track: click a point to tie the current frame to it; the wheel zooms, a drag moves the map</translation>
-    </message>
-    <message>
-        <source>No track. Route ▸ Import GPS track…</source>
-        <translation>No track. Route ▸ Import GPS track…</translation>
-    </message>
-</context>
-<context>
-    <name>evo::StudioWindow</name>
-    <message>
-        <source>The route&apos;s GPS track %1 no longer reads</source>
-        <translation>The route&apos;s GPS track %1 no longer reads</translation>
-    </message>
-    <message>
-        <source>No room for a new entry at frame %1: it lies beyond the video or within the entry beside it</source>
-        <translation>No room for a new entry at frame %1: it lies beyond the video or within the entry beside it</translation>
-    </message>
-    <message>
-        <source>Save the route as</source>
-        <translation>Save the route as</translation>
-    </message>
-    <message>
-        <source>Route files (*_line.txt)</source>
-        <translation>Route files (*_line.txt)</translation>
-    </message>
-    <message>
-        <source>%1 is not a file: the route was not saved.</source>
-        <translation>%1 is not a file: the route was not saved.</translation>
-    </message>
-    <message>
-        <source>the track</source>
-        <translation>the track</translation>
-    </message>
-    <message>
-        <source>the route video</source>
-        <translation>the route video</translation>
-    </message>
-    <message>
-        <source>the route</source>
-        <translation>the route</translation>
-    </message>
-    <message>
-        <source>its backup</source>
-        <translation>its backup</translation>
-    </message>
-    <message>
-        <source>The route was not saved: %1</source>
-        <translation>The route was not saved: %1</translation>
-    </message>
-    <message>
-        <source>Saved as %1</source>
-        <translation>Saved as %1</translation>
-    </message>
-    <message>
-        <source>No route open: File ▸ Open route… or New route from a video…</source>
-        <translation>No route open: File ▸ Open route… or New route from a video…</translation>
-    </message>
-    <message>
-        <source>Track time of this frame:</source>
-        <translation>Track time of this frame:</translation>
-    </message>
-    <message>
-        <source>The track time (UTC) the frame shown was filmed at: type it as hh:mm:ss.s and press Enter (Ctrl+T comes here)</source>
-        <translation>The track time (UTC) the frame shown was filmed at: type it as hh:mm:ss.s and press Enter (Ctrl+T comes here)</translation>
-    </message>
-    <message>
-        <source>−%1 s</source>
-        <translation>−%1 s</translation>
-    </message>
-    <message>
-        <source>+%1 s</source>
-        <translation>+%1 s</translation>
-    </message>
-    <message>
-        <source>Tie the frame shown to a track time %1 s earlier (%2)</source>
-        <translation>Tie the frame shown to a track time %1 s earlier (%2)</translation>
-    </message>
-    <message>
-        <source>Tie the frame shown to a track time %1 s later (%2)</source>
-        <translation>Tie the frame shown to a track time %1 s later (%2)</translation>
-    </message>
-    <message>
-        <source>Stood here</source>
-        <translation>Stood here</translation>
-    </message>
-    <message>
-        <source>The frame shown is the middle of the stand nearest the marker: tie it to the middle of that standstill on the track</source>
-        <translation>The frame shown is the middle of the stand nearest the marker: tie it to the middle of that standstill on the track</translation>
-    </message>
-    <message>
-        <source>Whole</source>
-        <translation>Whole</translation>
-    </message>
-    <message>
-        <source>Show the whole track on the map</source>
-        <translation>Show the whole track on the map</translation>
-    </message>
-    <message>
-        <source>Frame %1 is now the middle of the %2 s stand at %3</source>
-        <translation>Frame %1 is now the middle of the %2 s stand at %3</translation>
-    </message>
-    <message>
-        <source>The track has no standstill</source>
-        <translation>The track has no standstill</translation>
-    </message>
-    <message>
-        <source>Not a time: type the track time as hh:mm:ss.s (or yyyy-mm-dd hh:mm:ss.s)</source>
-        <translation>Not a time: type the track time as hh:mm:ss.s (or yyyy-mm-dd hh:mm:ss.s)</translation>
-    </message>
-    <message>
-        <source>Frame %1 is track time %2. Go to a recognisable frame and click its place on the map, type its time or nudge it.</source>
-        <translation>Frame %1 is track time %2. Go to a recognisable frame and click its place on the map, type its time or nudge it.</translation>
-    </message>
-    <message>
-        <source>No film speeds with this sync: %1</source>
-        <translation>No film speeds with this sync: %1</translation>
-    </message>
-    <message>
-        <source>Film speed here from the track: %1 km/h (the route now: %2)</source>
-        <translation>Film speed here from the track: %1 km/h (the route now: %2)</translation>
-    </message>
-    <message>
-        <source>%1 km/h</source>
-        <translation>%1 km/h</translation>
-    </message>
-    <message>
-        <source>none</source>
-        <translation>none</translation>
-    </message>
-    <message>
-        <source>The track gives no film speed at this frame</source>
-        <translation>The track gives no film speed at this frame</translation>
-    </message>
-    <message>
-        <source>
-  frames %1 to %2, stood %3 s from frame %4</source>
-        <translation>
-  frames %1 to %2, stood %3 s from frame %4</translation>
-    </message>
-    <message>
-        <source>The filming train stood still at 1 place where the route has no station:%1
-Add it as a station?</source>
-        <translation>The filming train stood still at 1 place where the route has no station:%1
-Add it as a station?</translation>
-    </message>
-    <message>
-        <source>The filming train stood still at %1 places where the route has no station:%2
-Add them as stations?</source>
-        <translation>The filming train stood still at %1 places where the route has no station:%2
-Add them as stations?</translation>
-    </message>
-    <message>
-        <source>Save &amp;as…</source>
-        <translation>Save &amp;as…</translation>
-    </message>
-    <message>
-        <source>&amp;Close the route</source>
-        <translation>&amp;Close the route</translation>
-    </message>
-    <message>
-        <source>&amp;Quit the studio</source>
-        <translation>&amp;Quit the studio</translation>
-    </message>
-    <message>
-        <source>&amp;Edit the selected entry&apos;s fields</source>
-        <translation>&amp;Edit the selected entry&apos;s fields</translation>
-    </message>
-    <message>
-        <source>&amp;Sync with the track</source>
-        <translation>&amp;Sync with the track</translation>
-    </message>
-    <message>
-        <source>Track time 1 s &amp;later</source>
-        <translation>Track time 1 s &amp;later</translation>
-    </message>
-    <message>
-        <source>Track time 1 s &amp;earlier</source>
-        <translation>Track time 1 s &amp;earlier</translation>
-    </message>
-    <message>
-        <source>Track time 0.1 s l&amp;ater</source>
-        <translation>Track time 0.1 s l&amp;ater</translation>
-    </message>
-    <message>
-        <source>Track time 0.1 s ea&amp;rlier</source>
-        <translation>Track time 0.1 s ea&amp;rlier</translation>
-    </message>
-    <message>
-        <source>The frame shown &amp;stood here (middle of the stand)</source>
-        <translation>The frame shown &amp;stood here (middle of the stand)</translation>
-    </message>
-    <message>
-        <source>&amp;Type the track time of this frame</source>
-        <translation>&amp;Type the track time of this frame</translation>
-    </message>
-    <message>
-        <source>Open data…</source>
-        <translation>Open data…</translation>
-    </message>
-    <message>
-        <source>Gradients, stations, times, limits and tunnels from an elevation model, a GTFS feed and an OpenStreetMap extract</source>
-        <translation>Gradients, stations, times, limits and tunnels from an elevation model, a GTFS feed and an OpenStreetMap extract</translation>
-    </message>
-    <message>
-        <source>The route&apos;s OpenStreetMap extract %1 no longer reads</source>
-        <translation>The route&apos;s OpenStreetMap extract %1 no longer reads</translation>
-    </message>
-    <message>
-        <source>Open data needs a route and its GPS track: the track ties the data&apos;s places to the video&apos;s frames. Import the track first (Route ▸ Import GPS track…).</source>
-        <translation>Open data needs a route and its GPS track: the track ties the data&apos;s places to the video&apos;s frames. Import the track first (Route ▸ Import GPS track…).</translation>
-    </message>
-    <message>
-        <source>The track does not fit the video with this sync: %1</source>
-        <translation>The track does not fit the video with this sync: %1</translation>
-    </message>
-    <message>
-        <source>Open data is in the route (one step to undo): %1 stations, %2 speed limits, %3 slopes, %4 tunnels</source>
-        <translation>Open data is in the route (one step to undo): %1 stations, %2 speed limits, %3 slopes, %4 tunnels</translation>
-    </message>
-    <message>
-        <source>no</source>
-        <translation>no</translation>
-    </message>
-    <message>
-        <source>Open &amp;data…</source>
-        <translation>Open &amp;data…</translation>
     </message>
 </context>
 </TS>

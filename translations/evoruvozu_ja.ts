@@ -143,6 +143,435 @@
         <source>Loading the sounds</source>
         <translation>Soundを読み込んでいます</translation>
     </message>
+    <message>
+        <source>Usage:</source>
+        <translation>使い方:</translation>
+    </message>
+    <message>
+        <source>Options:</source>
+        <translation>オプション:</translation>
+    </message>
+    <message>
+        <source>Game controllers</source>
+        <translation>ゲームコントローラ</translation>
+    </message>
+    <message>
+        <source>Headless script commands (one a line, # starts a comment)</source>
+        <translation>ヘッドレス実行のスクリプトのコマンド(1行に1つ、# から後はコメント)</translation>
+    </message>
+    <message>
+        <source>print this help and exit</source>
+        <translation>このヘルプを表示して終了</translation>
+    </message>
+    <message>
+        <source>print the version and exit</source>
+        <translation>バージョンを表示して終了</translation>
+    </message>
+    <message>
+        <source>also show the messages of the sound, video and window libraries</source>
+        <translation>サウンド・動画・ウィンドウのライブラリのメッセージも表示</translation>
+    </message>
+    <message>
+        <source>the scenario folder (the same as SCENARIO_DIR)</source>
+        <translation>シナリオフォルダ(SCENARIO_DIR と同じ)</translation>
+    </message>
+    <message>
+        <source>run the headless runner: no window, simulated clock and sound</source>
+        <translation>ヘッドレス実行: ウィンドウなし、模擬の時計とサウンド</translation>
+    </message>
+    <message>
+        <source>check the scenario folder DIR: list every problem of its files, then exit</source>
+        <translation>シナリオフォルダ DIR を検査: ファイルの問題をすべて挙げて終了</translation>
+    </message>
+    <message>
+        <source>open the route studio on SCENARIO_DIR or a video instead of the title window</source>
+        <translation>タイトルウィンドウの代わりに、SCENARIO_DIR か動画で路線スタジオを開く</translation>
+    </message>
+    <message>
+        <source>fit a GPS track (GPX or NMEA) to the route video: replace the [SpeedUnit] and [Slope] lists and the NextStopDistance of the route file</source>
+        <translation>GPSの軌跡(GPX または NMEA)を路線の動画に合わせる: 路線ファイルの [SpeedUnit] と [Slope] の表と NextStopDistance を置き換える</translation>
+    </message>
+    <message>
+        <source>import-track: video frame FRAME shows the track at TIME (ISO 8601, UTC or with an offset)</source>
+        <translation>import-track: 動画のフレーム FRAME が軌跡の時刻 TIME を写す(ISO 8601、UTC か時差付き)</translation>
+    </message>
+    <message>
+        <source>import-track: the route file to read</source>
+        <translation>import-track: 読み込む路線ファイル</translation>
+    </message>
+    <message>
+        <source>import-track: where to write the route (default: the route file, keeping .bak)</source>
+        <translation>import-track: 路線の書き込み先(既定: 路線ファイル、.bak を残す)</translation>
+    </message>
+    <message>
+        <source>import-track: gradients from an elevation raster (GeoTIFF, SRTM .hgt) along the track instead of its own heights</source>
+        <translation>import-track: 軌跡自身の高さの代わりに、標高ラスタ(GeoTIFF、SRTM .hgt)から軌跡に沿った勾配を求める</translation>
+    </message>
+    <message>
+        <source>import-track: stations and their times from a GTFS feed (.zip or folder)</source>
+        <translation>import-track: GTFS フィード(.zip またはフォルダ)から駅と時刻</translation>
+    </message>
+    <message>
+        <source>import-track: the GTFS trip to take (default: the one that fits the track best)</source>
+        <translation>import-track: 使う GTFS の便(既定: 軌跡に最もよく合う便)</translation>
+    </message>
+    <message>
+        <source>import-track: speed limits, tunnels and station names from an OpenStreetMap extract (.osm or .osm.pbf); level crossings and signals listed</source>
+        <translation>import-track: OpenStreetMap の抽出(.osm または .osm.pbf)から速度制限・トンネル・駅名。踏切と信号は一覧のみ</translation>
+    </message>
+    <message>
+        <source>headless, check and studio: the train, 789, 701 or the prefix of another PREFIX_train.txt</source>
+        <translation>ヘッドレス実行・検査・スタジオ: 列車。789、701、または別の PREFIX_train.txt の PREFIX</translation>
+    </message>
+    <message>
+        <source>check: write the findings as a JSON array</source>
+        <translation>検査: 結果を JSON の配列で書く</translation>
+    </message>
+    <message>
+        <source>headless: the script to run (default: standard input)</source>
+        <translation>ヘッドレス実行: 実行するスクリプト(既定: 標準入力)</translation>
+    </message>
+    <message>
+        <source>headless: a CSV row of the main values per slow step</source>
+        <translation>ヘッドレス実行: 低速ステップごとに主な値を CSV の1行で</translation>
+    </message>
+    <message>
+        <source>headless: where the state lines go (default: standard output)</source>
+        <translation>ヘッドレス実行: 状態の行の書き込み先(既定: 標準出力)</translation>
+    </message>
+    <message>
+        <source>headless: run a recorded drive again and write its final state line</source>
+        <translation>ヘッドレス実行: 記録した運転をもう一度実行し、最後の状態の行を書く</translation>
+    </message>
+    <message>
+        <source>write the 480 x 240 route video OUT of the video IN (every frame, the same rate), then exit</source>
+        <translation>動画 IN から 480 x 240 の路線の動画 OUT を書いて終了(全フレーム、同じフレームレート)</translation>
+    </message>
+    <message>
+        <source>convert-video: the part of IN&apos;s picture to keep (default: the largest 2:1 rectangle in its middle, or of the --size&apos;s aspect)</source>
+        <translation>convert-video: IN の画面から残す部分(既定: 中央の最大の 2:1 の長方形、または --size の縦横比)</translation>
+    </message>
+    <message>
+        <source>convert-video: 1280x720, 1920x1080 or source (the picture&apos;s own size, up to 3840x2160) for an HD route video in H.264 for the wide view (default: 480 x 240 for the classic cab)</source>
+        <translation>convert-video: ワイド表示用の H.264 の HD 路線動画の大きさ。1280x720、1920x1080、または source(元の大きさ、3840x2160 まで)(既定: クラシック運転台用の 480 x 240)</translation>
+    </message>
+    <message>
+        <source>convert-video: an HD route video&apos;s H.264 quality, 0 to 51, lower is better and larger (default 20)</source>
+        <translation>convert-video: HD 路線動画の H.264 の画質。0 から 51、小さいほど高画質で大きい(既定 20)</translation>
+    </message>
+    <message>
+        <source>headless: screenshots of the classic cab (classic, the default) or of the wide view full screen at 1920 x 1080 (wide)</source>
+        <translation>ヘッドレス実行: クラシック運転台(classic、既定)または 1920 x 1080 全画面のワイド表示(wide)のスクリーンショット</translation>
+    </message>
+    <message>
+        <source>start the remote cab interface on 127.0.0.1 (default port 8765); headless: the drive runs at real time</source>
+        <translation>127.0.0.1 でリモート運転台のインターフェースを始める(既定のポート 8765)。ヘッドレス実行: 実時間で運転する</translation>
+    </message>
+    <message>
+        <source>headless: write the drive report: the chart to FILE (a name ending in .png), the figures beside it in the same name ending in .csv; both are replaced</source>
+        <translation>ヘッドレス実行: 運転レポートを書く: グラフを FILE(.png で終わる名前)に、数値をその隣の .csv で終わる同じ名前に。どちらも置き換える</translation>
+    </message>
+    <message>
+        <source>Viziz Evoruvozu, a train driving simulator. The window program starts on SCENARIO_DIR,
+the folder that holds the *_line.txt, *_train.txt, mascon.txt and media files; without
+one it uses the last folder used, then the installed demo, then the working folder.
+The headless runner runs a script of commands over a scenario without a window; the
+commands are listed below, its state lines in README.md, installed in
+share/doc/evoruvozu beside the program&apos;s bin/ (/usr/share/doc/evoruvozu/README.md from
+the package). --check reads every file of a scenario as a
+drive would and lists each problem as file:line: error|warning [id]: text.</source>
+        <translation>Viziz Evoruvozu、列車運転シミュレータ。ウィンドウのプログラムは SCENARIO_DIR で始まります。
+これは *_line.txt、*_train.txt、mascon.txt とメディアのファイルがあるフォルダで、
+指定がなければ最後に使ったフォルダ、インストールされたデモ、作業フォルダの順に使います。
+ヘッドレス実行はウィンドウなしでシナリオにスクリプトのコマンドを実行します。コマンドは
+下に、状態の行は README.md にあります(プログラムの bin/ の隣の share/doc/evoruvozu、
+パッケージでは /usr/share/doc/evoruvozu/README.md)。--check はシナリオのファイルを
+運転と同じように読み、問題を1つずつ file:line: error|warning [id]: text の形で挙げます。</translation>
+    </message>
+    <message>
+        <source>Reverser forward</source>
+        <translation>レバーサ 前進</translation>
+    </message>
+    <message>
+        <source>Reverser backward</source>
+        <translation>レバーサ 後進</translation>
+    </message>
+    <message>
+        <source>Reverser off</source>
+        <translation>レバーサ 切</translation>
+    </message>
+    <message>
+        <source>One notch towards power</source>
+        <translation>力行側へ1段</translation>
+    </message>
+    <message>
+        <source>One notch towards brake</source>
+        <translation>ブレーキ側へ1段</translation>
+    </message>
+    <message>
+        <source>Emergency (without its sound)</source>
+        <translation>非常(音なし)</translation>
+    </message>
+    <message>
+        <source>Power one notch up</source>
+        <translation>力行 1段上げ</translation>
+    </message>
+    <message>
+        <source>Power one notch down</source>
+        <translation>力行 1段下げ</translation>
+    </message>
+    <message>
+        <source>Brake one notch off</source>
+        <translation>ブレーキ 1段緩め</translation>
+    </message>
+    <message>
+        <source>Brake one notch on</source>
+        <translation>ブレーキ 1段込め</translation>
+    </message>
+    <message>
+        <source>Emergency brake</source>
+        <translation>非常ブレーキ</translation>
+    </message>
+    <message>
+        <source>Neutral (power off, brake released)</source>
+        <translation>中立(力行切・緩め)</translation>
+    </message>
+    <message>
+        <source>Horn 2</source>
+        <translation>警笛2</translation>
+    </message>
+    <message>
+        <source>Horn</source>
+        <translation>警笛</translation>
+    </message>
+    <message>
+        <source>Doors open or close (standing)</source>
+        <translation>ドア開閉(停車中)</translation>
+    </message>
+    <message>
+        <source>ATS reset (emergency, standing)</source>
+        <translation>ATS復帰(非常・停車中)</translation>
+    </message>
+    <message>
+        <source>ATS confirm</source>
+        <translation>ATS確認</translation>
+    </message>
+    <message>
+        <source>Swap 2 and 8</source>
+        <translation>2と8を入れ替え</translation>
+    </message>
+    <message>
+        <source>Call the signal</source>
+        <translation>信号喚呼</translation>
+    </message>
+    <message>
+        <source>Speed -10 km/h (for tests)</source>
+        <translation>速度 -10km/h(試験用)</translation>
+    </message>
+    <message>
+        <source>Speed +10 km/h (for tests)</source>
+        <translation>速度 +10km/h(試験用)</translation>
+    </message>
+    <message>
+        <source>Clock +30 s</source>
+        <translation>時計 +30秒</translation>
+    </message>
+    <message>
+        <source>Clock -30 s</source>
+        <translation>時計 -30秒</translation>
+    </message>
+    <message>
+        <source>1000 frames forward</source>
+        <translation>1000フレーム進む</translation>
+    </message>
+    <message>
+        <source>1000 frames back</source>
+        <translation>1000フレーム戻る</translation>
+    </message>
+    <message>
+        <source>100 frames forward</source>
+        <translation>100フレーム進む</translation>
+    </message>
+    <message>
+        <source>100 frames back</source>
+        <translation>100フレーム戻る</translation>
+    </message>
+    <message>
+        <source>This help</source>
+        <translation>このヘルプ</translation>
+    </message>
+    <message>
+        <source>Values</source>
+        <translation>数値表示</translation>
+    </message>
+    <message>
+        <source>Timetable</source>
+        <translation>時刻表</translation>
+    </message>
+    <message>
+        <source>Automatic driving on, timetable</source>
+        <translation>自動運転 入・時刻表</translation>
+    </message>
+    <message>
+        <source>Automatic driving off, values</source>
+        <translation>自動運転 切・数値表示</translation>
+    </message>
+    <message>
+        <source>Wheel towards you</source>
+        <translation>ホイール手前</translation>
+    </message>
+    <message>
+        <source>Wheel away</source>
+        <translation>ホイール奥</translation>
+    </message>
+    <message>
+        <source>Towards brake (down to emergency)</source>
+        <translation>ブレーキ側へ(非常まで)</translation>
+    </message>
+    <message>
+        <source>Character keys, wheel</source>
+        <translation>文字キー・ホイール</translation>
+    </message>
+    <message>
+        <source>EB device reset</source>
+        <translation>EB装置リセット</translation>
+    </message>
+    <message>
+        <source>Keys of a two-handle train (such as 789)</source>
+        <translation>ツーハンドルの列車(789など)のキー</translation>
+    </message>
+    <message>
+        <source>Keys of a one-handle train (such as 701)</source>
+        <translation>ワンハンドルの列車(701など)のキー</translation>
+    </message>
+    <message>
+        <source>[Game controller]</source>
+        <translation>【ゲームコントローラ】</translation>
+    </message>
+    <message>
+        <source> D-pad/left stick down</source>
+        <translation> 十字↓ 左スティック↓</translation>
+    </message>
+    <message>
+        <source>   power (hold: more)</source>
+        <translation>   力行側へ(押し続け連続)</translation>
+    </message>
+    <message>
+        <source> D-pad/left stick up</source>
+        <translation> 十字↑ 左スティック↑</translation>
+    </message>
+    <message>
+        <source>   brake (to emergency)</source>
+        <translation>   ブレーキ側へ(非常まで)</translation>
+    </message>
+    <message>
+        <source> LT emergency  RT neutral</source>
+        <translation> LT 非常  RT 中立</translation>
+    </message>
+    <message>
+        <source> A ATS confirm  B horn</source>
+        <translation> A ATS確認  B 警笛</translation>
+    </message>
+    <message>
+        <source> X ATS reset  Y doors</source>
+        <translation> X ATS復帰  Y ドア</translation>
+    </message>
+    <message>
+        <source> Start/Back reverser f/b</source>
+        <translation> Start/Back 逆転機 前/後</translation>
+    </message>
+    <message>
+        <source> LB signal call  RB horn 2</source>
+        <translation> LB 信号喚呼  RB 警笛2</translation>
+    </message>
+    <message>
+        <source>[One-handle controller]</source>
+        <translation>【ワンハンドル】</translation>
+    </message>
+    <message>
+        <source> Handle  each notch</source>
+        <translation> ハンドル  各ノッチ</translation>
+    </message>
+    <message>
+        <source> A horn  B ATS confirm</source>
+        <translation> A 警笛  B ATS確認</translation>
+    </message>
+    <message>
+        <source> X doors  Y ATS reset</source>
+        <translation> X ドア  Y ATS復帰</translation>
+    </message>
+    <message>
+        <source> +/- reverser fwd/back</source>
+        <translation> +/- 逆転機 前/後</translation>
+    </message>
+    <message>
+        <source> D-pad up  signal call</source>
+        <translation> 十字↑ 信号喚呼</translation>
+    </message>
+    <message>
+        <source> Unplugged: emergency</source>
+        <translation> 抜けると非常ブレーキ</translation>
+    </message>
+    <message>
+        <source>the Start menu command</source>
+        <translation>Start メニューのコマンド</translation>
+    </message>
+    <message>
+        <source>a character key (char space for the space bar)</source>
+        <translation>文字キー(スペースキーは char space)</translation>
+    </message>
+    <message>
+        <source>another key: F1..F12, Enter, ScrollLock or a decimal virtual-key code</source>
+        <translation>ほかのキー: F1..F12、Enter、ScrollLock、または10進の仮想キーコード</translation>
+    </message>
+    <message>
+        <source>a turn of the mouse wheel</source>
+        <translation>マウスホイールの1回転</translation>
+    </message>
+    <message>
+        <source>one chunk from the master controller (\r \n \t \\ \xHH; other text as Shift-JIS)</source>
+        <translation>マスコンから届く1回分の文字列(\r \n \t \\ \xHH、ほかの文字は Shift-JIS で)</translation>
+    </message>
+    <message>
+        <source>the Move menu command of station index N</source>
+        <translation>Move メニューの駅番号 N のコマンド</translation>
+    </message>
+    <message>
+        <source>let simulated time pass: 12s, 1.5s, 250ms, 90t (ticks of 33 ms)</source>
+        <translation>模擬の時間を進める: 12s、1.5s、250ms、90t(33 ms 単位)</translation>
+    </message>
+    <message>
+        <source>one JSON state line to the --state file (or standard output)</source>
+        <translation>--state のファイル(または標準出力)へ JSON の状態の行を1行</translation>
+    </message>
+    <message>
+        <source>close the driving window</source>
+        <translation>運転ウィンドウを閉じる</translation>
+    </message>
+    <message>
+        <source>paint the driving window into a PNG as the window program does</source>
+        <translation>ウィンドウのプログラムと同じように運転ウィンドウを PNG に描く</translation>
+    </message>
+    <message>
+        <source>attach a simulated game controller with that USB vendor and product id</source>
+        <translation>その USB のベンダー ID とプロダクト ID の模擬ゲームコントローラをつなぐ</translation>
+    </message>
+    <message>
+        <source>set axis N of the controller last attached (-32768..32767)</source>
+        <translation>最後につないだコントローラの軸 N を設定(-32768..32767)</translation>
+    </message>
+    <message>
+        <source>press or release its button N</source>
+        <translation>そのボタン N を押す・離す</translation>
+    </message>
+    <message>
+        <source>set its hat N</source>
+        <translation>そのハット N を設定</translation>
+    </message>
+    <message>
+        <source>detach the controller last attached</source>
+        <translation>最後につないだコントローラを外す</translation>
+    </message>
 </context>
 <context>
     <name>LanguageMenu</name>
@@ -432,52 +861,6 @@
     </message>
 </context>
 <context>
-    <name>evo::QtSerialPort</name>
-    <message>
-        <source>the line was hung up</source>
-        <translation>回線が切れました</translation>
-    </message>
-    <message>
-        <source>Cannot open serial port %1: %2</source>
-        <translation>シリアルポート %1 を開けません: %2</translation>
-    </message>
-    <message>
-        <source>the device does not take the parity</source>
-        <translation>この機器はそのパリティを使えません</translation>
-    </message>
-    <message>
-        <source>the device has no RTS line</source>
-        <translation>この機器にはRTS線がありません</translation>
-    </message>
-    <message>
-        <source>the device has no DTR line</source>
-        <translation>この機器にはDTR線がありません</translation>
-    </message>
-</context>
-<context>
-    <name>evo::NewRouteDialog</name>
-    <message>
-        <source>Crop (video pixels):</source>
-        <translation>切り出し (動画のピクセル):</translation>
-    </message>
-    <message>
-        <source>left</source>
-        <translation>左</translation>
-    </message>
-    <message>
-        <source>top</source>
-        <translation>上</translation>
-    </message>
-    <message>
-        <source>width</source>
-        <translation>幅</translation>
-    </message>
-    <message>
-        <source>height</source>
-        <translation>高さ</translation>
-    </message>
-</context>
-<context>
     <name>evo::OpenDataDialog</name>
     <message>
         <source>Open data for the route</source>
@@ -602,6 +985,29 @@
     <message>
         <source>%1 lists would change: the lanes show each now and as proposed.</source>
         <translation>%1 個のリストが変わります: レーンはそれぞれの現在と提案を示します。</translation>
+    </message>
+</context>
+<context>
+    <name>evo::QtSerialPort</name>
+    <message>
+        <source>the line was hung up</source>
+        <translation>回線が切れました</translation>
+    </message>
+    <message>
+        <source>Cannot open serial port %1: %2</source>
+        <translation>シリアルポート %1 を開けません: %2</translation>
+    </message>
+    <message>
+        <source>the device does not take the parity</source>
+        <translation>この機器はそのパリティを使えません</translation>
+    </message>
+    <message>
+        <source>the device has no RTS line</source>
+        <translation>この機器にはRTS線がありません</translation>
+    </message>
+    <message>
+        <source>the device has no DTR line</source>
+        <translation>この機器にはDTR線がありません</translation>
     </message>
 </context>
 <context>
@@ -927,6 +1333,58 @@ Add them as stations?</source>
         <source>&amp;Type the track time of this frame</source>
         <translation>このフレームの軌跡の時刻を入力(&amp;T)</translation>
     </message>
+    <message>
+        <source>the track</source>
+        <translation>GPSトラック</translation>
+    </message>
+    <message>
+        <source>the route video</source>
+        <translation>路線動画</translation>
+    </message>
+    <message>
+        <source>the route</source>
+        <translation>路線ファイル</translation>
+    </message>
+    <message>
+        <source>its backup</source>
+        <translation>そのバックアップ</translation>
+    </message>
+    <message>
+        <source>The route was not saved: %1</source>
+        <translation>路線ファイルは保存されませんでした: %1</translation>
+    </message>
+    <message>
+        <source>Open data…</source>
+        <translation>オープンデータ…</translation>
+    </message>
+    <message>
+        <source>Gradients, stations, times, limits and tunnels from an elevation model, a GTFS feed and an OpenStreetMap extract</source>
+        <translation>標高モデル、GTFS フィード、OpenStreetMap の抽出から勾配、駅、時刻、制限とトンネル</translation>
+    </message>
+    <message>
+        <source>The route&apos;s OpenStreetMap extract %1 no longer reads</source>
+        <translation>路線の OpenStreetMap の抽出 %1 がもう読めません</translation>
+    </message>
+    <message>
+        <source>Open data needs a route and its GPS track: the track ties the data&apos;s places to the video&apos;s frames. Import the track first (Route ▸ Import GPS track…).</source>
+        <translation>オープンデータには路線とその GPS トラックが要ります: トラックがデータの場所を動画のフレームに結びます。先にトラックを読み込んでください (路線 ▸ GPS トラックの読み込み…)。</translation>
+    </message>
+    <message>
+        <source>The track does not fit the video with this sync: %1</source>
+        <translation>この同期ではトラックが動画に合いません: %1</translation>
+    </message>
+    <message>
+        <source>Open data is in the route (one step to undo): %1 stations, %2 speed limits, %3 slopes, %4 tunnels</source>
+        <translation>オープンデータを路線に入れました (元に戻すのは 1 回): 駅 %1、速度制限 %2、勾配 %3、トンネル %4</translation>
+    </message>
+    <message>
+        <source>no</source>
+        <translation>なし</translation>
+    </message>
+    <message>
+        <source>Open &amp;data…</source>
+        <translation>オープンデータ(&amp;D)…</translation>
+    </message>
 </context>
 <context>
     <name>evo::TForm4Window</name>
@@ -1048,245 +1506,6 @@ A scenario folder holds PREFIX_train.txt files, each with its PREFIX_line.txt be
     <message>
         <source>%1: no such folder</source>
         <translation>%1: そのフォルダはありません</translation>
-    </message>
-</context>
-<context>
-    <name>evo::StudioInspector</name>
-    <message>
-        <source>(no such code)</source>
-        <translation>(このコードはありません)</translation>
-    </message>
-</context>
-<context>
-    <name>evo::StudioTrackMap</name>
-    <message>
-        <source>The GPS track: click a point to tie the current frame to it; the wheel zooms, a drag moves the map</source>
-        <translation>GPS トラック: 点をクリックすると現在のフレームをその点に合わせます。ホイールで拡大縮小、ドラッグで地図を動かします</translation>
-    </message>
-    <message>
-        <source>No track. Route ▸ Import GPS track…</source>
-        <translation>トラックがありません。路線 ▸ GPS トラックの読み込み…</translation>
-    </message>
-</context>
-<context>
-    <name>evo::StudioWindow</name>
-    <message>
-        <source>The route&apos;s GPS track %1 no longer reads</source>
-        <translation>路線の GPS トラック %1 がもう読めません</translation>
-    </message>
-    <message>
-        <source>No room for a new entry at frame %1: it lies beyond the video or within the entry beside it</source>
-        <translation>フレーム %1 に新しい項目を置く余地がありません: 動画の外か、隣の項目の中です</translation>
-    </message>
-    <message>
-        <source>Save the route as</source>
-        <translation>路線に名前を付けて保存</translation>
-    </message>
-    <message>
-        <source>Route files (*_line.txt)</source>
-        <translation>路線ファイル (*_line.txt)</translation>
-    </message>
-    <message>
-        <source>%1 is not a file: the route was not saved.</source>
-        <translation>%1 はファイルではありません: 路線は保存されませんでした。</translation>
-    </message>
-    <message>
-        <source>the track</source>
-        <translation>GPSトラック</translation>
-    </message>
-    <message>
-        <source>the route video</source>
-        <translation>路線動画</translation>
-    </message>
-    <message>
-        <source>the route</source>
-        <translation>路線ファイル</translation>
-    </message>
-    <message>
-        <source>its backup</source>
-        <translation>そのバックアップ</translation>
-    </message>
-    <message>
-        <source>The route was not saved: %1</source>
-        <translation>路線ファイルは保存されませんでした: %1</translation>
-    </message>
-    <message>
-        <source>Saved as %1</source>
-        <translation>%1 として保存しました</translation>
-    </message>
-    <message>
-        <source>No route open: File ▸ Open route… or New route from a video…</source>
-        <translation>路線が開かれていません: ファイル ▸ 路線を開く… か 動画から新しい路線…</translation>
-    </message>
-    <message>
-        <source>Track time of this frame:</source>
-        <translation>このフレームのトラック時刻:</translation>
-    </message>
-    <message>
-        <source>The track time (UTC) the frame shown was filmed at: type it as hh:mm:ss.s and press Enter (Ctrl+T comes here)</source>
-        <translation>表示中のフレームが撮影されたトラック時刻 (UTC): hh:mm:ss.s で入力して Enter を押します (Ctrl+T でここへ)</translation>
-    </message>
-    <message>
-        <source>−%1 s</source>
-        <translation>−%1 秒</translation>
-    </message>
-    <message>
-        <source>+%1 s</source>
-        <translation>+%1 秒</translation>
-    </message>
-    <message>
-        <source>Tie the frame shown to a track time %1 s earlier (%2)</source>
-        <translation>表示中のフレームを %1 秒前のトラック時刻に合わせます (%2)</translation>
-    </message>
-    <message>
-        <source>Tie the frame shown to a track time %1 s later (%2)</source>
-        <translation>表示中のフレームを %1 秒後のトラック時刻に合わせます (%2)</translation>
-    </message>
-    <message>
-        <source>Stood here</source>
-        <translation>ここで停車</translation>
-    </message>
-    <message>
-        <source>The frame shown is the middle of the stand nearest the marker: tie it to the middle of that standstill on the track</source>
-        <translation>表示中のフレームはマーカーに最も近い停車の中ほど: トラック上のその停車の中央に合わせます</translation>
-    </message>
-    <message>
-        <source>Whole</source>
-        <translation>全体</translation>
-    </message>
-    <message>
-        <source>Show the whole track on the map</source>
-        <translation>地図にトラック全体を表示</translation>
-    </message>
-    <message>
-        <source>Frame %1 is now the middle of the %2 s stand at %3</source>
-        <translation>フレーム %1 は %3 の %2 秒の停車の中央になりました</translation>
-    </message>
-    <message>
-        <source>The track has no standstill</source>
-        <translation>トラックに停車がありません</translation>
-    </message>
-    <message>
-        <source>Not a time: type the track time as hh:mm:ss.s (or yyyy-mm-dd hh:mm:ss.s)</source>
-        <translation>時刻ではありません: トラック時刻を hh:mm:ss.s (か yyyy-mm-dd hh:mm:ss.s) で入力してください</translation>
-    </message>
-    <message>
-        <source>Frame %1 is track time %2. Go to a recognisable frame and click its place on the map, type its time or nudge it.</source>
-        <translation>フレーム %1 はトラック時刻 %2 です。見分けのつくフレームへ行き、地図でその場所をクリックするか、時刻を入力するか、少しずつずらしてください。</translation>
-    </message>
-    <message>
-        <source>No film speeds with this sync: %1</source>
-        <translation>この同期では撮影速度が出ません: %1</translation>
-    </message>
-    <message>
-        <source>Film speed here from the track: %1 km/h (the route now: %2)</source>
-        <translation>ここのトラックからの撮影速度: %1 km/h (現在の路線: %2)</translation>
-    </message>
-    <message>
-        <source>%1 km/h</source>
-        <translation>%1 km/h</translation>
-    </message>
-    <message>
-        <source>none</source>
-        <translation>なし</translation>
-    </message>
-    <message>
-        <source>The track gives no film speed at this frame</source>
-        <translation>このフレームではトラックから撮影速度が出ません</translation>
-    </message>
-    <message>
-        <source>
-  frames %1 to %2, stood %3 s from frame %4</source>
-        <translation>
-  フレーム %1 から %2、フレーム %4 から %3 秒停車</translation>
-    </message>
-    <message>
-        <source>The filming train stood still at 1 place where the route has no station:%1
-Add it as a station?</source>
-        <translation>撮影した列車は路線に駅のない 1 か所で停車しました:%1
-駅として加えますか?</translation>
-    </message>
-    <message>
-        <source>The filming train stood still at %1 places where the route has no station:%2
-Add them as stations?</source>
-        <translation>撮影した列車は路線に駅のない %1 か所で停車しました:%2
-駅として加えますか?</translation>
-    </message>
-    <message>
-        <source>Save &amp;as…</source>
-        <translation>名前を付けて保存(&amp;A)…</translation>
-    </message>
-    <message>
-        <source>&amp;Close the route</source>
-        <translation>路線を閉じる(&amp;C)</translation>
-    </message>
-    <message>
-        <source>&amp;Quit the studio</source>
-        <translation>スタジオを終了(&amp;Q)</translation>
-    </message>
-    <message>
-        <source>&amp;Edit the selected entry&apos;s fields</source>
-        <translation>選択した項目の欄を編集(&amp;E)</translation>
-    </message>
-    <message>
-        <source>&amp;Sync with the track</source>
-        <translation>トラックとの同期(&amp;S)</translation>
-    </message>
-    <message>
-        <source>Track time 1 s &amp;later</source>
-        <translation>トラック時刻を 1 秒後へ(&amp;L)</translation>
-    </message>
-    <message>
-        <source>Track time 1 s &amp;earlier</source>
-        <translation>トラック時刻を 1 秒前へ(&amp;E)</translation>
-    </message>
-    <message>
-        <source>Track time 0.1 s l&amp;ater</source>
-        <translation>トラック時刻を 0.1 秒後へ(&amp;A)</translation>
-    </message>
-    <message>
-        <source>Track time 0.1 s ea&amp;rlier</source>
-        <translation>トラック時刻を 0.1 秒前へ(&amp;R)</translation>
-    </message>
-    <message>
-        <source>The frame shown &amp;stood here (middle of the stand)</source>
-        <translation>表示中のフレームはここで停車(&amp;S) (停車の中央)</translation>
-    </message>
-    <message>
-        <source>&amp;Type the track time of this frame</source>
-        <translation>このフレームのトラック時刻を入力(&amp;T)</translation>
-    </message>
-    <message>
-        <source>Open data…</source>
-        <translation>オープンデータ…</translation>
-    </message>
-    <message>
-        <source>Gradients, stations, times, limits and tunnels from an elevation model, a GTFS feed and an OpenStreetMap extract</source>
-        <translation>標高モデル、GTFS フィード、OpenStreetMap の抽出から勾配、駅、時刻、制限とトンネル</translation>
-    </message>
-    <message>
-        <source>The route&apos;s OpenStreetMap extract %1 no longer reads</source>
-        <translation>路線の OpenStreetMap の抽出 %1 がもう読めません</translation>
-    </message>
-    <message>
-        <source>Open data needs a route and its GPS track: the track ties the data&apos;s places to the video&apos;s frames. Import the track first (Route ▸ Import GPS track…).</source>
-        <translation>オープンデータには路線とその GPS トラックが要ります: トラックがデータの場所を動画のフレームに結びます。先にトラックを読み込んでください (路線 ▸ GPS トラックの読み込み…)。</translation>
-    </message>
-    <message>
-        <source>The track does not fit the video with this sync: %1</source>
-        <translation>この同期ではトラックが動画に合いません: %1</translation>
-    </message>
-    <message>
-        <source>Open data is in the route (one step to undo): %1 stations, %2 speed limits, %3 slopes, %4 tunnels</source>
-        <translation>オープンデータを路線に入れました (元に戻すのは 1 回): 駅 %1、速度制限 %2、勾配 %3、トンネル %4</translation>
-    </message>
-    <message>
-        <source>no</source>
-        <translation>なし</translation>
-    </message>
-    <message>
-        <source>Open &amp;data…</source>
-        <translation>オープンデータ(&amp;D)…</translation>
     </message>
 </context>
 </TS>
