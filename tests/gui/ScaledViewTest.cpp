@@ -41,6 +41,21 @@ protected:
     }
 };
 
+// The window has the size of its zoom: a maximise asked of the window manager chooses the
+// zoom that fits the screen, and another one the zoom before it.
+TEST_F(ScaledViewTest, MaximiseIsTheZoomThatFits) {
+    open();
+    window->setZoom("1.5");
+    window->setWindowState(Qt::WindowMaximized);
+    pump(50);
+    EXPECT_EQ(window->zoom(), "fit");
+    EXPECT_FALSE(window->isMaximized());
+    window->setWindowState(Qt::WindowMaximized);
+    pump(50);
+    EXPECT_EQ(window->zoom(), "1.5");
+    EXPECT_FALSE(window->isMaximized());
+}
+
 TEST_F(ScaledViewTest, WholeFactorsRepeatEachPixel) {
     open();
     const QImage one = shot();

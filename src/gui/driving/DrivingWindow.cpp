@@ -773,6 +773,27 @@ void DrivingWindow::releaseSideWindows() {
     }
 }
 
+// The window has the size of its zoom: the window manager's maximise (its title bar button or
+// a double click there) chooses the zoom that fits the screen, and again the zoom before it.
+void DrivingWindow::changeEvent(QEvent* event) {
+    QMainWindow::changeEvent(event);
+    if (event->type() != QEvent::WindowStateChange || !isMaximized() || fullScreen_) {
+        return;
+    }
+    QTimer::singleShot(0, this, [this] {
+        if (!isMaximized()) {
+            return;
+        }
+        setWindowState(windowState() & ~Qt::WindowMaximized);
+        if (zoom_ == "fit") {
+            setZoom(zoomBeforeFit_);
+        } else {
+            zoomBeforeFit_ = zoom_;
+            setZoom("fit");
+        }
+    });
+}
+
 // The closing always goes ahead.
 void DrivingWindow::closeEvent(QCloseEvent* event) {
     pads_.reset(); // controllers act only while the window is open

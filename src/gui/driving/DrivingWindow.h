@@ -172,6 +172,7 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     enum PauseReason : unsigned { PausedByDriver = 1, PausedByBox = 2 };
@@ -223,6 +224,7 @@ private:
     std::optional<QPoint> placeBeforeFullScreen_; // where the window stood before full screen
     std::optional<QPoint> placeAtOne_; // where it stood at 1x before a larger zoom moved it
     QString replayNote_;               // "Replay: train 789, ..." while a recorded drive plays
+    std::string zoomBeforeFit_ = "1";  // the zoom the window manager's maximise left
     unsigned pauseReasons_ = 0;
     QElapsedTimer pausedFor_;              // since the pause began
     std::vector<QPointer<QWidget>> boxes_; // boxes of this window that are open
