@@ -45,7 +45,8 @@ struct ProbeCache {
         double rate = 0;
         int width = 0; // the stored frame
         int height = 0;
-        int keyGap = 0; // the longest distance between key frames, in frames (0: not known)
+        int keyGap = 0;      // the longest distance between key frames, in frames (0: not known)
+        std::string problem; // why it does not open, when the reader says more
     };
     struct Wave {
         bool opened = false;

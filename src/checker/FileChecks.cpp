@@ -88,6 +88,8 @@ const ProbeCache::Video& video(CheckContext& c, const std::string& path) {
             v.height = reader->frameHeight();
             v.keyGap = reader->longestKeyFrameGap();
             v.decodes = v.frames > 0 && !reader->frame(0).empty();
+        } else if (reader) {
+            v.problem = reader->openProblem();
         }
     }
     return it->second;
@@ -347,7 +349,8 @@ void routeVideo(CheckContext& c) {
     const ProbeCache::Video& v = video(c, path);
     const std::string n = inQuotes(c.shown(name));
     if (!v.opened) {
-        c.add("video", file, line + 1, n + " does not open as a video");
+        c.add("video", file, line + 1,
+              n + " does not open as a video" + (v.problem.empty() ? "" : ": " + v.problem));
     } else if (v.frames <= 0) {
         c.add("video", file, line + 1, n + " has no frames");
     } else if (!v.decodes) {

@@ -372,17 +372,21 @@ bool FFmpegVideoReader::open(const std::string& path) {
     auto m = std::make_unique<Impl>();
     // Only a regular file (a FIFO would block the drive), read through the file protocol
     // whatever the name looks like.
-    if (!m->file.open(path, m->format).empty()) {
+    openProblem_.clear();
+    if (std::string why = m->file.open(path, m->format); !why.empty()) {
+        openProblem_ = why.starts_with("is ") ? why : std::string();
         return false;
     }
     // Pictures larger than any camera writes are refused before a frame is decoded: a few
     // such frames take gigabytes.
-    auto tooLarge = [&m] {
+    auto tooLarge = [this, &m] {
         for (unsigned i = 0; i < m->format->nb_streams; ++i) {
             const AVCodecParameters* p = m->format->streams[i]->codecpar;
-            if (p->codec_type == AVMEDIA_TYPE_VIDEO && p->width > 0 &&
-                !frameSizeProblem(p->width, p->height).empty()) {
-                return true;
+            if (p->codec_type == AVMEDIA_TYPE_VIDEO && p->width > 0) {
+                openProblem_ = frameSizeProblem(p->width, p->height);
+                if (!openProblem_.empty()) {
+                    return true;
+                }
             }
         }
         return false;

@@ -32,6 +32,7 @@ public:
     int frameWidth() const override;
     int frameHeight() const override;
     int longestKeyFrameGap() const override;
+    std::string openProblem() const override { return openProblem_; }
     std::shared_ptr<const Image> keyFrameHandle(int n, int* shown = nullptr) override;
     void setPictureSize(int w, int h) override;
     bool prefetch(int n) override;
@@ -52,6 +53,7 @@ private:
     // The last frame handed out; kept across a failed or out-of-range request.
     std::shared_ptr<const Image> last_;
     int lastShown_ = -1; // the frame number of last_
+    std::string openProblem_;
     int converted_ = -1; // the frame last_ was converted from at the current picture size
     int pictureW_ = 0;   // 0: the classic cab's area
     int pictureH_ = 0;

@@ -41,6 +41,9 @@ public:
     // The longest distance, in frames, from one key frame to the next (or to the end of the
     // video after the last); a jump decodes up to this many frames. 0 when not known.
     virtual int longestKeyFrameGap() const { return 0; }
+    // Why the last open() failed, when the reader can say more than that it does not open
+    // (a picture larger than any camera writes, a file that is no regular file); "" otherwise.
+    virtual std::string openProblem() const { return {}; }
     // For a slider being dragged: a picture near frame n at the cost of one key frame, the
     // key frame at or before n. `shown` (when not null) gets the frame number of the picture.
     // Asking frameHandle(n) next decodes on from there to the exact frame. The rule for an n

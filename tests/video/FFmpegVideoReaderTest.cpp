@@ -267,6 +267,11 @@ TEST(FFmpegVideoReader, AFileThatCannotBeOpenedGivesNoFrames) {
         EXPECT_EQ(reader.frameCount(), 0);
         EXPECT_TRUE(reader.frame(0).empty());
     }
+    FFmpegVideoReader reader;
+    ASSERT_FALSE(reader.open(wide));
+    EXPECT_NE(reader.openProblem().find("8208 x 16 pixels is larger than any camera writes"),
+              std::string::npos)
+        << reader.openProblem();
 }
 
 } // namespace
