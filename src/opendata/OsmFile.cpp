@@ -4,8 +4,11 @@
 #include <osmium/osm/node.hpp>
 #include <osmium/osm/way.hpp>
 
+#include <algorithm>
 #include <cstring>
+#include <fstream>
 #include <unordered_map>
+#include <vector>
 
 #include "common/DataError.h"
 #include "opendata/OpenDataFiles.h"
@@ -115,6 +118,63 @@ private:
     std::unordered_map<osmium::object_id_type, GeoPoint> near_;
 };
 
+// libosmium 2.19 reads a coordinate's exponent without a bound ("lat=\"0.5e77\"" multiplies past
+// the 64-bit range, undefined behaviour found by fuzzing). No OSM XML writes exponents: a
+// coordinate with one is refused, with its line, before the extract reaches the parser.
+// `base` is the line of the text's first byte.
+void checkCoordinates(std::string_view text, const std::string& name, int base) {
+    int line = base;
+    std::size_t counted = 0;
+    for (std::size_t at = 0; (at = text.find("=", at)) != std::string_view::npos; ++at) {
+        if (at < 3 || at + 2 >= text.size()) {
+            continue;
+        }
+        const std::string_view key = text.substr(at - 3, 3);
+        if (key != "lat" && key != "lon") {
+            continue;
+        }
+        std::size_t v = at + 1;
+        while (v < text.size() && (text[v] == ' ' || text[v] == '\t')) {
+            ++v;
+        }
+        if (v >= text.size() || (text[v] != '"' && text[v] != '\'')) {
+            continue;
+        }
+        const char quote = text[v];
+        const std::size_t end = text.find(quote, v + 1);
+        const std::string_view value = text.substr(
+            v + 1, end == std::string_view::npos ? 64 : std::min<std::size_t>(end - v - 1, 64));
+        if (value.find_first_of("eE") != std::string_view::npos) {
+            for (; counted < at; ++counted) {
+                line += text[counted] == '\n';
+            }
+            throw DataError("The OSM XML does not read: " + std::string(key) + "=\"" +
+                                std::string(value) + "\" is not a coordinate",
+                            name, line);
+        }
+    }
+}
+
+// The same over an XML file, a chunk at a time (a coordinate cut by a chunk's end is seen
+// whole in the next, which begins a little before).
+void checkCoordinateFile(const std::string& name) {
+    std::ifstream in(name, std::ios::binary);
+    constexpr std::size_t Chunk = 1 << 20, Overlap = 128;
+    std::string buf;
+    std::vector<char> block(Chunk);
+    int line = 1;
+    while (in.read(block.data(), static_cast<std::streamsize>(block.size())) || in.gcount() > 0) {
+        buf.append(block.data(), static_cast<std::size_t>(in.gcount()));
+        checkCoordinates(buf, name, line);
+        if (buf.size() > Overlap) {
+            const std::size_t keep = buf.size() - Overlap;
+            line += static_cast<int>(
+                std::count(buf.begin(), buf.begin() + static_cast<std::ptrdiff_t>(keep), '\n'));
+            buf.erase(0, keep);
+        }
+    }
+}
+
 OsmExtract read(const osmium::io::File& file, const std::string& name, const TrackArea& area) {
     OsmExtract out;
     out.fileName = name;
@@ -158,10 +218,18 @@ OsmExtract readOsm(const std::filesystem::path& file, const TrackArea& area) {
     if (f.format() != osmium::io::file_format::xml && f.format() != osmium::io::file_format::pbf) {
         throw DataError("Only OSM XML (.osm) and PBF (.osm.pbf) extracts are read", name, 0);
     }
+    if (f.format() == osmium::io::file_format::xml &&
+        f.compression() == osmium::io::file_compression::none) {
+        checkCoordinateFile(name);
+    } else if (f.format() == osmium::io::file_format::xml) {
+        throw DataError("Only uncompressed OSM XML (.osm) and PBF (.osm.pbf) extracts are read",
+                        name, 0);
+    }
     return read(f, name, area);
 }
 
 OsmExtract readOsmXml(std::string_view bytes, const std::string& name, const TrackArea& area) {
+    checkCoordinates(bytes, name, 1);
     osmium::io::File f(bytes.data(), bytes.size(), "osm");
     return read(f, name, area);
 }

@@ -197,6 +197,8 @@ TEST(Osm, XmlAndPbfExtractsKeepTheRailwayNearTheLine) {
     {
         SCOPED_TRACE("bytes");
         checkExtract(readOsmXml(Extract, "x.osm", area()));
+        EXPECT_THROW(readOsmXml("<osm>\n<node id='1' lat = '1E9' lon='0'/></osm>", "x.osm", area()),
+                     DataError);
     }
     const fs::path dir = scratch("osm");
     write(dir / "x.osm", Extract);
@@ -223,6 +225,11 @@ TEST(Osm, XmlAndPbfExtractsKeepTheRailwayNearTheLine) {
         {"another format", "b.opl", "n1 v1\n", "Only OSM XML"},
         {"no suffix", "b", "<osm/>", "Not an OSM extract"},
         {"PBF that is not", "b.osm.pbf", "<osm/>", "does not read"},
+        // An exponent that the XML reader would multiply past 64 bits (found by fuzzing).
+        {"exponent", "e.osm",
+         "<osm version=\"0.6\">\n<node id=\"1\" lat=\"0.5e77\" lon=\"137\"/>\n</osm>\n",
+         "lat=\"0.5e77\" is not a coordinate"},
+        {"compressed XML", "b.osm.bz2", "BZh", "uncompressed"},
     };
     for (const Case& c : bad) {
         SCOPED_TRACE(c.what);
