@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QTimeZone>
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <filesystem>
@@ -186,8 +187,20 @@ int runImportTrack(const CommandLine& line) {
 
         const Track track = readTrackFile(trackFile);
         const GeographicGeodesy geodesy;
+        // What lies near the track, and beyond its ends as far as the video runs on there (at
+        // up to 40 m/s). The extract first: the track's gaps are bridged along its railway.
+        const double before =
+            track.points.front().time - (sync.time - sync.frame / timing.frameRate);
+        const double after = sync.time + (timing.frameCount - 1 - sync.frame) / timing.frameRate -
+                             track.points.back().time;
+        const TrackArea area = trackArea(track, AreaMetres, 40 * std::max({0.0, before, after}));
+        std::optional<OsmExtract> osm;
+        if (line.has("--osm")) {
+            osm = readOsm(line.value("--osm"), area);
+        }
         const TrackFit fit =
-            fitTrack(track, geodesy, sync, timing, stationsOf(doc), speedUnitsOf(doc));
+            fitTrack(track, geodesy, sync, timing, stationsOf(doc), speedUnitsOf(doc),
+                     osm ? lengthAlongWays(*osm) : LineLength{});
         if (!editor.push(trackImportEdit(doc, fit))) {
             return bad(routeFile + ": the fitted lists do not fit in the route file");
         }
@@ -197,11 +210,9 @@ int runImportTrack(const CommandLine& line) {
         sources.routeText = [](std::string_view text) { return utf8ToCp932(text); };
         std::unique_ptr<ElevationModel> dem;
         std::optional<GtfsFeed> feed;
-        std::optional<OsmExtract> osm;
         const bool openData = line.has("--dem") || line.has("--gtfs") || line.has("--osm");
         OpenDataProposal proposal;
         if (openData) {
-            const TrackArea area = trackArea(track, AreaMetres);
             if (line.has("--dem")) {
                 dem = openElevationModel(line.value("--dem"));
                 sources.dem = dem.get();
@@ -212,8 +223,7 @@ int runImportTrack(const CommandLine& line) {
                 sources.tripId = line.value("--trip");
                 sources.utcOffset = zoneOffset(feed->timeZone, sync.time);
             }
-            if (line.has("--osm")) {
-                osm = readOsm(line.value("--osm"), area);
+            if (osm) {
                 sources.osm = &*osm;
             }
             proposal = proposeOpenData(editor.document(), fit, sources);

@@ -29,7 +29,7 @@ bool TrackArea::contains(double latitude, double longitude) const {
     return std::binary_search(cells.begin(), cells.end(), cellKey(row, column));
 }
 
-TrackArea trackArea(const Track& track, double marginMetres) {
+TrackArea trackArea(const Track& track, double marginMetres, double endMetres) {
     TrackArea a;
     if (track.points.empty()) {
         return a;
@@ -84,6 +84,25 @@ TrackArea trackArea(const Track& track, double marginMetres) {
             std::sort(a.cells.begin(), a.cells.end());
             a.cells.erase(std::unique(a.cells.begin(), a.cells.end()), a.cells.end());
         }
+    }
+    // Discs of endMetres around the ends, cell by cell.
+    const double reach = std::min(endMetres, 200'000.0) / MetresPerDegree;
+    for (const TrackPoint* p : {&track.points.front(), &track.points.back()}) {
+        if (reach <= margin) {
+            break;
+        }
+        const double c = std::max(0.01, std::cos(p->latitude * M_PI / 180));
+        for (double dy = -reach; dy <= reach; dy += a.cellDegrees / 2) {
+            for (double dx = -reach / c; dx <= reach / c; dx += a.cellDegrees / 2) {
+                if (dy * dy + dx * dx * c * c <= reach * reach) {
+                    mark(p->latitude + dy, p->longitude + dx);
+                }
+            }
+        }
+        a.minLatitude = std::min(a.minLatitude, p->latitude - reach);
+        a.maxLatitude = std::max(a.maxLatitude, p->latitude + reach);
+        a.minLongitude = std::min(a.minLongitude, p->longitude - reach / c);
+        a.maxLongitude = std::max(a.maxLongitude, p->longitude + reach / c);
     }
     std::sort(a.cells.begin(), a.cells.end());
     a.cells.erase(std::unique(a.cells.begin(), a.cells.end()), a.cells.end());

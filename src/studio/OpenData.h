@@ -47,8 +47,9 @@ struct TrackArea {
     std::vector<long long> cells; // sorted keys of those cells
     bool contains(double latitude, double longitude) const;
 };
-// The cells within `marginMetres` of the track's points (and of the lines between them).
-TrackArea trackArea(const Track& track, double marginMetres);
+// The cells within `marginMetres` of the track's points (and of the lines between them), and
+// within `endMetres` of its first and last points (where the line runs on beyond the track).
+TrackArea trackArea(const Track& track, double marginMetres, double endMetres = 0);
 
 // GTFS: stops.txt, trips.txt, stop_times.txt (and routes.txt for the names of routes).
 struct GtfsStop {
@@ -94,6 +95,11 @@ struct OsmExtract {
     std::vector<OsmWay> ways;
     std::vector<OsmPoint> points;
 };
+// The length of the railway between two positions along the extract's ways (the way nearest to
+// the first, parallel to the line between them, followed to where it passes nearest to the
+// second), for fitTrack's gaps.
+LineLength lengthAlongWays(const OsmExtract& osm);
+
 // A maxspeed value in km/h ("80", "50 mph", "RU:urban" gives nothing), or nothing.
 std::optional<int> osmSpeed(std::string_view tag);
 

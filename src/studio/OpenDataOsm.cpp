@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <map>
 #include <unordered_map>
 
@@ -94,12 +95,14 @@ struct Walker {
     }
 };
 
-std::vector<Polyline> polylines(const OsmExtract& osm, const TrackPath& path) {
+using Projection = std::function<void(double lat, double lon, double& east, double& north)>;
+
+std::vector<Polyline> polylines(const OsmExtract& osm, const Projection& local) {
     std::vector<Polyline> out(osm.ways.size());
     for (std::size_t w = 0; w < osm.ways.size(); ++w) {
         for (const GeoPoint& p : osm.ways[w].points) {
             double x = 0, y = 0;
-            path.toLocal(p.latitude, p.longitude, x, y);
+            local(p.latitude, p.longitude, x, y);
             out[w].x.push_back(x);
             out[w].y.push_back(y);
         }
@@ -107,10 +110,82 @@ std::vector<Polyline> polylines(const OsmExtract& osm, const TrackPath& path) {
     return out;
 }
 
+// Where a walk along the ways starts: the segment nearest to x, y that runs along wx, wy.
+struct Start {
+    std::size_t way, k;
+    double x, y;
+    int sign;
+};
+std::optional<Start> startOnWays(const std::vector<Polyline>& lines, double x, double y, double wx,
+                                 double wy) {
+    double best = StartMetres;
+    std::optional<Start> out;
+    for (std::size_t w = 0; w < lines.size(); ++w) {
+        const Polyline& l = lines[w];
+        for (std::size_t k = 0; k + 1 < l.x.size(); ++k) {
+            const double sx = l.x[k + 1] - l.x[k], sy = l.y[k + 1] - l.y[k];
+            const double len = std::hypot(sx, sy);
+            if (len <= 0 || std::fabs((sx * wx + sy * wy) / len) < Parallel) {
+                continue;
+            }
+            const double u =
+                std::clamp(((x - l.x[k]) * sx + (y - l.y[k]) * sy) / (len * len), 0.0, 1.0);
+            const double qx = l.x[k] + u * sx, qy = l.y[k] + u * sy;
+            const double d = std::hypot(x - qx, y - qy);
+            if (d < best) {
+                best = d;
+                out = Start{w, k, qx, qy, sx * wx + sy * wy > 0 ? 1 : -1};
+            }
+        }
+    }
+    return out;
+}
+
 } // namespace
 
+LineLength lengthAlongWays(const OsmExtract& osm) {
+    return [&osm](double lat1, double lon1, double lat2, double lon2) -> std::optional<double> {
+        const double east = 111'194.9 * std::cos(lat1 * M_PI / 180), north = 111'194.9;
+        const auto local = [&](double lat, double lon, double& x, double& y) {
+            double dl = lon - lon1;
+            dl -= 360 * std::round(dl / 360);
+            x = dl * east;
+            y = (lat - lat1) * north;
+        };
+        double bx = 0, by = 0;
+        local(lat2, lon2, bx, by);
+        const double chord = std::hypot(bx, by);
+        if (chord < 1) {
+            return std::nullopt;
+        }
+        const std::vector<Polyline> lines = polylines(osm, local);
+        const auto start = startOnWays(lines, 0, 0, bx / chord, by / chord);
+        if (!start) {
+            return std::nullopt;
+        }
+        // The walked length at which the walk passes nearest to the other end.
+        const Walker walker{lines};
+        double best = StartMetres;
+        std::optional<double> out;
+        for (double walked = 0; walked <= 3 * chord + 100; walked += 2) {
+            double ox = 0, oy = 0;
+            walker.walk(start->way, start->k, start->x, start->y, start->sign, walked, ox, oy);
+            const double d = std::hypot(ox - bx, oy - by);
+            if (d < best) {
+                best = d;
+                out = walked;
+            }
+        }
+        // The line is never shorter than the straight line between its ends.
+        return out ? std::optional<double>(std::max(*out, chord)) : std::nullopt;
+    };
+}
+
 void extendAlongWays(TrackPath& path, const OsmExtract& osm, const TrackFit& fit) {
-    const std::vector<Polyline> lines = polylines(osm, path);
+    const std::vector<Polyline> lines =
+        polylines(osm, [&path](double lat, double lon, double& x, double& y) {
+            path.toLocal(lat, lon, x, y);
+        });
     const Walker walker{lines};
     const int frames = static_cast<int>(fit.frameMetres.size());
     for (const bool before : {true, false}) {
@@ -126,29 +201,8 @@ void extendAlongWays(TrackPath& path, const OsmExtract& osm, const TrackFit& fit
         // The way the track ends on: the nearest segment along it.
         const double wx = before ? -place->dirEast : place->dirEast;
         const double wy = before ? -place->dirNorth : place->dirNorth;
-        double best = StartMetres;
-        std::size_t bw = SIZE_MAX, bk = 0;
-        double px = 0, py = 0;
-        int sign = 1;
-        for (std::size_t w = 0; w < lines.size(); ++w) {
-            const Polyline& l = lines[w];
-            for (std::size_t k = 0; k + 1 < l.x.size(); ++k) {
-                const double sx = l.x[k + 1] - l.x[k], sy = l.y[k + 1] - l.y[k];
-                const double len = std::hypot(sx, sy);
-                if (len <= 0 || std::fabs((sx * wx + sy * wy) / len) < Parallel) {
-                    continue;
-                }
-                const double u =
-                    std::clamp(((x - l.x[k]) * sx + (y - l.y[k]) * sy) / (len * len), 0.0, 1.0);
-                const double qx = l.x[k] + u * sx, qy = l.y[k] + u * sy;
-                const double d = std::hypot(x - qx, y - qy);
-                if (d < best) {
-                    best = d, bw = w, bk = k, px = qx, py = qy;
-                    sign = sx * wx + sy * wy > 0 ? 1 : -1;
-                }
-            }
-        }
-        if (bw == SIZE_MAX) {
+        const auto start = startOnWays(lines, x, y, wx, wy);
+        if (!start) {
             continue;
         }
         std::vector<double> fs, xs, ys;
@@ -159,7 +213,7 @@ void extendAlongWays(TrackPath& path, const OsmExtract& osm, const TrackFit& fit
             const int g = std::clamp(f, 0, frames - 1);
             const double length = std::fabs(fit.frameMetres[static_cast<std::size_t>(g)] - m0);
             double ox = 0, oy = 0;
-            walker.walk(bw, bk, px, py, sign, length, ox, oy);
+            walker.walk(start->way, start->k, start->x, start->y, start->sign, length, ox, oy);
             fs.push_back(g);
             xs.push_back(ox);
             ys.push_back(oy);

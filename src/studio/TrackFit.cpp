@@ -451,7 +451,7 @@ std::optional<std::pair<double, double>> positionAtFrame(const TrackFit& fit, do
 
 TrackFit fitTrack(const Track& track, const Geodesy& geodesy, TrackSync sync, VideoTiming video,
                   const std::vector<StationData>& stations,
-                  const std::vector<Speed_UnitData>& units) {
+                  const std::vector<Speed_UnitData>& units, const LineLength& lineLength) {
     TrackFit fit;
     const std::vector<TrackPoint> cleaned =
         withoutJumps(track.points, geodesy, fit.notes, fit.droppedPoints);
@@ -560,6 +560,21 @@ TrackFit fitTrack(const Track& track, const Geodesy& geodesy, TrackSync sync, Vi
             step = geodesy.distance(sm.lat[i - 1], sm.lon[i - 1], sm.lat[i], sm.lon[i]);
         }
         metres[i] = metres[i - 1] + step;
+    }
+    // Across a gap the line may be longer than the straight line between its ends (a curving
+    // tunnel): the distance after it grows by what the line knows more.
+    if (lineLength) {
+        double added = 0;
+        for (std::size_t i = 1; i < n; ++i) {
+            if (p[i].time - p[i - 1].time > GapSeconds) {
+                const double chord = metres[i] + added - metres[i - 1];
+                const auto along = lineLength(sm.lat[i - 1], sm.lon[i - 1], sm.lat[i], sm.lon[i]);
+                if (along && *along > chord && *along < 3 * chord + 100) {
+                    added += *along - chord;
+                }
+            }
+            metres[i] += added;
+        }
     }
     // Speed: the slope of the distance over a Gaussian window.
     std::vector<double> speed(n, 0.0);

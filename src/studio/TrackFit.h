@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -75,14 +76,20 @@ struct TrackFit {
     std::vector<std::string> notes; // what the user should know (stations outside the track...)
 };
 
+// The length in metres of the railway between two positions (degrees), or nothing where it
+// is not known: gaps of the track are bridged along it.
+using LineLength =
+    std::function<std::optional<double>(double lat1, double lon1, double lat2, double lon2)>;
+
 // Fits a track to the route's video. `stations` are the route's stations (for the distances
 // between stops), `units` its film speeds (kept where the track has no points). Bad input
 // raises DataError naming the track file and the point's line: a track with fewer than two
 // points, a sync outside the video or outside the track, a track that covers none of the video.
-// A point that jumps farther than a train runs is left out and named in the notes.
+// A point that jumps farther than a train runs is left out and named in the notes. A gap in the
+// track runs the straight line between its ends, or `lineLength` when it knows the line there.
 TrackFit fitTrack(const Track& track, const Geodesy& geodesy, TrackSync sync, VideoTiming video,
                   const std::vector<StationData>& stations,
-                  const std::vector<Speed_UnitData>& units = {});
+                  const std::vector<Speed_UnitData>& units = {}, const LineLength& lineLength = {});
 
 // Position (degrees) of the track at a frame, between the sampled frames; nothing outside
 // the frames the track gives positions for.

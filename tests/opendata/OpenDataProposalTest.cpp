@@ -208,5 +208,40 @@ TEST(OpenDataProposalTest, TheTripThatFitsTheTrackGivesTheStations) {
     EXPECT_EQ(editor.document().toBytes(), s.doc.toBytes());
 }
 
+// A tunnel on a curve of 500 m radius: the track has no points for 40 s (400 m of line, 389 m
+// straight). Along the extract's way the gap is bridged by the line's length.
+TEST(OpenDataProposalTest, AGapIsBridgedAlongTheWay) {
+    const double radius = 500;
+    const double east = PerDegree * std::cos(35 * M_PI / 180);
+    auto at = [&](double metres) {
+        const double a = metres / radius;
+        return GeoPoint{35.0 + radius * std::sin(a) / PerDegree,
+                        137.0 + radius * (1 - std::cos(a)) / east};
+    };
+    Track t;
+    t.fileName = "curve.gpx";
+    for (int s = 0; s <= 200; ++s) {
+        if (s <= 80 || s >= 120) {
+            const GeoPoint p = at(s * Speed);
+            t.points.push_back({T0 + s, p.latitude, p.longitude, 0, s + 1});
+        }
+    }
+    OsmExtract osm;
+    OsmWay w;
+    w.railway = "rail";
+    for (double m = 0; m <= 2000; m += 20) {
+        w.points.push_back(at(m));
+    }
+    osm.ways.push_back(w);
+    const TrackFit straight = fitTrack(t, Geo, {0, T0}, {30, 6000}, {});
+    const TrackFit along = fitTrack(t, Geo, {0, T0}, {30, 6000}, {}, {}, lengthAlongWays(osm));
+    auto across = [](const TrackFit& f) {
+        return f.frameMetres[120 * 30] - f.frameMetres[80 * 30];
+    };
+    EXPECT_NEAR(across(straight), 2 * radius * std::sin(0.4), 2);
+    EXPECT_NEAR(across(along), 400, 3);
+    EXPECT_NEAR(along.frameMetres[190 * 30] - along.frameMetres[10 * 30], 1800, 4);
+}
+
 } // namespace
 } // namespace evo
