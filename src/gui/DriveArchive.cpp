@@ -54,8 +54,14 @@ DriveArchive::DriveArchive(const QString& folder, int keep)
       history_(QDir::tempPath() + QStringLiteral("/evoruvozu-history-XXXXXX")) {}
 
 void DriveArchive::addHistory(std::string_view line) {
-    if (!history_.isOpen() && !history_.open()) {
-        return;
+    if (!history_.isOpen()) {
+        if (!history_.open()) {
+            return;
+        }
+        // Only this open file holds the history: its name goes at once, so that a program
+        // that is killed leaves nothing behind in the temporary folder.
+        history_.setAutoRemove(false);
+        ::unlink(QFile::encodeName(history_.fileName()).constData());
     }
     if (historyBytes_ + static_cast<qint64>(line.size()) + 1 > MaxWrittenRecordBytes) {
         return;
@@ -69,21 +75,22 @@ bool DriveArchive::copyHistory(QFile& to) {
     if (!history_.isOpen() || historyBytes_ == 0) {
         return true;
     }
-    history_.flush();
-    QFile from(history_.fileName());
-    if (!from.open(QIODevice::ReadOnly)) {
+    // Read through the open file (it has no name any more), then go on writing at its end.
+    if (!history_.seek(0)) {
         return false;
     }
     QByteArray block;
     qint64 left = historyBytes_;
+    bool copied = true;
     while (left > 0) {
-        block = from.read(std::min<qint64>(left, 1 << 20));
+        block = history_.read(std::min<qint64>(left, 1 << 20));
         if (block.isEmpty() || to.write(block) != block.size()) {
-            return false;
+            copied = false;
+            break;
         }
         left -= block.size();
     }
-    return true;
+    return history_.seek(historyBytes_) && copied;
 }
 
 void DriveArchive::prune(const QString& current) const {

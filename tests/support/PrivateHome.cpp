@@ -2,8 +2,8 @@
 // own before any test runs, so that no test reads the user's settings (the last folder, the
 // window places) or leaves drive records in the user's home. A process without a runtime
 // folder (a root shell, CI) gets a private one too, so that Qt and libpulse leave no folders of
-// their own in /tmp. A test may still point any of them elsewhere; programs it starts inherit
-// them.
+// their own in /tmp, and a temporary folder of its own. A test may still point any of them
+// elsewhere; programs it starts inherit them.
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -29,6 +29,12 @@ public:
         owner_ = ::getpid();
         ::setenv("XDG_CONFIG_HOME", (root_ / "config").c_str(), 1);
         ::setenv("XDG_DATA_HOME", (root_ / "data").c_str(), 1);
+        // Temporary files too, of the tests and of the programs they start (also of one that
+        // a test ends with a signal, which removes nothing).
+        const std::filesystem::path tmp = root_ / "tmp";
+        if (std::filesystem::create_directory(tmp, ec)) {
+            ::setenv("TMPDIR", tmp.c_str(), 1);
+        }
         const char* runtime = std::getenv("XDG_RUNTIME_DIR");
         if (runtime == nullptr || *runtime == '\0') {
             const std::filesystem::path dir = root_ / "runtime";

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,11 @@ struct CodecCase {
     const char* name;
     Codec codec;
 };
+
+// The case by its name in the test's name and in ctest's list (not its bytes).
+void PrintTo(const CodecCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class FrameExact : public ::testing::TestWithParam<CodecCase> {
 protected:

@@ -53,6 +53,11 @@ struct SourceCase {
     int longestGap; // key frames at most a second apart
 };
 
+// The case by its name in ctest's list (not its bytes, which change from build to build).
+void PrintTo(const SourceCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
 class ConvertSource : public ::testing::TestWithParam<SourceCase> {};
 
 // A camera's H.264 (with B-frames) in MP4, an odd rate, a 4:3 picture with the user's crop,
