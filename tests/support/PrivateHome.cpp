@@ -30,10 +30,14 @@ public:
         ::setenv("XDG_CONFIG_HOME", (root_ / "config").c_str(), 1);
         ::setenv("XDG_DATA_HOME", (root_ / "data").c_str(), 1);
         // Temporary files too, of the tests and of the programs they start (also of one that
-        // a test ends with a signal, which removes nothing).
-        const std::filesystem::path tmp = root_ / "tmp";
-        if (std::filesystem::create_directory(tmp, ec)) {
-            ::setenv("TMPDIR", tmp.c_str(), 1);
+        // a test ends with a signal, which removes nothing). Beside the home, not in it: like
+        // /tmp it is open to every user (a test may run a child as another one), sticky.
+        std::string tmpPattern = (base / "evo-test-tmp-XXXXXX").string();
+        if (::mkdtemp(tmpPattern.data()) != nullptr) {
+            tmp_ = tmpPattern;
+            std::filesystem::permissions(
+                tmp_, std::filesystem::perms::all | std::filesystem::perms::sticky_bit, ec);
+            ::setenv("TMPDIR", tmp_.c_str(), 1);
         }
         const char* runtime = std::getenv("XDG_RUNTIME_DIR");
         if (runtime == nullptr || *runtime == '\0') {
@@ -50,6 +54,9 @@ public:
         if (!root_.empty() && ::getpid() == owner_) {
             std::error_code ec;
             std::filesystem::remove_all(root_, ec);
+            if (!tmp_.empty()) {
+                std::filesystem::remove_all(tmp_, ec);
+            }
         }
     }
     PrivateHome(const PrivateHome&) = delete;
@@ -57,6 +64,7 @@ public:
 
 private:
     std::filesystem::path root_;
+    std::filesystem::path tmp_;
     pid_t owner_ = 0;
 };
 
