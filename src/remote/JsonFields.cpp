@@ -119,4 +119,55 @@ bool hasDuplicateKeys(const QByteArray& json) {
     return false;
 }
 
+QString jsonErrorText(const QJsonParseError& error) {
+    const char* what = "the text does not read as JSON";
+    switch (error.error) {
+    case QJsonParseError::NoError:
+        return {};
+    case QJsonParseError::UnterminatedObject:
+        what = "an object is not closed";
+        break;
+    case QJsonParseError::MissingNameSeparator:
+        what = "a key is not followed by ':'";
+        break;
+    case QJsonParseError::UnterminatedArray:
+        what = "an array is not closed";
+        break;
+    case QJsonParseError::MissingValueSeparator:
+        what = "a value is not followed by ','";
+        break;
+    case QJsonParseError::IllegalValue:
+        what = "a value is not valid JSON";
+        break;
+    case QJsonParseError::TerminationByNumber:
+        what = "the text ends inside a number";
+        break;
+    case QJsonParseError::IllegalNumber:
+        what = "a number is not valid";
+        break;
+    case QJsonParseError::IllegalEscapeSequence:
+        what = "an escape sequence is not valid";
+        break;
+    case QJsonParseError::IllegalUTF8String:
+        what = "a string is not valid UTF-8";
+        break;
+    case QJsonParseError::UnterminatedString:
+        what = "a string is not closed";
+        break;
+    case QJsonParseError::MissingObject:
+        what = "an object was expected";
+        break;
+    case QJsonParseError::DeepNesting:
+        what = "the text is nested too deeply";
+        break;
+    case QJsonParseError::DocumentTooLarge:
+        what = "the text is too large";
+        break;
+    case QJsonParseError::GarbageAtEnd:
+        what = "something follows the value";
+        break;
+    }
+    return QStringLiteral("%1 at offset %2").arg(QLatin1String(what)).arg(error.offset);
+}
+
 } // namespace evo

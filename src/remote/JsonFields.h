@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QByteArray>
+#include <QJsonParseError>
+#include <QString>
 
 #include <string_view>
 #include <utility>
@@ -19,5 +21,9 @@ bool splitJsonFields(std::string_view object, std::vector<JsonField>& out);
 // Whether an object anywhere in a JSON text that Qt has read gives one key twice (Qt keeps the
 // last). Keys are compared as the strings they spell, escapes decoded.
 bool hasDuplicateKeys(const QByteArray& json);
+
+// What is wrong with a JSON text Qt could not read, in English whatever language the program
+// shows (Qt's own errorString() is translated once Qt's texts are), with the offset Qt names.
+QString jsonErrorText(const QJsonParseError& error);
 
 } // namespace evo

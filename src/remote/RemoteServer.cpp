@@ -601,7 +601,7 @@ QJsonObject RemoteServer::command(const QByteArray& message, const QHostAddress&
     QJsonParseError parseError;
     const QJsonDocument doc = QJsonDocument::fromJson(message, &parseError);
     if (parseError.error != QJsonParseError::NoError) {
-        return fail(QStringLiteral("bad JSON: ") + parseError.errorString(), 400, "bad-json");
+        return fail(QStringLiteral("bad JSON: ") + jsonErrorText(parseError), 400, "bad-json");
     }
     if (!doc.isObject()) {
         return fail(QStringLiteral("a command is a JSON object"), 400, "not-object");
