@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "studio/OpenDataParts.h"
+#include "studio/StopDistances.h"
 #include "studio/TrackPath.h"
 
 namespace evo {
@@ -12,6 +13,54 @@ namespace evo {
 namespace {
 
 constexpr double MetresPerDegree = 111'194.9;
+
+constexpr int Tick = 30; // ticks of the route's clock a second
+
+// Each stop's NextStopDistance as the drive runs it: the film distance on the route's own film
+// speeds from its platform's middle to the next stop's, so every stop mark lands inside its
+// window whether or not the track's film speeds were put in first.
+void filmStopDistances(const RouteDocument& doc, std::vector<RouteEntry>& stations) {
+    for (std::size_t i = 0; i < stations.size(); ++i) {
+        auto& st = std::get<StationData>(stations[i]);
+        if (st.StopType == 1) {
+            continue;
+        }
+        std::size_t j = i + 1;
+        while (j < stations.size() && std::get<StationData>(stations[j]).StopType == 1) {
+            ++j;
+        }
+        if (j >= stations.size()) {
+            st.NextStopDistance = 0;
+            break;
+        }
+        const long long cm = filmDistance(doc, platformMiddle(st),
+                                          platformMiddle(std::get<StationData>(stations[j])));
+        if (cm >= 0) {
+            st.NextStopDistance = static_cast<int>(std::min<long long>(cm, 2'000'000'000));
+        }
+    }
+}
+
+// The clock's start that the trip's times want: before the first stop's announcement and its
+// departure as a new route has it (10 s before the one, 30 s before the other). Nothing when
+// the route's start already comes within the hour before that departure, or no stop has times.
+std::optional<int> startTimeFor(const RouteDocument& doc, const std::vector<RouteEntry>& stations) {
+    for (const RouteEntry& e : stations) {
+        const auto& st = std::get<StationData>(e);
+        if (st.StopType == 1) {
+            continue;
+        }
+        if (st.DepartTime <= 0) {
+            return std::nullopt;
+        }
+        const std::optional<int> now = doc.settingInt(RouteSetting::StartTime);
+        if (now && *now < st.DepartTime && *now >= st.DepartTime - 3600 * Tick) {
+            return std::nullopt;
+        }
+        return std::max(0, std::min(st.AnnounceTime - 10 * Tick, st.DepartTime - 30 * Tick));
+    }
+    return std::nullopt;
+}
 
 long long cellKey(long long row, long long column) {
     return row * 1'000'000'007LL + column;
@@ -191,8 +240,16 @@ std::unique_ptr<RouteEdit> openDataEdit(const RouteDocument& doc, const TrackFit
         for (const ProposedStation& s : proposal.stations) {
             stations.push_back(s.station);
         }
+        filmStopDistances(doc, stations);
+        // The trip's times replace the timetable: the clock starts before its first departure.
+        const std::optional<int> start =
+            proposal.chosenTrip.empty() ? std::nullopt : startTimeFor(doc, stations);
         group->add(
             std::make_unique<ReplaceList>(RouteList::Station, std::move(stations), "Stations"));
+        if (start) {
+            group->add(
+                std::make_unique<ChangeSetting>(RouteSetting::StartTime, std::to_string(*start)));
+        }
     }
     return group;
 }

@@ -13,8 +13,9 @@ namespace {
 
 constexpr int TicksPerSecond = 30;
 constexpr int Day = 86400;
-constexpr double AnnounceAfter = 12; // seconds after arrival the announcement plays
-constexpr double PassingKmh = 40;    // a film that never stands: faster through a stop is a pass
+constexpr double AnnounceAfter = 12;               // seconds after arrival the announcement plays
+constexpr double AnnounceBeforeBareDeparture = 10; // seconds, at a stop given no dwell
+constexpr double PassingKmh = 40; // a film that never stands: faster through a stop is a pass
 constexpr double SameStationMetres = 150; // an OSM station this near a placed one is that one
 
 // A name as a route file can hold it: one line that does not end the list.
@@ -218,8 +219,10 @@ void proposeStations(OpenDataProposal& p, const RouteDocument& doc, const TrackF
         if (chosen != nullptr) {
             p.chosenTrip = chosen->id;
             p.timeFields = "DepartTime from departure_time; AnnounceTime 12 s after arrival_time "
-                           "(half the stop when it is shorter); a passing station both at its "
-                           "time; times of day in the feed's clock";
+                           "(half the stop when it is shorter, 10 s before the departure when the "
+                           "feed gives the stop no dwell); a passing station both at its time; "
+                           "[StartTime] 30 s before the first departure unless it already comes "
+                           "within the hour before it; times of day in the feed's clock";
             for (const PlacedStop& s : placeTrip(*chosen, stops, path)) {
                 if (s.distance > PlatformReach) {
                     char buf[96];
@@ -246,10 +249,14 @@ void proposeStations(OpenDataProposal& p, const RouteDocument& doc, const TrackF
                 const auto departure = s.time->departure ? s.time->departure : s.time->arrival;
                 if (arrival && departure) {
                     const double dwell = std::max(0, *departure - *arrival);
-                    const double announce =
-                        ps.passed ? *departure : *arrival + std::min(AnnounceAfter, dwell / 2);
-                    ps.station.AnnounceTime =
-                        static_cast<int>(std::lround(std::fmod(announce, Day) * TicksPerSecond));
+                    // A stop the feed gives no dwell (arrival and departure the same minute)
+                    // still announces before its doors close.
+                    const double announce = ps.passed ? *departure
+                                            : dwell >= 1
+                                                ? *arrival + std::min(AnnounceAfter, dwell / 2)
+                                                : *departure - AnnounceBeforeBareDeparture;
+                    ps.station.AnnounceTime = static_cast<int>(
+                        std::lround(std::fmod(announce + Day, Day) * TicksPerSecond));
                     ps.station.DepartTime = (*departure % Day) * TicksPerSecond;
                 }
                 ps.station.StopType =

@@ -6,6 +6,7 @@
 
 #include "common/DataError.h"
 #include "studio/OpenData.h"
+#include "studio/StopDistances.h"
 #include "track/GeographicGeodesy.h"
 
 namespace evo {
@@ -241,6 +242,53 @@ TEST(OpenDataProposalTest, AGapIsBridgedAlongTheWay) {
     EXPECT_NEAR(across(straight), 2 * radius * std::sin(0.4), 2);
     EXPECT_NEAR(across(along), 400, 3);
     EXPECT_NEAR(along.frameMetres[190 * 30] - along.frameMetres[10 * 30], 1800, 4);
+}
+
+// A new route whose clock starts at 11:00 and whose film still runs the new route's even speed
+// (the track's film speeds not put in): the trip's times move the start before its first
+// departure, a stop the feed gives no dwell announces before its doors close, and each stop's
+// distance is the one the route's own film runs, so its stop mark lands inside the next window.
+TEST(OpenDataProposalTest, TheTripsTimesAndStopsAgreeWithTheRouteTheyGoInto) {
+    const Straight s;
+    const RouteDocument doc = RouteDocument::fromBytes(
+        "[StartTime]\r\n1188000\r\n[Station]\r\n#\r\n[SpeedUnit]\r\n0\r\n5999\r\n60\r\n60\r\n#\r\n",
+        "r_line.txt");
+    GtfsFeed feed;
+    feed.fileName = "feed.zip";
+    feed.stops = {{"A", "Alpha", latAt(400), 137.0}, {"B", "Beta", latAt(1400), 137.0}};
+    GtfsTrip trip;
+    trip.id = "T";
+    // The track passes A at 08:00:40 UTC: the first stop with one time, as feeds often give it.
+    trip.stops = {{"A", 1, 8 * 3600 + 40, 8 * 3600 + 40}, {"B", 2, 8 * 3600 + 130, 8 * 3600 + 160}};
+    feed.trips = {trip};
+    OpenDataSources src;
+    src.gtfs = &feed;
+    src.utcOffset = 0;
+    const OpenDataProposal p = proposeOpenData(doc, s.fit, src);
+    ASSERT_EQ(p.chosenTrip, "T");
+    RouteEditor editor(doc);
+    ASSERT_TRUE(editor.push(openDataEdit(editor.document(), s.fit, p)));
+    const RouteDocument& out = editor.document();
+    ASSERT_EQ(out.count(RouteList::Station), 2);
+    const auto a = std::get<StationData>(out.entry(RouteList::Station, 0));
+    const auto b = std::get<StationData>(out.entry(RouteList::Station, 1));
+    EXPECT_EQ(a.DepartTime, (8 * 3600 + 40) * 30);
+    EXPECT_LT(a.AnnounceTime, a.DepartTime);
+    EXPECT_EQ(out.settingInt(RouteSetting::StartTime), (8 * 3600 + 10) * 30);
+    EXPECT_EQ(a.NextStopDistance, filmDistance(out, platformMiddle(a), platformMiddle(b)));
+    EXPECT_GT(std::abs(a.NextStopDistance - 1000 * 100), 10000)
+        << "the track's metres, not the film's";
+
+    // A start already within the hour before the first departure stays; undo takes all back.
+    const RouteDocument early = RouteDocument::fromBytes(
+        "[StartTime]\r\n" + std::to_string((7 * 3600 + 30 * 60) * 30) + "\r\n[Station]\r\n#\r\n",
+        "r_line.txt");
+    RouteEditor second(early);
+    ASSERT_TRUE(
+        second.push(openDataEdit(second.document(), s.fit, proposeOpenData(early, s.fit, src))));
+    EXPECT_EQ(second.document().settingInt(RouteSetting::StartTime), (7 * 3600 + 30 * 60) * 30);
+    editor.undo();
+    EXPECT_EQ(editor.document().toBytes(), doc.toBytes());
 }
 
 } // namespace
