@@ -860,6 +860,26 @@ drive would and lists each problem as file:line: error|warning [id]: text.</tran
         <source>height</source>
         <translation>height</translation>
     </message>
+    <message>
+        <source>480 x 240 (classic cab)</source>
+        <translation>480 x 240 (classic cab)</translation>
+    </message>
+    <message>
+        <source>1280 x 720 (wide view)</source>
+        <translation>1280 x 720 (wide view)</translation>
+    </message>
+    <message>
+        <source>1920 x 1080 (wide view)</source>
+        <translation>1920 x 1080 (wide view)</translation>
+    </message>
+    <message>
+        <source>The video&apos;s own size (wide view)</source>
+        <translation>The video&apos;s own size (wide view)</translation>
+    </message>
+    <message>
+        <source>Video size:</source>
+        <translation>Video size:</translation>
+    </message>
 </context>
 <context>
     <name>evo::OpenDataDialog</name>

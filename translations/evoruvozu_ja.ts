@@ -859,6 +859,26 @@ drive would and lists each problem as file:line: error|warning [id]: text.</sour
         <source>height</source>
         <translation>高さ</translation>
     </message>
+    <message>
+        <source>480 x 240 (classic cab)</source>
+        <translation>480 x 240（クラシック運転台）</translation>
+    </message>
+    <message>
+        <source>1280 x 720 (wide view)</source>
+        <translation>1280 x 720（ワイド表示）</translation>
+    </message>
+    <message>
+        <source>1920 x 1080 (wide view)</source>
+        <translation>1920 x 1080（ワイド表示）</translation>
+    </message>
+    <message>
+        <source>The video&apos;s own size (wide view)</source>
+        <translation>動画の元の大きさ（ワイド表示）</translation>
+    </message>
+    <message>
+        <source>Video size:</source>
+        <translation>動画の大きさ:</translation>
+    </message>
 </context>
 <context>
     <name>evo::OpenDataDialog</name>

@@ -27,9 +27,9 @@ namespace {
 constexpr int ShownWidth = 480;
 constexpr int ShownHeight = 240;
 
-// Decoded frames kept at most, in bytes of their pictures: two key-frame intervals of a 2160p
-// video fit (a second of it is about 370 MB).
-constexpr double KeepBytes = 800.0 * 1024 * 1024;
+// Decoded frames kept at most, in bytes of their pictures: two key-frame intervals of a 1080p
+// video (about 190 MB), a little more than one of a 2160p video (a second of it is 370 MB).
+constexpr double KeepBytes = 480.0 * 1024 * 1024;
 
 // Frames larger than this (in pixels) decode on LargeFrameThreads frame threads.
 constexpr int LargeFrameArea = 640 * 480;

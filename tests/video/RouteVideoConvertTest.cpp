@@ -327,6 +327,64 @@ TEST(ConvertTurned, UpsideDownAndUprightPicturesAreTurned) {
     EXPECT_EQ(convertRouteVideo(o).status, VideoConvertStatus::BadInput);
 }
 
+// HD sizes: H.264 at the size asked, every frame exact, one key frame a second and none
+// between, no B-frames; by default the middle 16:9 of a picture of another aspect, and the
+// picture's own size (even) for "source".
+TEST(ConvertHd, TheSizeAskedInH264WithAKeyFrameEverySecond) {
+    VideoShape s;
+    s.width = 1440; // 4:3 with the numbers across its middle 16:9 band, red above and below
+    s.height = 1080;
+    s.frames = 40;
+    s.gop = 40;
+    s.h264 = true;
+    s.bFrames = 2;
+    s.y = 135;
+    s.h = 810;
+    const std::string in = testavi::tempPath("hd-src.mp4");
+    ASSERT_TRUE(testavi::writeNumberedVideo(in, s));
+    struct Case {
+        const char* size;
+        int width, height;
+        bool red; // the source's red bands show (the whole picture kept)
+    };
+    for (const Case& c : {Case{"1280x720", 1280, 720, false}, Case{"source", 1440, 1080, true}}) {
+        VideoConvertOptions o;
+        o.input = in;
+        o.output = testavi::tempPath(std::string("hd-") + c.size + ".avi");
+        ASSERT_TRUE(parseVideoSize(c.size, o.size));
+        const VideoConvertResult r = convertRouteVideo(o);
+        ASSERT_EQ(r.status, VideoConvertStatus::Done) << r.message;
+        EXPECT_EQ(r.width, c.width);
+        EXPECT_EQ(r.height, c.height);
+        FFmpegVideoReader reader;
+        ASSERT_TRUE(reader.open(o.output));
+        EXPECT_EQ(reader.frameWidth(), c.width);
+        EXPECT_EQ(reader.frameHeight(), c.height);
+        EXPECT_EQ(reader.longestKeyFrameGap(), 30) << c.size;
+        EXPECT_FALSE(testavi::hasBFrames(o.output));
+        reader.setPictureSize(c.width, c.height);
+        for (int n : {0, 29, 30, 31, 39, 35, 1}) {
+            const std::shared_ptr<const Image> picture = reader.frameHandle(n);
+            ASSERT_NE(picture, nullptr);
+            EXPECT_EQ(testavi::numberAcross(*picture), n) << c.size << " frame " << n;
+            EXPECT_EQ(testavi::isRed(picture->at(c.width / 2, 4)), c.red) << c.size;
+        }
+    }
+    VideoSize size;
+    EXPECT_FALSE(parseVideoSize("640x480", size));
+    EXPECT_FALSE(parseVideoSize("", size));
+    VideoConvertOptions bad;
+    bad.input = in;
+    bad.output = testavi::tempPath("hd-bad.avi");
+    bad.size = VideoSize{VideoSize::Kind::Fixed, 1280, 720};
+    bad.quality = 52;
+    EXPECT_EQ(convertRouteVideo(bad).status, VideoConvertStatus::BadInput);
+    int w = 0, h = 0;
+    outputSize(VideoSize{VideoSize::Kind::Source, 0, 0}, 7680, 4320, w, h); // beyond 2160p
+    EXPECT_EQ(w, 3840);
+    EXPECT_EQ(h, 2160);
+}
+
 TEST(VideoPreview, TheWholePictureAtItsOwnSizeAtTheTimeAsked) {
     const std::string in = testavi::tempPath("preview.mp4");
     VideoShape s = camera();

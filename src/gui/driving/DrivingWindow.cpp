@@ -188,7 +188,13 @@ void Form1Canvas::updateIfChanged() {
         now = form1Signature(ps_);
     }
     if (wide_) {
-        // The instruments stand over the video: any change repaints the whole view.
+        // The instruments stand over the video: any change repaints the whole view. While
+        // video frames arrive, the next one repaints it within a tick: the change waits for
+        // it (and is looked at again at the next call, in case the video stopped).
+        if (anyScheduled_ && now != scheduled_ && videoRunning_.isValid() &&
+            videoRunning_.elapsed() < 60) {
+            return;
+        }
         if (!anyScheduled_ || now != scheduled_) {
             update();
         }
@@ -225,6 +231,7 @@ void Form1Canvas::updateVideoIfChanged() {
         // take the event loop round once more for each of thirty frames a second.
         if (wide_) {
             repaint();
+            videoRunning_.start();
         } else {
             repaint(view().toWidget(QRect(0, 0, 480, 240)));
         }

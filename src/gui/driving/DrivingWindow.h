@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QTimer>
 
+#include <QElapsedTimer>
 #include <QImage>
 
 #include <memory>
@@ -93,6 +94,7 @@ private:
     QImage buffer_; // the models at their own size, when the view scales them
     void tellPictureSize();
     bool wide_ = false;
+    QElapsedTimer videoRunning_; // since the last video frame painted (wide view)
     double opacity_ = 0.85;
     QSize videoFrame_;
     QSize pictureSize_{-1, -1}; // the size last told

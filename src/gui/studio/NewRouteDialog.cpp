@@ -1,5 +1,6 @@
 #include "gui/studio/NewRouteDialog.h"
 
+#include <QComboBox>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFileDialog>
@@ -194,6 +195,13 @@ NewRouteDialog::NewRouteDialog(QWidget* parent) : QDialog(parent) {
     prefix_->setToolTip(QStringLiteral("The train of the new route; 789 drives it with the title "
                                        "window's first train button"));
     form->addRow(QStringLiteral("Train prefix:"), prefix_);
+    size_ = new QComboBox(this);
+    size_->setObjectName(QStringLiteral("VideoSize"));
+    size_->addItem(tr("480 x 240 (classic cab)"), QStringLiteral("classic"));
+    size_->addItem(tr("1280 x 720 (wide view)"), QStringLiteral("1280x720"));
+    size_->addItem(tr("1920 x 1080 (wide view)"), QStringLiteral("1920x1080"));
+    size_->addItem(tr("The video's own size (wide view)"), QStringLiteral("source"));
+    form->addRow(tr("Video size:"), size_);
     connect(folder_, &QLineEdit::textEdited, this, [this] { folderTyped_ = true; });
     connect(video_, &QLineEdit::editingFinished, this, [this] { setVideo(video_->text()); });
     for (QLineEdit* e : {folder_, prefix_, video_}) {
@@ -236,6 +244,15 @@ NewRouteDialog::NewRouteDialog(QWidget* parent) : QDialog(parent) {
     numbers->addStretch(1);
     column->addLayout(numbers);
     connect(crop_, &CropView::cropChanged, this, &NewRouteDialog::showCropNumbers);
+    // An HD size keeps the picture's middle 16:9 (or all of it): the 2:1 crop is not used.
+    connect(size_, &QComboBox::currentIndexChanged, this, [this] {
+        const bool classic = videoSize().kind == VideoSize::Kind::Classic;
+        crop_->setEnabled(classic);
+        for (QSpinBox* n : cropNumbers_) {
+            n->setEnabled(classic);
+        }
+        updateOk();
+    });
     connect(when_, &QSlider::sliderReleased, this, [this] { showPreviewAt(when_->value()); });
     connect(whole, &QToolButton::clicked, this,
             [this] { crop_->setCrop(defaultCrop(preview_.facts.width, preview_.facts.height)); });
@@ -395,9 +412,16 @@ CropRect NewRouteDialog::crop() const {
     return crop_->crop();
 }
 
+VideoSize NewRouteDialog::videoSize() const {
+    VideoSize size;
+    parseVideoSize(size_->currentData().toString().toStdString(), size);
+    return size;
+}
+
 bool NewRouteDialog::videoFitsAsItIs() const {
     const VideoFacts& f = preview_.facts;
-    return preview_.ok && f.width == RouteVideoWidth && f.height == RouteVideoHeight &&
+    return preview_.ok && videoSize().kind == VideoSize::Kind::Classic &&
+           f.width == RouteVideoWidth && f.height == RouteVideoHeight &&
            (f.codec == "mpeg4" || f.codec == "mjpeg") &&
            video().endsWith(QStringLiteral(".avi"), Qt::CaseInsensitive);
 }

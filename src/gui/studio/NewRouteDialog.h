@@ -9,6 +9,7 @@
 #include "media/RouteVideoConvert.h"
 #include "media/VideoPreview.h"
 
+class QComboBox;
 class QLabel;
 class QLineEdit;
 class QSpinBox;
@@ -85,6 +86,9 @@ public:
     // True when the video can go into the folder as it is (it already is a 480 x 240 route
     // video in a codec that seeks exactly), so that it is linked or copied, not converted.
     bool videoFitsAsItIs() const;
+    // The size of the route video to write: the classic cab's 480 x 240 (the crop chosen), or
+    // an HD size for the wide view (the picture's middle 16:9, or the whole picture).
+    VideoSize videoSize() const;
 
     QLineEdit* videoEdit() const { return video_; }
     QLineEdit* folderEdit() const { return folder_; }
@@ -100,6 +104,7 @@ private:
     QLineEdit* folder_ = nullptr;
     QLineEdit* name_ = nullptr;
     QLineEdit* prefix_ = nullptr;
+    QComboBox* size_ = nullptr;
     QLabel* facts_ = nullptr;
     QLabel* problem_ = nullptr;
     QSlider* when_ = nullptr;

@@ -139,7 +139,10 @@ void StudioWindow::newRouteFromVideo(const QString& video) {
             VideoConvertOptions options;
             options.input = dialog.video().toStdString();
             options.output = newRouteVideoPath(request.folder).string();
-            options.crop = dialog.crop();
+            options.size = dialog.videoSize();
+            if (options.size.kind == VideoSize::Kind::Classic) {
+                options.crop = dialog.crop();
+            }
             const VideoConvertResult result = convertWithProgress(this, options);
             if (result.status != VideoConvertStatus::Done) {
                 removeMade(request.folder, existed);
