@@ -784,7 +784,8 @@ void DrivingWindow::releaseSideWindows() {
 // a double click there) chooses the zoom that fits the screen, and again the zoom before it.
 void DrivingWindow::changeEvent(QEvent* event) {
     QMainWindow::changeEvent(event);
-    if (event->type() != QEvent::WindowStateChange || !isMaximized() || fullScreen_) {
+    // The wide view takes any size: maximised, it fills the screen as any window does.
+    if (event->type() != QEvent::WindowStateChange || !isMaximized() || fullScreen_ || wide_) {
         return;
     }
     QTimer::singleShot(0, this, [this] {
