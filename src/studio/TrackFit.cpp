@@ -470,13 +470,6 @@ TrackFit fitTrack(const Track& track, const Geodesy& geodesy, TrackSync sync, Vi
                  " lies outside the video (frames 0 to " + std::to_string(frames - 1) + ")",
              0);
     }
-    if (sync.time < p.front().time || sync.time > p.back().time) {
-        fail(track,
-             "The sync time " + clock(sync.time) + " lies outside the track, which runs from " +
-                 clock(p.front().time) + " (line " + std::to_string(p.front().line) + ") to " +
-                 clock(p.back().time) + " (line " + std::to_string(p.back().line) + ")",
-             0);
-    }
     const double videoStart = sync.time - sync.frame / fps;
     const double videoEnd = sync.time + (frames - 1 - sync.frame) / fps;
     fit.frameZeroTime = videoStart;
@@ -493,6 +486,15 @@ TrackFit fitTrack(const Track& track, const Geodesy& geodesy, TrackSync sync, Vi
             static_cast<int>(std::floor((p.back().time - videoStart) * fps + 1e-6)), 0, frames - 1);
     }
     if (fit.coveredLast - fit.coveredFirst < 1) {
+        // The sync itself may lie before or after the track (a phone's clip that starts before
+        // its log): only a sync that leaves the track wholly beside the video is refused.
+        if (sync.time < p.front().time || sync.time > p.back().time) {
+            fail(track,
+                 "The sync time " + clock(sync.time) + " lies outside the track, which runs from " +
+                     clock(p.front().time) + " (line " + std::to_string(p.front().line) + ") to " +
+                     clock(p.back().time) + " (line " + std::to_string(p.back().line) + ")",
+                 0);
+        }
         fail(track,
              "The track covers none of the video: the video runs from " + clock(videoStart) +
                  " to " + clock(videoEnd) + ", the track from " + clock(p.front().time) +

@@ -125,7 +125,7 @@ TEST(TrackFit, BadSyncsAndShortTracksAreRefused) {
     };
     const Case cases[] = {
         {"frame past the video", {5400, T0}, Video, "outside the video", 0},
-        {"time before the track", {0, T0 - 60}, Video, "outside the track", 0},
+        {"time before the track", {0, T0 - 600}, Video, "outside the track", 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -169,6 +169,11 @@ TEST(TrackFit, APartialTrackFitsTheFramesItCovers) {
     EXPECT_NEAR(filmAt(fresh.speedUnits, 100), 36, 1.01); // the first fitted speed carried
     EXPECT_NEAR(filmAt(fresh.speedUnits, 11000), 36, 1.01);
     EXPECT_NEAR(filmAt(fresh.speedUnits, 2700 + 2400), 0, 1.01); // the stop, from the track
+    // The same clock from the video's first frame, 90 s before the track's first point (the
+    // time a phone's clip starts): the same frames covered.
+    const TrackFit fromStart = fitTrack(straightTrack(), Geo, {0, T0 - 90}, video, {}, route);
+    EXPECT_EQ(fromStart.coveredFirst, 2700);
+    EXPECT_EQ(fromStart.coveredLast, 2700 + 5400);
 
     // The route's own stretches wholly outside the track stay as they were; a linear stretch
     // joins the last of them to the first fitted speed, and the distances there are those the
