@@ -11,7 +11,9 @@
 #include "TerminalText.h"
 #include "checker/Report.h"
 #include "checker/ScenarioCheck.h"
+#include "common/Texts.h"
 #include "gui/CheckerMedia.h"
+#include "i18n/ProgramTexts.h"
 #include "media/FFmpegVideoReader.h"
 #include "platform/Host.h"
 #include "platform/RegularFile.h"
@@ -38,6 +40,31 @@ bool plainPrefix(const std::string& prefix) {
 int badArguments(const std::string& error) {
     std::cerr << "evoruvozu: " << error << "\n\n" << programUsage();
     return 2;
+}
+
+// The summary line in the user's language: "checked DIR (789, 701): 1 error, 2 warnings".
+std::string summaryLine(const std::string& dir, const std::string& trains,
+                        const std::vector<Finding>& findings) {
+    const ProgramTexts texts(chosenLanguage(savedLanguageChoice()), programDirectory(nullptr));
+    std::size_t counts[3] = {0, 0, 0};
+    for (const Finding& f : findings) {
+        ++counts[static_cast<int>(f.severity)];
+    }
+    auto count = [&](std::size_t n, const char* one, const char* many) {
+        return withArgs(texts.text(CoreTextContext, n == 1 ? one : many), {std::to_string(n)});
+    };
+    std::string summary = count(counts[0], EVO_TRANSLATE_NOOP("Core", "%1 error"),
+                                EVO_TRANSLATE_NOOP("Core", "%1 errors")) +
+                          texts.text(CoreTextContext, EVO_TRANSLATE_NOOP("Core", ", ")) +
+                          count(counts[1], EVO_TRANSLATE_NOOP("Core", "%1 warning"),
+                                EVO_TRANSLATE_NOOP("Core", "%1 warnings"));
+    if (counts[2] > 0) {
+        summary += texts.text(CoreTextContext, ", ") +
+                   count(counts[2], EVO_TRANSLATE_NOOP("Core", "%1 note"),
+                         EVO_TRANSLATE_NOOP("Core", "%1 notes"));
+    }
+    return withArgs(texts.text(CoreTextContext, EVO_TRANSLATE_NOOP("Core", "checked %1 (%2): %3")),
+                    {dir, trains, summary});
 }
 
 // A folder that cannot be checked is no mistake of the command line: one line, no usage.
@@ -97,8 +124,7 @@ int runCheck(const CommandLine& line) {
     for (const std::string& t : trains) {
         names += (names.empty() ? "" : ", ") + t;
     }
-    const std::string summary =
-        "checked " + dir + " (" + names + "): " + findingsSummary(findings) + "\n";
+    const std::string summary = summaryLine(dir, names, findings) + "\n";
     if (line.has("--json")) {
         std::cout << findingsJson(findings);
         std::cerr << summary;

@@ -573,6 +573,38 @@ drive would and lists each problem as file:line: error|warning [id]: text.</tran
         <source>detach the controller last attached</source>
         <translation>detach the controller last attached</translation>
     </message>
+    <message>
+        <source>%1 error</source>
+        <translation>%1 error</translation>
+    </message>
+    <message>
+        <source>%1 errors</source>
+        <translation>%1 errors</translation>
+    </message>
+    <message>
+        <source>, </source>
+        <translation>, </translation>
+    </message>
+    <message>
+        <source>%1 warning</source>
+        <translation>%1 warning</translation>
+    </message>
+    <message>
+        <source>%1 warnings</source>
+        <translation>%1 warnings</translation>
+    </message>
+    <message>
+        <source>%1 note</source>
+        <translation>%1 note</translation>
+    </message>
+    <message>
+        <source>%1 notes</source>
+        <translation>%1 notes</translation>
+    </message>
+    <message>
+        <source>checked %1 (%2): %3</source>
+        <translation>checked %1 (%2): %3</translation>
+    </message>
 </context>
 <context>
     <name>LanguageMenu</name>

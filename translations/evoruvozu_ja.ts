@@ -572,6 +572,38 @@ drive would and lists each problem as file:line: error|warning [id]: text.</sour
         <source>detach the controller last attached</source>
         <translation>最後につないだコントローラを外す</translation>
     </message>
+    <message>
+        <source>%1 error</source>
+        <translation>エラー %1 件</translation>
+    </message>
+    <message>
+        <source>%1 errors</source>
+        <translation>エラー %1 件</translation>
+    </message>
+    <message>
+        <source>, </source>
+        <translation>、</translation>
+    </message>
+    <message>
+        <source>%1 warning</source>
+        <translation>警告 %1 件</translation>
+    </message>
+    <message>
+        <source>%1 warnings</source>
+        <translation>警告 %1 件</translation>
+    </message>
+    <message>
+        <source>%1 note</source>
+        <translation>注記 %1 件</translation>
+    </message>
+    <message>
+        <source>%1 notes</source>
+        <translation>注記 %1 件</translation>
+    </message>
+    <message>
+        <source>checked %1 (%2): %3</source>
+        <translation>%1 を検査しました(%2): %3</translation>
+    </message>
 </context>
 <context>
     <name>LanguageMenu</name>
