@@ -53,6 +53,8 @@ struct FFmpegVideoReader::Impl {
     AVFrame* held = nullptr; // the last picture put out by the decoder
     AVPacket* packet = nullptr;
     int stream = -1;
+    int width = 0; // the stored frame size, as the stream states it
+    int height = 0;
 
     std::vector<std::int64_t> stamps; // every frame's stored time stamp, in decode order
     std::vector<int> keys;            // decode indices of the key frames, ascending
@@ -432,6 +434,8 @@ bool FFmpegVideoReader::open(const std::string& path) {
     if ((m->codec->active_thread_type & FF_THREAD_FRAME) != 0) {
         m->threadDelay = m->codec->thread_count - 1;
     }
+    m->width = m->codec->width;
+    m->height = m->codec->height;
     m->frame = av_frame_alloc();
     m->held = av_frame_alloc();
     m->packet = av_packet_alloc();
@@ -481,12 +485,14 @@ int FFmpegVideoReader::keepLimit() const {
     return impl_ ? impl_->keepLimit : 0;
 }
 
+// From the stream's parameters at the opening: the window thread asks while the decoder's
+// threads may update the codec's own fields.
 int FFmpegVideoReader::frameWidth() const {
-    return impl_ ? impl_->codec->width : 0;
+    return impl_ ? impl_->width : 0;
 }
 
 int FFmpegVideoReader::frameHeight() const {
-    return impl_ ? impl_->codec->height : 0;
+    return impl_ ? impl_->height : 0;
 }
 
 int FFmpegVideoReader::longestKeyFrameGap() const {

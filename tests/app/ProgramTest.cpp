@@ -179,6 +179,42 @@ TEST(Program, WithoutARuntimeFolderOnlyVerboseRunsPrintQtsNotes) {
     EXPECT_TRUE(std::filesystem::exists(dir.path() / "report.png"));
 }
 
+// --view chooses how the script's screenshots paint the driving window: the classic cab at its
+// own size, or the wide view full screen at 1920 x 1080; anything else is a bad command line.
+TEST(Program, HeadlessScreenshotsInEitherView) {
+    testing::TempDir dir;
+    testing::Scenario scenario;
+    scenario.write(dir.path());
+    const std::string data = dir.path().string();
+    // A PNG's size stands in its header chunk, big-endian, at bytes 16 and 20.
+    auto pngSize = [](const std::filesystem::path& file) {
+        std::ifstream in(file, std::ios::binary);
+        unsigned char head[24] = {};
+        in.read(reinterpret_cast<char*>(head), sizeof head);
+        auto word = [&](int at) {
+            return (head[at] << 24) | (head[at + 1] << 16) | (head[at + 2] << 8) | head[at + 3];
+        };
+        return std::pair<int, int>(word(16), word(20));
+    };
+    const struct {
+        const char* view;
+        int status;
+        std::pair<int, int> size;
+    } cases[] = {{"classic", 0, {640, 440}}, {"wide", 0, {1920, 1080}}, {"huge", 2, {0, 0}}};
+    for (const auto& c : cases) {
+        const std::filesystem::path shot = dir.path() / (std::string(c.view) + ".png");
+        const ProgramRun run =
+            runProgram("--headless --data '" + data + "' --train 789 --view " + c.view, "",
+                       "start\nrun 1s\nscreenshot " + shot.string() + "\n");
+        EXPECT_EQ(run.status, c.status) << c.view << "\n" << run.err;
+        if (c.status == 0) {
+            EXPECT_EQ(pngSize(shot), c.size) << c.view;
+        } else {
+            EXPECT_FALSE(std::filesystem::exists(shot));
+        }
+    }
+}
+
 // The headless report counts driving only: frame keys move the train by 1000 frames without
 // adding distance.
 TEST(Program, HeadlessReportLeavesFrameKeysOutOfTheDistance) {

@@ -388,6 +388,11 @@ TEST(CheckReport, TextAndJsonFormats) {
               "\"text\": \"'x\\\"y' cannot be read\"}\n"
               "]\n");
     EXPECT_EQ(findingsJson({}), "[]\n");
+    // A note (an HD route video's size) is named so, and counted after the warnings.
+    const std::vector<Finding> noted{{"r.txt", 4, "video-size", Severity::Note, "HD"}};
+    EXPECT_EQ(findingsText(noted), "r.txt:4: note [video-size]: HD\n");
+    EXPECT_EQ(findingsSummary(noted), "0 errors, 0 warnings, 1 note");
+    EXPECT_NE(findingsJson(noted).find("\"severity\": \"note\""), std::string::npos);
 }
 
 // The README's table of checks is the one route authors look ids up in.
