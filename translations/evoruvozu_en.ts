@@ -850,6 +850,10 @@ drive would and lists each problem as file:line: error|warning [id]: text.</tran
         <source>A recorded drive plays: the keys do not drive.</source>
         <translation>A recorded drive plays: the keys do not drive.</translation>
     </message>
+    <message>
+        <source>Replay: train %1</source>
+        <translation>Replay: train %1</translation>
+    </message>
 </context>
 <context>
     <name>evo::GamePadPoller</name>
@@ -1437,6 +1441,13 @@ Add them as stations?</translation>
     <message>
         <source>Open &amp;data…</source>
         <translation>Open &amp;data…</translation>
+    </message>
+</context>
+<context>
+    <name>evo::TForm3Window</name>
+    <message>
+        <source>Value Display</source>
+        <translation>Value Display</translation>
     </message>
 </context>
 <context>

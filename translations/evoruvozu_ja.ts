@@ -849,6 +849,10 @@ drive would and lists each problem as file:line: error|warning [id]: text.</sour
         <source>A recorded drive plays: the keys do not drive.</source>
         <translation>記録した運転を再生中: キー操作では運転しません。</translation>
     </message>
+    <message>
+        <source>Replay: train %1</source>
+        <translation>再生: 列車 %1</translation>
+    </message>
 </context>
 <context>
     <name>evo::GamePadPoller</name>
@@ -1436,6 +1440,13 @@ Add them as stations?</source>
     <message>
         <source>Open &amp;data…</source>
         <translation>オープンデータ(&amp;D)…</translation>
+    </message>
+</context>
+<context>
+    <name>evo::TForm3Window</name>
+    <message>
+        <source>Value Display</source>
+        <translation>Value Display</translation>
     </message>
 </context>
 <context>

@@ -3,6 +3,7 @@
 #include <QActionGroup>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QEventLoop>
 #include <QGuiApplication>
@@ -707,7 +708,8 @@ QString DrivingWindow::windowCaption(const std::string& caption) const {
 }
 
 QString replayNote(const RecordedDrive& drive) {
-    QString note = QStringLiteral("Replay: train %1").arg(QString::fromStdString(drive.train));
+    QString note = QCoreApplication::translate("evo::DrivingWindow", "Replay: train %1")
+                       .arg(QString::fromStdString(drive.train));
     const QDateTime started =
         QDateTime::fromString(QString::fromStdString(drive.started), Qt::ISODate);
     if (started.isValid()) {

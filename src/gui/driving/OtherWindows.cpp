@@ -83,7 +83,7 @@ const char* const ValueDisplayLegend = "Brake               0               Powe
 
 TForm3Window::TForm3Window(QWidget* parent) : QWidget(parent, Qt::Dialog) {
     setObjectName(QStringLiteral("Form3"));
-    setWindowTitle(QStringLiteral("Value Display"));
+    setWindowTitle(tr("Value Display"));
     setFixedSize(Form3Width, Form3Height);
     setFont(valueDisplayFont());
 }
