@@ -148,6 +148,46 @@ bool stoodAt(const TrackFit& fit, const StationData& w) {
            fit.finalStop->stopFrame <= w.EndFrame + 30;
 }
 
+// The route's own stations that no stop of the trip took (a new route's first and last, a
+// station the feed does not know) keep their places; their times follow the track's clock at
+// their platforms in the feed's time, each stop keeping its own dwell, and never before the stop
+// ahead of it departs, so the timetable runs in order with the trip's times around them.
+void keptOnTrackClock(std::vector<ProposedStation>& list, const TrackFit& fit, int utcOffset) {
+    int departed = -1; // ticks: the departure of the stop before
+    for (ProposedStation& ps : list) {
+        StationData& st = ps.station;
+        if (ps.source == "route") {
+            const double at = fit.frameZeroTime + middle(st) / fit.frameRate + utcOffset;
+            auto tick = static_cast<int>(std::lround(std::fmod(at, Day) * TicksPerSecond));
+            if (departed >= 0 && tick <= departed) {
+                tick = departed + TicksPerSecond;
+            }
+            const int dwell = st.StopType == 1 ? 0
+                                               : std::max(st.DepartTime - st.AnnounceTime,
+                                                          static_cast<int>(20 * TicksPerSecond));
+            st.AnnounceTime = tick;
+            st.DepartTime = tick + dwell;
+        }
+        if (st.StopType != 1) {
+            departed = st.DepartTime;
+        }
+    }
+    // Nor do they leave after the stop behind them is announced.
+    int announced = -1;
+    for (auto it = list.rbegin(); it != list.rend(); ++it) {
+        StationData& st = it->station;
+        if (st.StopType == 1) {
+            continue;
+        }
+        if (it->source == "route" && announced >= 0 && st.DepartTime >= announced) {
+            const int dwell = st.DepartTime - st.AnnounceTime;
+            st.DepartTime = announced - TicksPerSecond;
+            st.AnnounceTime = st.DepartTime - std::min(dwell, TicksPerSecond * 10);
+        }
+        announced = st.AnnounceTime;
+    }
+}
+
 } // namespace
 
 void proposeStations(OpenDataProposal& p, const RouteDocument& doc, const TrackFit& fit,
@@ -222,7 +262,9 @@ void proposeStations(OpenDataProposal& p, const RouteDocument& doc, const TrackF
                            "(half the stop when it is shorter, 10 s before the departure when the "
                            "feed gives the stop no dwell); a passing station both at its time; "
                            "[StartTime] 30 s before the first departure unless it already comes "
-                           "within the hour before it; times of day in the feed's clock";
+                           "within the hour before it; the route's own stations the trip does not "
+                           "call at on the track's clock at their platforms; times of day in the "
+                           "feed's clock";
             for (const PlacedStop& s : placeTrip(*chosen, stops, path)) {
                 if (s.distance > PlatformReach) {
                     char buf[96];
@@ -311,6 +353,9 @@ void proposeStations(OpenDataProposal& p, const RouteDocument& doc, const TrackF
                      [](const ProposedStation& a, const ProposedStation& b) {
                          return a.station.StartFrame < b.station.StartFrame;
                      });
+    if (!p.chosenTrip.empty()) {
+        keptOnTrackClock(list, fit, sources.utcOffset.value_or(0));
+    }
     // Distances between the stops from the fitted track.
     for (std::size_t i = 0; i < list.size(); ++i) {
         StationData& st = list[i].station;

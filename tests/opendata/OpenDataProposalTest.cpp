@@ -247,11 +247,13 @@ TEST(OpenDataProposalTest, AGapIsBridgedAlongTheWay) {
 // A new route whose clock starts at 11:00 and whose film still runs the new route's even speed
 // (the track's film speeds not put in): the trip's times move the start before its first
 // departure, a stop the feed gives no dwell announces before its doors close, and each stop's
-// distance is the one the route's own film runs, so its stop mark lands inside the next window.
+// distance is the one the route's own film runs, so its stop mark lands inside the next window;
+// the route's own last station follows the track's clock after the trip's stops.
 TEST(OpenDataProposalTest, TheTripsTimesAndStopsAgreeWithTheRouteTheyGoInto) {
     const Straight s;
     const RouteDocument doc = RouteDocument::fromBytes(
-        "[StartTime]\r\n1188000\r\n[Station]\r\n#\r\n[SpeedUnit]\r\n0\r\n5999\r\n60\r\n60\r\n#\r\n",
+        "[StartTime]\r\n1188000\r\n[Station]\r\nEnd\r\n0\r\n5700\r\n5900\r\n0\r\n756000\r\n"
+        "756600\r\n0\r\n#\r\n[SpeedUnit]\r\n0\r\n5999\r\n60\r\n60\r\n#\r\n",
         "r_line.txt");
     GtfsFeed feed;
     feed.fileName = "feed.zip";
@@ -269,9 +271,15 @@ TEST(OpenDataProposalTest, TheTripsTimesAndStopsAgreeWithTheRouteTheyGoInto) {
     RouteEditor editor(doc);
     ASSERT_TRUE(editor.push(openDataEdit(editor.document(), s.fit, p)));
     const RouteDocument& out = editor.document();
-    ASSERT_EQ(out.count(RouteList::Station), 2);
+    ASSERT_EQ(out.count(RouteList::Station), 3);
     const auto a = std::get<StationData>(out.entry(RouteList::Station, 0));
     const auto b = std::get<StationData>(out.entry(RouteList::Station, 1));
+    // The route's own last station, timed at 07:00 by another clock, runs on the track's: the
+    // train reaches its platform's middle at 08:03:13.
+    const auto end = std::get<StationData>(out.entry(RouteList::Station, 2));
+    EXPECT_EQ(end.AnnounceTime, (8 * 3600 + 193) * 30 + 10);
+    EXPECT_EQ(end.DepartTime, end.AnnounceTime + 600);
+    EXPECT_GT(end.AnnounceTime, b.DepartTime);
     EXPECT_EQ(a.DepartTime, (8 * 3600 + 40) * 30);
     EXPECT_LT(a.AnnounceTime, a.DepartTime);
     EXPECT_EQ(out.settingInt(RouteSetting::StartTime), (8 * 3600 + 10) * 30);
