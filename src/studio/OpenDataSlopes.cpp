@@ -8,13 +8,16 @@ namespace evo {
 
 namespace {
 
-constexpr double StepMetres = 10;   // heights taken every so many metres along the track
-constexpr double SmoothMetres = 40; // a moving average over about half a train's length
-constexpr double HillMetres = 5;    // in a gap of the track, a raster this far above the line
-                                    // is the hill over a tunnel
+constexpr double StepMetres = 10; // heights taken every so many metres along the track
+// The raster's own noise (from the second differences of its heights along the line) sets how
+// far the heights are smoothed and how short a slope may be: a clean model keeps its corners,
+// a noisy tile (SRTM's few metres) is averaged over up to a train's length.
+constexpr double MinSmoothMetres = 30, MaxSmoothMetres = 200;
+constexpr double MinSlopeFloor = 40, MinSlopeCeiling = 300;
+constexpr double HillMetres = 5; // in a gap of the track, a raster this far above the line
+                                 // is the hill over a tunnel
 constexpr double PortalMetres = 20;
-constexpr double MinSlopeMetres = 50;
-constexpr double RasterNoise = 0.1; // metres: the noise a raster's heights keep after smoothing
+constexpr double RasterNoiseFloor = 0.1; // metres: the least noise the slope fitting assumes
 
 } // namespace
 
@@ -96,8 +99,26 @@ void proposeSlopes(OpenDataProposal& p, const ElevationModel& dem, const TrackFi
     }
     // Runs on the ground are fitted each on its own, their heights smoothed inside the run;
     // off the ground the height runs straight between the ends on the ground, one slope.
-    p.slopeSmoothMetres = SmoothMetres;
-    const auto half = static_cast<std::size_t>(SmoothMetres / StepMetres / 2);
+    std::vector<double> curve;
+    for (std::size_t i = 1; i + 1 < s.size(); ++i) {
+        if (!bridged[i - 1] && !bridged[i] && !bridged[i + 1]) {
+            curve.push_back(std::fabs(h[i + 1] - 2 * h[i] + h[i - 1]));
+        }
+    }
+    double noise = 0;
+    if (!curve.empty()) {
+        auto mid = curve.begin() + static_cast<std::ptrdiff_t>(curve.size() / 2);
+        std::nth_element(curve.begin(), mid, curve.end());
+        noise = 1.4826 * *mid / std::sqrt(6.0);
+    }
+    const double smoothMetres =
+        std::clamp(MinSmoothMetres + 100 * noise, MinSmoothMetres, MaxSmoothMetres);
+    const double minSlope = std::clamp(MinSlopeFloor + 100 * noise, MinSlopeFloor, MinSlopeCeiling);
+    // Averaging n samples leaves the noise over the square root of n.
+    const double fitNoise =
+        std::max(RasterNoiseFloor, noise / std::sqrt(smoothMetres / StepMetres));
+    p.slopeSmoothMetres = smoothMetres;
+    const auto half = static_cast<std::size_t>(smoothMetres / StepMetres / 2);
     for (std::size_t i = 0; i < s.size();) {
         std::size_t j = i;
         while (j < s.size() && bridged[j] == bridged[i]) {
@@ -128,8 +149,8 @@ void proposeSlopes(OpenDataProposal& p, const ElevationModel& dem, const TrackFi
                 }
                 smooth[k - i] = sum / static_cast<double>(hi - lo);
             }
-            for (const SlopeData& sl : slopesFromHeights(rs, smooth, fit.frameMetres,
-                                                         MinSlopeMetres, RasterNoise, from, to)) {
+            for (const SlopeData& sl :
+                 slopesFromHeights(rs, smooth, fit.frameMetres, minSlope, fitNoise, from, to)) {
                 p.slopes.push_back(sl);
             }
         }

@@ -131,7 +131,7 @@ TEST(OpenDataImport, TheDemosOpenDataGiveBackTheRoute) {
                 fitted.count(RouteList::Slope), dem.all, dem.ground, dem.felt, track.all,
                 track.ground, track.felt);
     EXPECT_LT(dem.felt, 1.5);
-    EXPECT_LT(dem.ground, 2.0);
+    EXPECT_LT(dem.ground, 1.5);
     EXPECT_LT(dem.all, track.all);
 
     // Every station: named, its window's middle inside the true window, its times.
