@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <mutex>
 
@@ -67,6 +68,48 @@ TEST(VideoPump, PresentsTheFramesAskedForByHandle) {
     EXPECT_GE(presented, 10);
     ASSERT_NE(kept, nullptr);
     EXPECT_EQ(testavi::numberIn(*kept), keptNumber);
+}
+
+// A new picture size (the wide view, its window resized) converts the shown frame again
+// without presenting anything: the frame shown, the count of presentations and the station
+// logic stay as they were, so a drive records the same whatever the view.
+TEST(VideoPump, ANewPictureSizeConvertsTheShownFrameAgainWithoutAPresentation) {
+    testqt::app();
+    const auto path = testavi::tempPath("pump-size.avi");
+    ASSERT_TRUE(testavi::writeNumberedAvi(path, testavi::Codec::Mpeg4, 30, 12));
+    FFmpegVideoReader reader;
+    ASSERT_TRUE(reader.open(path));
+    ProgramState ps;
+    videoDisplayPrepare(ps);
+    int presented = 0;
+    VideoPump pump(ps, &reader);
+    pump.presented = [&] { ++presented; };
+    auto waitUntil = [&](const std::function<bool()>& done) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (std::chrono::steady_clock::now() < end) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+            std::lock_guard<std::mutex> guard(ps.lock);
+            if (done()) {
+                return true;
+            }
+        }
+        return false;
+    };
+    ps.train.DisplayFrame.store(7);
+    videoFramePublished(ps);
+    ASSERT_TRUE(waitUntil([&] { return ps.presentation.ShownFrame == 7; }));
+    const std::uint64_t generation = ps.presentation.FrameGeneration;
+    pump.setPictureSize(960, 480);
+    ASSERT_TRUE(waitUntil([&] {
+        return ps.presentation.FrameSurface != nullptr &&
+               ps.presentation.FrameSurface->width == 960;
+    }));
+    std::lock_guard<std::mutex> guard(ps.lock);
+    EXPECT_EQ(ps.presentation.ShownFrame, 7);
+    EXPECT_EQ(ps.presentation.FrameSurface->height, 480);
+    EXPECT_EQ(testavi::numberAcross(*ps.presentation.FrameSurface), 7);
+    EXPECT_GT(ps.presentation.FrameGeneration, generation); // the window repaints it
+    EXPECT_EQ(presented, 2); // told to repaint twice: the frame, then its new pixels
 }
 
 } // namespace
