@@ -50,8 +50,12 @@ public:
     StderrHost(RunFiles& files, const ProgramTexts& texts) : files_(files), texts_(texts) {}
     bool ended = false;
 
-    void errorBox(const std::string& text) override { std::cerr << text << "\n"; }
-    void messageBox(const std::string& text) override { std::cerr << text << "\n"; }
+    void errorBox(const std::string& text) override {
+        std::cerr << texts_.shownError(text) << "\n";
+    }
+    void messageBox(const std::string& text) override {
+        std::cerr << texts_.shownError(text) << "\n";
+    }
     void status(const std::string&) override {}
     void notice(const std::string& text) override { std::cerr << text << "\n"; }
     void terminate() override { ended = true; }

@@ -605,6 +605,26 @@ drive would and lists each problem as file:line: error|warning [id]: text.</tran
         <source>checked %1 (%2): %3</source>
         <translation>checked %1 (%2): %3</translation>
     </message>
+    <message>
+        <source>The file cannot be found</source>
+        <translation>The file cannot be found</translation>
+    </message>
+    <message>
+        <source>The file %1 cannot be opened</source>
+        <translation>The file %1 cannot be opened</translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos; is not a whole number</source>
+        <translation>&apos;%1&apos; is not a whole number</translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos; is not a number</source>
+        <translation>&apos;%1&apos; is not a number</translation>
+    </message>
+    <message>
+        <source>Range check error</source>
+        <translation>Range check error</translation>
+    </message>
 </context>
 <context>
     <name>LanguageMenu</name>

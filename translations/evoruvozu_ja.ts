@@ -604,6 +604,26 @@ drive would and lists each problem as file:line: error|warning [id]: text.</sour
         <source>checked %1 (%2): %3</source>
         <translation>%1 を検査しました(%2): %3</translation>
     </message>
+    <message>
+        <source>The file cannot be found</source>
+        <translation>ファイルが見つかりません</translation>
+    </message>
+    <message>
+        <source>The file %1 cannot be opened</source>
+        <translation>ファイル %1 は開けません</translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos; is not a whole number</source>
+        <translation>'%1' は整数ではありません</translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos; is not a number</source>
+        <translation>'%1' は浮動小数点数ではありません</translation>
+    </message>
+    <message>
+        <source>Range check error</source>
+        <translation>範囲チェックエラー</translation>
+    </message>
 </context>
 <context>
     <name>LanguageMenu</name>

@@ -216,6 +216,7 @@ int runGui(const char* argv0, const GuiOptions& options) {
     }
     settings.folderUsed(ps.dataDir);
     QtHost host;
+    host.texts = &texts;
     ps.host = &host;
     FFmpegVideoReader video;
     ps.video = &video;

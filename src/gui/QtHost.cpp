@@ -24,12 +24,12 @@ QWidget* QtHost::boxParent() const {
 
 void QtHost::errorBox(const std::string& text) {
     QMessageBox::critical(boxParent(), QApplication::applicationName(),
-                          QString::fromStdString(text));
+                          QString::fromStdString(texts ? texts->shownError(text) : text));
 }
 
 void QtHost::messageBox(const std::string& text) {
     QMessageBox::information(boxParent(), QApplication::applicationName(),
-                             QString::fromStdString(text));
+                             QString::fromStdString(texts ? texts->shownError(text) : text));
 }
 
 void QtHost::status(const std::string& text) {

@@ -11,6 +11,8 @@ class QWidget;
 
 namespace evo {
 
+class ProgramTexts;
+
 // The window program's Host: Qt message boxes, the title window's status line, the desktop's
 // own document window, Qt's image reader and the CP932 converter.
 class QtHost : public Host {
@@ -24,6 +26,8 @@ public:
     std::function<void(const std::string&)> noticeLine;
     // The window that owns the boxes (may be null).
     QWidget* owner = nullptr;
+    // The program's translations: the data readers' errors in the user's language (may be null).
+    const ProgramTexts* texts = nullptr;
 
     void errorBox(const std::string& text) override;
     void messageBox(const std::string& text) override;

@@ -11,6 +11,8 @@
 #include <filesystem>
 #include <system_error>
 
+#include "common/Texts.h"
+
 namespace evo {
 
 namespace {
@@ -65,7 +67,7 @@ std::string findTranslationsDir(const std::string& programDir) {
 }
 
 ProgramTexts::ProgramTexts(Language language, const std::string& programDir)
-    : language_(language), program_(std::make_unique<QTranslator>()),
+    : language_(language), programDir_(programDir), program_(std::make_unique<QTranslator>()),
       qt_(std::make_unique<QTranslator>()) {
     const std::string dir = findTranslationsDir(programDir);
     const QString code = QString::fromLatin1(languageCode(language));
@@ -109,6 +111,58 @@ QString ProgramTexts::translate(const char* context, const char* source) const {
 
 std::string ProgramTexts::text(const char* context, const char* source) const {
     return translate(context, source).toStdString();
+}
+
+namespace {
+
+// The English wording of the data readers' errors; their Japanese translations are the texts
+// the readers give. %1 stands for a name or a value.
+constexpr const char* DataErrorTexts[] = {
+    EVO_TRANSLATE_NOOP("Core", "The file cannot be found"),
+    EVO_TRANSLATE_NOOP("Core", "The file %1 cannot be opened"),
+    EVO_TRANSLATE_NOOP("Core", "'%1' is not a whole number"),
+    EVO_TRANSLATE_NOOP("Core", "'%1' is not a number"),
+    EVO_TRANSLATE_NOOP("Core", "Range check error"),
+};
+
+} // namespace
+
+std::string ProgramTexts::shownError(const std::string& text) const {
+    if (language_ != Language::English) {
+        return text;
+    }
+    const std::size_t end = text.find('\n');
+    const std::string first = text.substr(0, end);
+    const std::string rest = end == std::string::npos ? std::string() : text.substr(end);
+    // The Japanese wordings come from the Japanese translation file itself.
+    QTranslator japanese;
+    const std::string dir = findTranslationsDir(programDir_);
+    if (dir.empty() ||
+        !japanese.load(QStringLiteral("evoruvozu_ja"), QString::fromStdString(dir))) {
+        return text;
+    }
+    for (const char* english : DataErrorTexts) {
+        const std::string wording = japanese.translate(CoreTextContext, english).toStdString();
+        if (wording.empty()) {
+            continue;
+        }
+        const std::size_t at = wording.find("%1");
+        if (at == std::string::npos) {
+            if (first == wording) {
+                return english + rest;
+            }
+            continue;
+        }
+        const std::string before = wording.substr(0, at);
+        const std::string after = wording.substr(at + 2);
+        if (first.size() >= before.size() + after.size() && first.starts_with(before) &&
+            first.ends_with(after)) {
+            const std::string value =
+                first.substr(before.size(), first.size() - before.size() - after.size());
+            return withArgs(english, {value}) + rest;
+        }
+    }
+    return text;
 }
 
 } // namespace evo

@@ -53,8 +53,15 @@ public:
     QString translate(const char* context, const char* source) const;
     std::string text(const char* context, const char* source) const;
 
+    // An error box's text in this language. The data files' readers word their errors as the
+    // form's own program did, in Japanese (the route checker reports them the same way); in
+    // English the first line of such a text is shown in its English wording, found through
+    // the Japanese translation of that wording. Other texts stay as they are.
+    std::string shownError(const std::string& text) const;
+
 private:
     Language language_;
+    std::string programDir_;
     bool loaded_ = false;
     bool installed_ = false;
     std::unique_ptr<QTranslator> program_;

@@ -123,6 +123,27 @@ TEST(ProgramTexts, JapaneseCoreTextsAreTheFormsOwn) {
     EXPECT_EQ(ja.text("evo::DrivingWindow", "&Key help"), "操作説明(&H)");
 }
 
+// The data readers' errors, worded in Japanese as the form's program did, show in English in
+// an English program, their file:line line kept; other texts and a Japanese program keep them.
+TEST(ProgramTexts, DataReaderErrorsShowInTheUsersLanguage) {
+    const std::string appDir = std::string(EVO_BINARY_DIR) + "/app";
+    const ProgramTexts en(Language::English, appDir);
+    const ProgramTexts ja(Language::Japanese, appDir);
+    const std::pair<const char*, const char*> table[] = {
+        {"ファイルが見つかりません\n789_line.txt:0", "The file cannot be found\n789_line.txt:0"},
+        {"ファイル image\\a.bmp は開けません\nx_train.txt:12",
+         "The file image\\a.bmp cannot be opened\nx_train.txt:12"},
+        {"'12a' は整数ではありません\nx_line.txt:3", "'12a' is not a whole number\nx_line.txt:3"},
+        {"'1.2.3' は浮動小数点数ではありません", "'1.2.3' is not a number"},
+        {"範囲チェックエラー\nmascon.txt:40", "Range check error\nmascon.txt:40"},
+        {"the file is larger than 16 MiB", "the file is larger than 16 MiB"},
+    };
+    for (const auto& [japanese, english] : table) {
+        EXPECT_EQ(en.shownError(japanese), english);
+        EXPECT_EQ(ja.shownError(japanese), japanese);
+    }
+}
+
 TEST(Texts, ArgumentsGoWhereTheTextPutsThem) {
     EXPECT_EQ(withArgs("%2 の %1", {"a", "b"}), "b の a");
     EXPECT_EQ(withArgs("100% of %1", {"x"}), "100% of x");
