@@ -761,6 +761,13 @@ drive would and lists each problem as file:line: error|warning [id]: text.</tran
     </message>
 </context>
 <context>
+    <name>evo::CropView</name>
+    <message>
+        <source>Choose a video to see its picture</source>
+        <translation>Choose a video to see its picture</translation>
+    </message>
+</context>
+<context>
     <name>evo::DrivingWindow</name>
     <message>
         <source>&amp;Start</source>
@@ -935,6 +942,66 @@ drive would and lists each problem as file:line: error|warning [id]: text.</tran
     <message>
         <source>Video size:</source>
         <translation>Video size:</translation>
+    </message>
+    <message>
+        <source>New route from a video</source>
+        <translation>New route from a video</translation>
+    </message>
+    <message>
+        <source>Choose…</source>
+        <translation>Choose…</translation>
+    </message>
+    <message>
+        <source>Cab video:</source>
+        <translation>Cab video:</translation>
+    </message>
+    <message>
+        <source>Choose the cab video</source>
+        <translation>Choose the cab video</translation>
+    </message>
+    <message>
+        <source>New scenario folder:</source>
+        <translation>New scenario folder:</translation>
+    </message>
+    <message>
+        <source>The scenario folder to make</source>
+        <translation>The scenario folder to make</translation>
+    </message>
+    <message>
+        <source>Route name:</source>
+        <translation>Route name:</translation>
+    </message>
+    <message>
+        <source>Train prefix:</source>
+        <translation>Train prefix:</translation>
+    </message>
+    <message>
+        <source>Picture at:</source>
+        <translation>Picture at:</translation>
+    </message>
+    <message>
+        <source>The largest 2:1 part of the picture, centred</source>
+        <translation>The largest 2:1 part of the picture, centred</translation>
+    </message>
+    <message>
+        <source>Make the route</source>
+        <translation>Make the route</translation>
+    </message>
+    <message>
+        <source>%1 x %2, %3 frames a second, %4:%5:%6, %7</source>
+        <translation>%1 x %2, %3 frames a second, %4:%5:%6, %7</translation>
+    </message>
+    <message>
+        <source>Choose the cab video.</source>
+        <translation>Choose the cab video.</translation>
+    </message>
+    <message>
+        <source>Choose the scenario folder to make.</source>
+        <translation>Choose the scenario folder to make.</translation>
+    </message>
+    <message>
+        <source>Give the train prefix.</source>
+        <translation>Give the train prefix.</translation>
     </message>
 </context>
 <context>
@@ -1461,6 +1528,302 @@ Add them as stations?</translation>
     <message>
         <source>Open &amp;data…</source>
         <translation>Open &amp;data…</translation>
+    </message>
+    <message>
+        <source>Converting the video to 480 x 240…</source>
+        <translation>Converting the video to 480 x 240…</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>New route from a video</source>
+        <translation>New route from a video</translation>
+    </message>
+    <message>
+        <source>Converting the video to 480 x 240… %1 frames</source>
+        <translation>Converting the video to 480 x 240… %1 frames</translation>
+    </message>
+    <message>
+        <source>The video was not converted.
+%1</source>
+        <translation>The video was not converted.
+%1</translation>
+    </message>
+    <message>
+        <source>Cancelled: no route was made</source>
+        <translation>Cancelled: no route was made</translation>
+    </message>
+    <message>
+        <source>The route was not made.
+%1</source>
+        <translation>The route was not made.
+%1</translation>
+    </message>
+    <message>
+        <source>The route checker&apos;s findings; click one to go there</source>
+        <translation>The route checker&apos;s findings; click one to go there</translation>
+    </message>
+    <message>
+        <source>Open a route</source>
+        <translation>Open a route</translation>
+    </message>
+    <message>
+        <source>Route of train:</source>
+        <translation>Route of train:</translation>
+    </message>
+    <message>
+        <source>%1:%2: %3
+The route was not opened.</source>
+        <translation>%1:%2: %3
+The route was not opened.</translation>
+    </message>
+    <message>
+        <source>%1: the route&apos;s video [Path] cannot be read</source>
+        <translation>%1: the route&apos;s video [Path] cannot be read</translation>
+    </message>
+    <message>
+        <source>&amp;Undo %1</source>
+        <translation>&amp;Undo %1</translation>
+    </message>
+    <message>
+        <source>&amp;Redo %1</source>
+        <translation>&amp;Redo %1</translation>
+    </message>
+    <message>
+        <source>Checking the route…</source>
+        <translation>Checking the route…</translation>
+    </message>
+    <message>
+        <source>Route studio</source>
+        <translation>Route studio</translation>
+    </message>
+    <message>
+        <source>%1%2 — %3 — Route studio</source>
+        <translation>%1%2 — %3 — Route studio</translation>
+    </message>
+    <message>
+        <source>The route checker finds nothing.</source>
+        <translation>The route checker finds nothing.</translation>
+    </message>
+    <message>
+        <source>Checked: </source>
+        <translation>Checked: </translation>
+    </message>
+    <message>
+        <source>The route was not saved.
+%1</source>
+        <translation>The route was not saved.
+%1</translation>
+    </message>
+    <message>
+        <source>Saved %1 (the previous file is kept as %2.bak)</source>
+        <translation>Saved %1 (the previous file is kept as %2.bak)</translation>
+    </message>
+    <message>
+        <source>%1 has changes that are not saved. Save them?</source>
+        <translation>%1 has changes that are not saved. Save them?</translation>
+    </message>
+    <message>
+        <source>Driving %1 from frame %2</source>
+        <translation>Driving %1 from frame %2</translation>
+    </message>
+    <message>
+        <source>Frame %1 is now track time %2</source>
+        <translation>Frame %1 is now track time %2</translation>
+    </message>
+    <message>
+        <source>Put the track into the route</source>
+        <translation>Put the track into the route</translation>
+    </message>
+    <message>
+        <source>%1:%2: %3
+The track was not read.</source>
+        <translation>%1:%2: %3
+The track was not read.</translation>
+    </message>
+    <message>
+        <source>%1: the track has fewer than two points with a time.</source>
+        <translation>%1: the track has fewer than two points with a time.</translation>
+    </message>
+    <message>
+        <source>%1: %2 points from %3 to %4%5</source>
+        <translation>%1: %2 points from %3 to %4%5</translation>
+    </message>
+    <message>
+        <source> (%1 left out)</source>
+        <translation> (%1 left out)</translation>
+    </message>
+    <message>
+        <source>%1:%2: %3
+The route was not changed.</source>
+        <translation>%1:%2: %3
+The route was not changed.</translation>
+    </message>
+    <message>
+        <source>no (no elevations)</source>
+        <translation>no (no elevations)</translation>
+    </message>
+    <message>
+        <source>The track is in the route.%1</source>
+        <translation>The track is in the route.%1</translation>
+    </message>
+    <message>
+        <source>Stops on the track</source>
+        <translation>Stops on the track</translation>
+    </message>
+    <message>
+        <source>&amp;Station</source>
+        <translation>&amp;Station</translation>
+    </message>
+    <message>
+        <source>Si&amp;gnal</source>
+        <translation>Si&amp;gnal</translation>
+    </message>
+    <message>
+        <source>Speed &amp;limit</source>
+        <translation>Speed &amp;limit</translation>
+    </message>
+    <message>
+        <source>Sl&amp;ope</source>
+        <translation>Sl&amp;ope</translation>
+    </message>
+    <message>
+        <source>&amp;Tunnel</source>
+        <translation>&amp;Tunnel</translation>
+    </message>
+    <message>
+        <source>Sig&amp;n</source>
+        <translation>Sig&amp;n</translation>
+    </message>
+    <message>
+        <source>Line-side so&amp;und</source>
+        <translation>Line-side so&amp;und</translation>
+    </message>
+    <message>
+        <source>Stop soun&amp;d</source>
+        <translation>Stop soun&amp;d</translation>
+    </message>
+    <message>
+        <source>&amp;Film speed</source>
+        <translation>&amp;Film speed</translation>
+    </message>
+    <message>
+        <source>frame %1   %2:%3:%4.%5</source>
+        <translation>frame %1   %2:%3:%4.%5</translation>
+    </message>
+    <message>
+        <source>Play or pause (Space)</source>
+        <translation>Play or pause (Space)</translation>
+    </message>
+    <message>
+        <source>Go to…</source>
+        <translation>Go to…</translation>
+    </message>
+    <message>
+        <source>Go to a frame (Ctrl+G)</source>
+        <translation>Go to a frame (Ctrl+G)</translation>
+    </message>
+    <message>
+        <source>Zoom the timeline in (Ctrl+wheel, Ctrl++)</source>
+        <translation>Zoom the timeline in (Ctrl+wheel, Ctrl++)</translation>
+    </message>
+    <message>
+        <source>Zoom the timeline out (Ctrl+-)</source>
+        <translation>Zoom the timeline out (Ctrl+-)</translation>
+    </message>
+    <message>
+        <source>&amp;New route from a video…</source>
+        <translation>&amp;New route from a video…</translation>
+    </message>
+    <message>
+        <source>&amp;Open route…</source>
+        <translation>&amp;Open route…</translation>
+    </message>
+    <message>
+        <source>Open the route of a scenario folder</source>
+        <translation>Open the route of a scenario folder</translation>
+    </message>
+    <message>
+        <source>Open &amp;video…</source>
+        <translation>Open &amp;video…</translation>
+    </message>
+    <message>
+        <source>Open a video</source>
+        <translation>Open a video</translation>
+    </message>
+    <message>
+        <source>Videos (*.avi *.mp4 *.mkv *.mov *.webm *.m4v);;All files (*)</source>
+        <translation>Videos (*.avi *.mp4 *.mkv *.mov *.webm *.m4v);;All files (*)</translation>
+    </message>
+    <message>
+        <source>&amp;Add at the current frame</source>
+        <translation>&amp;Add at the current frame</translation>
+    </message>
+    <message>
+        <source>&amp;Delete the selected entry</source>
+        <translation>&amp;Delete the selected entry</translation>
+    </message>
+    <message>
+        <source>&amp;Play / pause</source>
+        <translation>&amp;Play / pause</translation>
+    </message>
+    <message>
+        <source>&amp;Go to frame…</source>
+        <translation>&amp;Go to frame…</translation>
+    </message>
+    <message>
+        <source>Zoom timeline &amp;in</source>
+        <translation>Zoom timeline &amp;in</translation>
+    </message>
+    <message>
+        <source>Zoom timeline &amp;out</source>
+        <translation>Zoom timeline &amp;out</translation>
+    </message>
+    <message>
+        <source>Whole route in the &amp;timeline</source>
+        <translation>Whole route in the &amp;timeline</translation>
+    </message>
+    <message>
+        <source>&amp;Check the route</source>
+        <translation>&amp;Check the route</translation>
+    </message>
+    <message>
+        <source>&amp;Import GPS track…</source>
+        <translation>&amp;Import GPS track…</translation>
+    </message>
+    <message>
+        <source>Import a GPS track</source>
+        <translation>Import a GPS track</translation>
+    </message>
+    <message>
+        <source>GPS tracks (*.gpx *.nmea *.nma *.txt *.log);;All files (*)</source>
+        <translation>GPS tracks (*.gpx *.nmea *.nma *.txt *.log);;All files (*)</translation>
+    </message>
+    <message>
+        <source>&amp;Put the track into the route</source>
+        <translation>&amp;Put the track into the route</translation>
+    </message>
+    <message>
+        <source>&amp;Drive from here</source>
+        <translation>&amp;Drive from here</translation>
+    </message>
+    <message>
+        <source>%1: this video cannot be read.</source>
+        <translation>%1: this video cannot be read.</translation>
+    </message>
+    <message>
+        <source>%1: %2 frames at %3 frames a second</source>
+        <translation>%1: %2 frames at %3 frames a second</translation>
+    </message>
+    <message>
+        <source>Go to frame</source>
+        <translation>Go to frame</translation>
+    </message>
+    <message>
+        <source>Frame (0 to %1):</source>
+        <translation>Frame (0 to %1):</translation>
     </message>
 </context>
 <context>

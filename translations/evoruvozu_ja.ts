@@ -614,11 +614,11 @@ drive would and lists each problem as file:line: error|warning [id]: text.</sour
     </message>
     <message>
         <source>&apos;%1&apos; is not a whole number</source>
-        <translation>'%1' は整数ではありません</translation>
+        <translation>&apos;%1&apos; は整数ではありません</translation>
     </message>
     <message>
         <source>&apos;%1&apos; is not a number</source>
-        <translation>'%1' は浮動小数点数ではありません</translation>
+        <translation>&apos;%1&apos; は浮動小数点数ではありません</translation>
     </message>
     <message>
         <source>Range check error</source>
@@ -757,6 +757,13 @@ drive would and lists each problem as file:line: error|warning [id]: text.</sour
     <message>
         <source>&lt;h4&gt;Comfort&lt;/h4&gt;&lt;p&gt;Maximum deceleration %1 km/h/s (%2 m/s&amp;sup2;); jerk %3 m/s&amp;sup3; RMS, %4 m/s&amp;sup3; at most.&lt;/p&gt;</source>
         <translation>&lt;h4&gt;乗り心地&lt;/h4&gt;&lt;p&gt;最大減速度 %1 km/h/s (%2 m/s&amp;sup2;)、加加速度 %3 m/s&amp;sup3; RMS、最大 %4 m/s&amp;sup3;。&lt;/p&gt;</translation>
+    </message>
+</context>
+<context>
+    <name>evo::CropView</name>
+    <message>
+        <source>Choose a video to see its picture</source>
+        <translation>動画を選ぶと画面が表示されます</translation>
     </message>
 </context>
 <context>
@@ -934,6 +941,66 @@ drive would and lists each problem as file:line: error|warning [id]: text.</sour
     <message>
         <source>Video size:</source>
         <translation>動画の大きさ:</translation>
+    </message>
+    <message>
+        <source>New route from a video</source>
+        <translation>動画から新しい路線</translation>
+    </message>
+    <message>
+        <source>Choose…</source>
+        <translation>選ぶ…</translation>
+    </message>
+    <message>
+        <source>Cab video:</source>
+        <translation>前面展望の動画:</translation>
+    </message>
+    <message>
+        <source>Choose the cab video</source>
+        <translation>前面展望の動画を選ぶ</translation>
+    </message>
+    <message>
+        <source>New scenario folder:</source>
+        <translation>新しいシナリオフォルダ:</translation>
+    </message>
+    <message>
+        <source>The scenario folder to make</source>
+        <translation>作るシナリオフォルダ</translation>
+    </message>
+    <message>
+        <source>Route name:</source>
+        <translation>路線名:</translation>
+    </message>
+    <message>
+        <source>Train prefix:</source>
+        <translation>列車のプレフィックス:</translation>
+    </message>
+    <message>
+        <source>Picture at:</source>
+        <translation>画面の位置:</translation>
+    </message>
+    <message>
+        <source>The largest 2:1 part of the picture, centred</source>
+        <translation>画面の中央の最大の 2:1 の部分</translation>
+    </message>
+    <message>
+        <source>Make the route</source>
+        <translation>路線を作る</translation>
+    </message>
+    <message>
+        <source>%1 x %2, %3 frames a second, %4:%5:%6, %7</source>
+        <translation>%1 x %2、毎秒 %3 フレーム、%4:%5:%6、%7</translation>
+    </message>
+    <message>
+        <source>Choose the cab video.</source>
+        <translation>前面展望の動画を選んでください。</translation>
+    </message>
+    <message>
+        <source>Choose the scenario folder to make.</source>
+        <translation>作るシナリオフォルダを選んでください。</translation>
+    </message>
+    <message>
+        <source>Give the train prefix.</source>
+        <translation>列車のプレフィックスを入力してください。</translation>
     </message>
 </context>
 <context>
@@ -1460,6 +1527,302 @@ Add them as stations?</source>
     <message>
         <source>Open &amp;data…</source>
         <translation>オープンデータ(&amp;D)…</translation>
+    </message>
+    <message>
+        <source>Converting the video to 480 x 240…</source>
+        <translation>動画を 480 x 240 に変換しています…</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>キャンセル</translation>
+    </message>
+    <message>
+        <source>New route from a video</source>
+        <translation>動画から新しい路線</translation>
+    </message>
+    <message>
+        <source>Converting the video to 480 x 240… %1 frames</source>
+        <translation>動画を 480 x 240 に変換しています… %1 フレーム</translation>
+    </message>
+    <message>
+        <source>The video was not converted.
+%1</source>
+        <translation>動画は変換されませんでした。
+%1</translation>
+    </message>
+    <message>
+        <source>Cancelled: no route was made</source>
+        <translation>キャンセルしました: 路線は作られていません</translation>
+    </message>
+    <message>
+        <source>The route was not made.
+%1</source>
+        <translation>路線は作られませんでした。
+%1</translation>
+    </message>
+    <message>
+        <source>The route checker&apos;s findings; click one to go there</source>
+        <translation>路線の検査結果。クリックするとその場所へ移ります</translation>
+    </message>
+    <message>
+        <source>Open a route</source>
+        <translation>路線を開く</translation>
+    </message>
+    <message>
+        <source>Route of train:</source>
+        <translation>列車の路線:</translation>
+    </message>
+    <message>
+        <source>%1:%2: %3
+The route was not opened.</source>
+        <translation>%1:%2: %3
+路線は開かれませんでした。</translation>
+    </message>
+    <message>
+        <source>%1: the route&apos;s video [Path] cannot be read</source>
+        <translation>%1: 路線の動画 [Path] が読めません</translation>
+    </message>
+    <message>
+        <source>&amp;Undo %1</source>
+        <translation>元に戻す: %1(&amp;U)</translation>
+    </message>
+    <message>
+        <source>&amp;Redo %1</source>
+        <translation>やり直す: %1(&amp;R)</translation>
+    </message>
+    <message>
+        <source>Checking the route…</source>
+        <translation>路線を検査しています…</translation>
+    </message>
+    <message>
+        <source>Route studio</source>
+        <translation>路線スタジオ</translation>
+    </message>
+    <message>
+        <source>%1%2 — %3 — Route studio</source>
+        <translation>%1%2 — %3 — 路線スタジオ</translation>
+    </message>
+    <message>
+        <source>The route checker finds nothing.</source>
+        <translation>路線の検査で問題は見つかりません。</translation>
+    </message>
+    <message>
+        <source>Checked: </source>
+        <translation>検査しました: </translation>
+    </message>
+    <message>
+        <source>The route was not saved.
+%1</source>
+        <translation>路線は保存されませんでした。
+%1</translation>
+    </message>
+    <message>
+        <source>Saved %1 (the previous file is kept as %2.bak)</source>
+        <translation>%1 を保存しました(前のファイルは %2.bak として残ります)</translation>
+    </message>
+    <message>
+        <source>%1 has changes that are not saved. Save them?</source>
+        <translation>%1 には保存していない変更があります。保存しますか?</translation>
+    </message>
+    <message>
+        <source>Driving %1 from frame %2</source>
+        <translation>%1 をフレーム %2 から運転しています</translation>
+    </message>
+    <message>
+        <source>Frame %1 is now track time %2</source>
+        <translation>フレーム %1 を軌跡の時刻 %2 にしました</translation>
+    </message>
+    <message>
+        <source>Put the track into the route</source>
+        <translation>軌跡を路線に入れる</translation>
+    </message>
+    <message>
+        <source>%1:%2: %3
+The track was not read.</source>
+        <translation>%1:%2: %3
+軌跡は読み込まれませんでした。</translation>
+    </message>
+    <message>
+        <source>%1: the track has fewer than two points with a time.</source>
+        <translation>%1: 時刻のある点が2つより少ない軌跡です。</translation>
+    </message>
+    <message>
+        <source>%1: %2 points from %3 to %4%5</source>
+        <translation>%1: %3 から %4 まで %2 点%5</translation>
+    </message>
+    <message>
+        <source> (%1 left out)</source>
+        <translation>(%1 点を除外)</translation>
+    </message>
+    <message>
+        <source>%1:%2: %3
+The route was not changed.</source>
+        <translation>%1:%2: %3
+路線は変更されませんでした。</translation>
+    </message>
+    <message>
+        <source>no (no elevations)</source>
+        <translation>なし(標高なし)</translation>
+    </message>
+    <message>
+        <source>The track is in the route.%1</source>
+        <translation>軌跡を路線に入れました。%1</translation>
+    </message>
+    <message>
+        <source>Stops on the track</source>
+        <translation>軌跡上の停車</translation>
+    </message>
+    <message>
+        <source>&amp;Station</source>
+        <translation>駅(&amp;S)</translation>
+    </message>
+    <message>
+        <source>Si&amp;gnal</source>
+        <translation>信号(&amp;G)</translation>
+    </message>
+    <message>
+        <source>Speed &amp;limit</source>
+        <translation>速度制限(&amp;L)</translation>
+    </message>
+    <message>
+        <source>Sl&amp;ope</source>
+        <translation>勾配(&amp;O)</translation>
+    </message>
+    <message>
+        <source>&amp;Tunnel</source>
+        <translation>トンネル(&amp;T)</translation>
+    </message>
+    <message>
+        <source>Sig&amp;n</source>
+        <translation>標識(&amp;N)</translation>
+    </message>
+    <message>
+        <source>Line-side so&amp;und</source>
+        <translation>沿線の音(&amp;U)</translation>
+    </message>
+    <message>
+        <source>Stop soun&amp;d</source>
+        <translation>停車の音(&amp;D)</translation>
+    </message>
+    <message>
+        <source>&amp;Film speed</source>
+        <translation>撮影速度(&amp;F)</translation>
+    </message>
+    <message>
+        <source>frame %1   %2:%3:%4.%5</source>
+        <translation>フレーム %1   %2:%3:%4.%5</translation>
+    </message>
+    <message>
+        <source>Play or pause (Space)</source>
+        <translation>再生・一時停止 (Space)</translation>
+    </message>
+    <message>
+        <source>Go to…</source>
+        <translation>移動…</translation>
+    </message>
+    <message>
+        <source>Go to a frame (Ctrl+G)</source>
+        <translation>フレームへ移動 (Ctrl+G)</translation>
+    </message>
+    <message>
+        <source>Zoom the timeline in (Ctrl+wheel, Ctrl++)</source>
+        <translation>タイムラインを拡大 (Ctrl+ホイール、Ctrl++)</translation>
+    </message>
+    <message>
+        <source>Zoom the timeline out (Ctrl+-)</source>
+        <translation>タイムラインを縮小 (Ctrl+-)</translation>
+    </message>
+    <message>
+        <source>&amp;New route from a video…</source>
+        <translation>動画から新しい路線(&amp;N)…</translation>
+    </message>
+    <message>
+        <source>&amp;Open route…</source>
+        <translation>路線を開く(&amp;O)…</translation>
+    </message>
+    <message>
+        <source>Open the route of a scenario folder</source>
+        <translation>シナリオフォルダの路線を開く</translation>
+    </message>
+    <message>
+        <source>Open &amp;video…</source>
+        <translation>動画を開く(&amp;V)…</translation>
+    </message>
+    <message>
+        <source>Open a video</source>
+        <translation>動画を開く</translation>
+    </message>
+    <message>
+        <source>Videos (*.avi *.mp4 *.mkv *.mov *.webm *.m4v);;All files (*)</source>
+        <translation>動画 (*.avi *.mp4 *.mkv *.mov *.webm *.m4v);;すべてのファイル (*)</translation>
+    </message>
+    <message>
+        <source>&amp;Add at the current frame</source>
+        <translation>今のフレームに追加(&amp;A)</translation>
+    </message>
+    <message>
+        <source>&amp;Delete the selected entry</source>
+        <translation>選んだ項目を削除(&amp;D)</translation>
+    </message>
+    <message>
+        <source>&amp;Play / pause</source>
+        <translation>再生・一時停止(&amp;P)</translation>
+    </message>
+    <message>
+        <source>&amp;Go to frame…</source>
+        <translation>フレームへ移動(&amp;G)…</translation>
+    </message>
+    <message>
+        <source>Zoom timeline &amp;in</source>
+        <translation>タイムラインを拡大(&amp;I)</translation>
+    </message>
+    <message>
+        <source>Zoom timeline &amp;out</source>
+        <translation>タイムラインを縮小(&amp;O)</translation>
+    </message>
+    <message>
+        <source>Whole route in the &amp;timeline</source>
+        <translation>路線全体をタイムラインに(&amp;T)</translation>
+    </message>
+    <message>
+        <source>&amp;Check the route</source>
+        <translation>路線を検査(&amp;C)</translation>
+    </message>
+    <message>
+        <source>&amp;Import GPS track…</source>
+        <translation>GPSの軌跡を読み込む(&amp;I)…</translation>
+    </message>
+    <message>
+        <source>Import a GPS track</source>
+        <translation>GPSの軌跡を読み込む</translation>
+    </message>
+    <message>
+        <source>GPS tracks (*.gpx *.nmea *.nma *.txt *.log);;All files (*)</source>
+        <translation>GPSの軌跡 (*.gpx *.nmea *.nma *.txt *.log);;すべてのファイル (*)</translation>
+    </message>
+    <message>
+        <source>&amp;Put the track into the route</source>
+        <translation>軌跡を路線に入れる(&amp;P)</translation>
+    </message>
+    <message>
+        <source>&amp;Drive from here</source>
+        <translation>ここから運転(&amp;D)</translation>
+    </message>
+    <message>
+        <source>%1: this video cannot be read.</source>
+        <translation>%1: この動画は読めません。</translation>
+    </message>
+    <message>
+        <source>%1: %2 frames at %3 frames a second</source>
+        <translation>%1: 毎秒 %3 フレームで %2 フレーム</translation>
+    </message>
+    <message>
+        <source>Go to frame</source>
+        <translation>フレームへ移動</translation>
+    </message>
+    <message>
+        <source>Frame (0 to %1):</source>
+        <translation>フレーム(0 から %1):</translation>
     </message>
 </context>
 <context>

@@ -74,7 +74,7 @@ void CropView::paintEvent(QPaintEvent*) {
     p.fillRect(rect(), Qt::black);
     if (picture_.isNull()) {
         p.setPen(QColor(0xa0, 0xa0, 0xa0));
-        p.drawText(rect(), Qt::AlignCenter, QStringLiteral("Choose a video to see its picture"));
+        p.drawText(rect(), Qt::AlignCenter, tr("Choose a video to see its picture"));
         return;
     }
     const QRect pic = pictureRect();
@@ -152,7 +152,7 @@ void CropView::wheelEvent(QWheelEvent* event) {
 
 NewRouteDialog::NewRouteDialog(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("NewRoute"));
-    setWindowTitle(QStringLiteral("New route from a video"));
+    setWindowTitle(tr("New route from a video"));
     auto* column = new QVBoxLayout(this);
     auto* form = new QFormLayout;
     column->addLayout(form);
@@ -162,39 +162,38 @@ NewRouteDialog::NewRouteDialog(QWidget* parent) : QDialog(parent) {
         edit = new QLineEdit(this);
         edit->setObjectName(name);
         row->addWidget(edit, 1);
-        auto* button = new QPushButton(QStringLiteral("Choose…"), this);
+        auto* button = new QPushButton(tr("Choose…"), this);
         button->setObjectName(name + QStringLiteral("Choose"));
         connect(button, &QPushButton::clicked, this, choose);
         row->addWidget(button);
         return row;
     };
-    form->addRow(QStringLiteral("Cab video:"), fileRow(video_, QStringLiteral("Video"), [this] {
+    form->addRow(tr("Cab video:"), fileRow(video_, QStringLiteral("Video"), [this] {
                      const QString path = chooseFileToOpen(
-                         this, QStringLiteral("Choose the cab video"), QDir::homePath(),
+                         this, tr("Choose the cab video"), QDir::homePath(),
                          QStringLiteral("Videos (*.mp4 *.mov *.m4v *.mkv *.avi *.webm *.mts "
                                         "*.ts);;All files (*)"));
                      if (!path.isEmpty()) {
                          setVideo(path);
                      }
                  }));
-    form->addRow(
-        QStringLiteral("New scenario folder:"), fileRow(folder_, QStringLiteral("Folder"), [this] {
-            const QString path =
-                QFileDialog::getSaveFileName(this, QStringLiteral("The scenario folder to make"),
-                                             folder(), {}, nullptr, QFileDialog::ShowDirsOnly);
-            if (!path.isEmpty()) {
-                folder_->setText(path);
-                folderTyped_ = true;
-            }
-        }));
+    form->addRow(tr("New scenario folder:"), fileRow(folder_, QStringLiteral("Folder"), [this] {
+                     const QString path = QFileDialog::getSaveFileName(
+                         this, tr("The scenario folder to make"), folder(), {}, nullptr,
+                         QFileDialog::ShowDirsOnly);
+                     if (!path.isEmpty()) {
+                         folder_->setText(path);
+                         folderTyped_ = true;
+                     }
+                 }));
     name_ = new QLineEdit(this);
     name_->setObjectName(QStringLiteral("LineName"));
-    form->addRow(QStringLiteral("Route name:"), name_);
+    form->addRow(tr("Route name:"), name_);
     prefix_ = new QLineEdit(QStringLiteral("789"), this);
     prefix_->setObjectName(QStringLiteral("Prefix"));
     prefix_->setToolTip(QStringLiteral("The train of the new route; 789 drives it with the title "
                                        "window's first train button"));
-    form->addRow(QStringLiteral("Train prefix:"), prefix_);
+    form->addRow(tr("Train prefix:"), prefix_);
     size_ = new QComboBox(this);
     size_->setObjectName(QStringLiteral("VideoSize"));
     size_->addItem(tr("480 x 240 (classic cab)"), QStringLiteral("classic"));
@@ -214,14 +213,14 @@ NewRouteDialog::NewRouteDialog(QWidget* parent) : QDialog(parent) {
     crop_ = new CropView(this);
     column->addWidget(crop_, 1);
     auto* whenRow = new QHBoxLayout;
-    whenRow->addWidget(new QLabel(QStringLiteral("Picture at:"), this));
+    whenRow->addWidget(new QLabel(tr("Picture at:"), this));
     when_ = new QSlider(Qt::Horizontal, this);
     when_->setObjectName(QStringLiteral("PreviewTime"));
     when_->setRange(0, 0);
     whenRow->addWidget(when_, 1);
     auto* whole = new QToolButton(this);
     whole->setText(QStringLiteral("Largest"));
-    whole->setToolTip(QStringLiteral("The largest 2:1 part of the picture, centred"));
+    whole->setToolTip(tr("The largest 2:1 part of the picture, centred"));
     whenRow->addWidget(whole);
     column->addLayout(whenRow);
     // The crop as numbers in the video's pixels, as --convert-video --crop takes them.
@@ -262,7 +261,7 @@ NewRouteDialog::NewRouteDialog(QWidget* parent) : QDialog(parent) {
     problem_->setWordWrap(true);
     column->addWidget(problem_);
     buttons_ = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    buttons_->button(QDialogButtonBox::Ok)->setText(QStringLiteral("Make the route"));
+    buttons_->button(QDialogButtonBox::Ok)->setText(tr("Make the route"));
     connect(buttons_, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons_, &QDialogButtonBox::rejected, this, &QDialog::reject);
     column->addWidget(buttons_);
@@ -283,7 +282,7 @@ bool NewRouteDialog::setVideo(const QString& path) {
     }
     const VideoFacts& f = preview_.facts;
     const int seconds = static_cast<int>(f.duration);
-    facts_->setText(QStringLiteral("%1 x %2, %3 frames a second, %4:%5:%6, %7")
+    facts_->setText(tr("%1 x %2, %3 frames a second, %4:%5:%6, %7")
                         .arg(f.width)
                         .arg(f.height)
                         .arg(f.frameRate, 0, 'g', 4)
@@ -318,12 +317,12 @@ void NewRouteDialog::showPreviewAt(int second) {
 void NewRouteDialog::updateOk() {
     QString problem;
     if (!preview_.ok) {
-        problem = video_->text().isEmpty() ? QStringLiteral("Choose the cab video.")
+        problem = video_->text().isEmpty() ? tr("Choose the cab video.")
                                            : QString::fromStdString(preview_.message);
     } else if (folder_->text().isEmpty()) {
-        problem = QStringLiteral("Choose the scenario folder to make.");
+        problem = tr("Choose the scenario folder to make.");
     } else if (prefix_->text().isEmpty()) {
-        problem = QStringLiteral("Give the train prefix.");
+        problem = tr("Give the train prefix.");
     } else if (videoFitsAsItIs()) {
         problem = QStringLiteral("The video is already a 480 x 240 route video: it goes into the "
                                  "folder as it is.");

@@ -1,6 +1,7 @@
 // "New route from a video": the dialog, then the folder made from the demo, the video
 // converted (or placed as it is) with a progress bar and cancel, and the new route opened.
 #include <QApplication>
+#include <QCoreApplication>
 #include <QMessageBox>
 #include <QProgressDialog>
 #include <QStatusBar>
@@ -31,10 +32,12 @@ namespace {
 // Converts on a thread of its own while the window shows the progress; the cancel button stops
 // the conversion at its next batch of frames.
 VideoConvertResult convertWithProgress(QWidget* parent, const VideoConvertOptions& options) {
-    QProgressDialog progress(QStringLiteral("Converting the video to 480 x 240…"),
-                             QStringLiteral("Cancel"), 0, 1000, parent);
+    QProgressDialog progress(
+        QCoreApplication::translate("evo::StudioWindow", "Converting the video to 480 x 240…"),
+        QCoreApplication::translate("evo::StudioWindow", "Cancel"), 0, 1000, parent);
     progress.setObjectName(QStringLiteral("ConvertProgress"));
-    progress.setWindowTitle(QStringLiteral("New route from a video"));
+    progress.setWindowTitle(
+        QCoreApplication::translate("evo::StudioWindow", "New route from a video"));
     progress.setWindowModality(Qt::WindowModal);
     progress.setMinimumDuration(0);
     progress.setValue(0);
@@ -64,7 +67,9 @@ VideoConvertResult convertWithProgress(QWidget* parent, const VideoConvertOption
         }
         progress.setValue(std::min(permille.load(), 999));
         progress.setLabelText(
-            QStringLiteral("Converting the video to 480 x 240… %1 frames").arg(frames.load()));
+            QCoreApplication::translate("evo::StudioWindow",
+                                        "Converting the video to 480 x 240… %1 frames")
+                .arg(frames.load()));
     });
     poll.start(100);
     loop.exec();
@@ -148,10 +153,10 @@ void StudioWindow::newRouteFromVideo(const QString& video) {
                 removeMade(request.folder, existed);
                 if (result.status != VideoConvertStatus::Cancelled) {
                     QMessageBox::warning(this, windowTitle(),
-                                         QStringLiteral("The video was not converted.\n%1")
+                                         tr("The video was not converted.\n%1")
                                              .arg(QString::fromStdString(result.message)));
                 } else {
-                    statusBar()->showMessage(QStringLiteral("Cancelled: no route was made"));
+                    statusBar()->showMessage(tr("Cancelled: no route was made"));
                 }
                 return;
             }
@@ -163,9 +168,8 @@ void StudioWindow::newRouteFromVideo(const QString& video) {
         saveFileKeepingBackup(request.folder / (request.prefix + "_line.txt"), doc.toBytes());
     } catch (const std::exception& e) {
         removeMade(request.folder, existed);
-        QMessageBox::warning(
-            this, windowTitle(),
-            QStringLiteral("The route was not made.\n%1").arg(QString::fromUtf8(e.what())));
+        QMessageBox::warning(this, windowTitle(),
+                             tr("The route was not made.\n%1").arg(QString::fromUtf8(e.what())));
         return;
     }
     if (!cutShort.empty()) {

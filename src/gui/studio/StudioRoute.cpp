@@ -100,7 +100,7 @@ void StudioWindow::buildDocks() {
     findings_ = new QListWidget(this);
     findings_->setObjectName(QStringLiteral("Findings"));
     findings_->setWordWrap(true);
-    findings_->setToolTip(QStringLiteral("The route checker's findings; click one to go there"));
+    findings_->setToolTip(tr("The route checker's findings; click one to go there"));
     auto* findingsDock = new QDockWidget(QStringLiteral("Checker"), this);
     findingsDock->setObjectName(QStringLiteral("CheckerDock"));
     findingsDock->setWidget(findings_);
@@ -152,9 +152,8 @@ bool StudioWindow::openScenario(const std::string& folder, std::string prefix) {
                 names << q(t);
             }
             bool ok = false;
-            const QString chosen =
-                QInputDialog::getItem(this, QStringLiteral("Open a route"),
-                                      QStringLiteral("Route of train:"), names, 0, false, &ok);
+            const QString chosen = QInputDialog::getItem(
+                this, tr("Open a route"), tr("Route of train:"), names, 0, false, &ok);
             if (!ok) {
                 return false;
             }
@@ -167,11 +166,9 @@ bool StudioWindow::openScenario(const std::string& folder, std::string prefix) {
     try {
         editor = std::make_unique<RouteEditor>(RouteDocument::load(file));
     } catch (const DataError& e) {
-        QMessageBox::warning(this, windowTitle(),
-                             QStringLiteral("%1:%2: %3\nThe route was not opened.")
-                                 .arg(q(file))
-                                 .arg(e.line())
-                                 .arg(q(e.text())));
+        QMessageBox::warning(
+            this, windowTitle(),
+            tr("%1:%2: %3\nThe route was not opened.").arg(q(file)).arg(e.line()).arg(q(e.text())));
         return false;
     }
     editor_ = std::move(editor);
@@ -197,8 +194,7 @@ bool StudioWindow::openScenario(const std::string& folder, std::string prefix) {
     if (!video) {
         source_->close();
         video_->clear();
-        statusBar()->showMessage(
-            QStringLiteral("%1: the route's video [Path] cannot be read").arg(q(file)));
+        statusBar()->showMessage(tr("%1: the route's video [Path] cannot be read").arg(q(file)));
     }
     // The track belongs to its route: the one tied to this route comes back with it.
     clearTrack();
@@ -363,9 +359,9 @@ void StudioWindow::routeChanged() {
     }
     undo_->setEnabled(editor_->canUndo());
     redo_->setEnabled(editor_->canRedo());
-    undo_->setText(editor_->canUndo() ? QStringLiteral("&Undo %1").arg(q(editor_->undoLabel()))
+    undo_->setText(editor_->canUndo() ? tr("&Undo %1").arg(q(editor_->undoLabel()))
                                       : QStringLiteral("&Undo"));
-    redo_->setText(editor_->canRedo() ? QStringLiteral("&Redo %1").arg(q(editor_->redoLabel()))
+    redo_->setText(editor_->canRedo() ? tr("&Redo %1").arg(q(editor_->redoLabel()))
                                       : QStringLiteral("&Redo"));
     delete_->setEnabled(inspector_->showing());
     save_->setEnabled(true);
@@ -383,15 +379,15 @@ void StudioWindow::checkNow() {
         return;
     }
     lastCheck_ = checker_.request(folder_.string(), prefix_, editor_->document().toBytes());
-    statusBar()->showMessage(QStringLiteral("Checking the route…"));
+    statusBar()->showMessage(tr("Checking the route…"));
 }
 
 void StudioWindow::updateTitle() {
     if (!editor_) {
-        setWindowTitle(QStringLiteral("Route studio"));
+        setWindowTitle(tr("Route studio"));
         return;
     }
-    setWindowTitle(QStringLiteral("%1%2 — %3 — Route studio")
+    setWindowTitle(tr("%1%2 — %3 — Route studio")
                        .arg(editor_->isModified() ? QStringLiteral("*") : QString())
                        .arg(q(routeFile_.filename()))
                        .arg(q(folder_)));
@@ -436,9 +432,8 @@ void StudioWindow::findingsArrived(unsigned request, std::vector<StudioFinding> 
         item->setToolTip(q(f.finding.id));
     }
     if (findings.empty()) {
-        auto* item =
-            new QListWidgetItem(style()->standardIcon(QStyle::SP_DialogApplyButton),
-                                QStringLiteral("The route checker finds nothing."), findings_);
+        auto* item = new QListWidgetItem(style()->standardIcon(QStyle::SP_DialogApplyButton),
+                                         tr("The route checker finds nothing."), findings_);
         item->setData(Qt::UserRole, -1);
     }
     // The checker's own summary, so the studio and --check word the counts alike.
@@ -447,7 +442,7 @@ void StudioWindow::findingsArrived(unsigned request, std::vector<StudioFinding> 
     for (const StudioFinding& f : findings) {
         all.push_back(f.finding);
     }
-    statusBar()->showMessage(QStringLiteral("Checked: ") + q(findingsSummary(all)));
+    statusBar()->showMessage(tr("Checked: ") + q(findingsSummary(all)));
 }
 
 void StudioWindow::findingClicked(int row) {
@@ -474,13 +469,12 @@ bool StudioWindow::save() {
     try {
         editor_->save(routeFile_);
     } catch (const SaveError& e) {
-        QMessageBox::warning(
-            this, windowTitle(),
-            QStringLiteral("The route was not saved.\n%1").arg(QString::fromUtf8(e.what())));
+        QMessageBox::warning(this, windowTitle(),
+                             tr("The route was not saved.\n%1").arg(QString::fromUtf8(e.what())));
         return false;
     }
     updateTitle();
-    statusBar()->showMessage(QStringLiteral("Saved %1 (the previous file is kept as %2.bak)")
+    statusBar()->showMessage(tr("Saved %1 (the previous file is kept as %2.bak)")
                                  .arg(q(routeFile_))
                                  .arg(q(routeFile_.filename())));
     return true;
@@ -529,9 +523,8 @@ bool StudioWindow::saveAs(const QString& chosen) {
     try {
         editor_->save(target);
     } catch (const SaveError& e) {
-        QMessageBox::warning(
-            this, windowTitle(),
-            QStringLiteral("The route was not saved.\n%1").arg(QString::fromUtf8(e.what())));
+        QMessageBox::warning(this, windowTitle(),
+                             tr("The route was not saved.\n%1").arg(QString::fromUtf8(e.what())));
         return false;
     }
     const std::string name = target.filename().string();
@@ -566,9 +559,8 @@ bool StudioWindow::settleChanges() {
         return true;
     }
     const auto answer = QMessageBox::question(
-        this, QStringLiteral("Route studio"),
-        QStringLiteral("%1 has changes that are not saved. Save them?")
-            .arg(q(routeFile_.filename())),
+        this, tr("Route studio"),
+        tr("%1 has changes that are not saved. Save them?").arg(q(routeFile_.filename())),
         QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, QMessageBox::Save);
     if (answer == QMessageBox::Save) {
         return save();
@@ -596,8 +588,7 @@ void StudioWindow::driveFromHere() {
         QMessageBox::warning(this, windowTitle(), q(error));
         return;
     }
-    statusBar()->showMessage(
-        QStringLiteral("Driving %1 from frame %2").arg(q(prefix_)).arg(frame_));
+    statusBar()->showMessage(tr("Driving %1 from frame %2").arg(q(prefix_)).arg(frame_));
     services_.drive(driveCopy_.folder().string(), prefix_);
     raise();
     activateWindow();

@@ -61,7 +61,7 @@ void StudioWindow::syncToPoint(int index) {
     }
     setSync(TrackSync{std::max(frame_, 0), track_.points[static_cast<std::size_t>(index)].time});
     statusBar()->showMessage(
-        QStringLiteral("Frame %1 is now track time %2").arg(sync_.frame).arg(utcText(sync_.time)));
+        tr("Frame %1 is now track time %2").arg(sync_.frame).arg(utcText(sync_.time)));
 }
 
 void StudioWindow::syncToStand() {
@@ -109,7 +109,7 @@ void StudioWindow::syncTyped() {
     syncTime_->setModified(false);
     setSync(TrackSync{std::max(frame_, 0), *t});
     statusBar()->showMessage(
-        QStringLiteral("Frame %1 is now track time %2").arg(sync_.frame).arg(utcText(sync_.time)));
+        tr("Frame %1 is now track time %2").arg(sync_.frame).arg(utcText(sync_.time)));
 }
 
 void StudioWindow::setSync(const TrackSync& sync) {

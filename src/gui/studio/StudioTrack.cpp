@@ -106,7 +106,7 @@ QWidget* StudioWindow::buildTrackPanel() {
     filmPreview_->setObjectName(QStringLiteral("FilmPreview"));
     filmPreview_->setWordWrap(true);
     column->addWidget(filmPreview_);
-    applyTrack_ = new QPushButton(QStringLiteral("Put the track into the route"), panel);
+    applyTrack_ = new QPushButton(tr("Put the track into the route"), panel);
     applyTrack_->setObjectName(QStringLiteral("ApplyTrack"));
     applyTrack_->setToolTip(QStringLiteral("Film speeds, slopes and the distances between stops "
                                            "from the track; one step to undo"));
@@ -139,7 +139,7 @@ bool StudioWindow::readTrack(const std::string& file, bool tell) {
         if (tell) {
             QMessageBox::warning(
                 this, windowTitle(),
-                QStringLiteral("%1:%2: %3\nThe track was not read.")
+                tr("%1:%2: %3\nThe track was not read.")
                     .arg(QString::fromStdString(e.file().empty() ? file : e.file()))
                     .arg(e.line())
                     .arg(QString::fromStdString(e.text())));
@@ -148,10 +148,9 @@ bool StudioWindow::readTrack(const std::string& file, bool tell) {
     }
     if (track.points.size() < 2) {
         if (tell) {
-            QMessageBox::warning(
-                this, windowTitle(),
-                QStringLiteral("%1: the track has fewer than two points with a time.")
-                    .arg(QString::fromStdString(file)));
+            QMessageBox::warning(this, windowTitle(),
+                                 tr("%1: the track has fewer than two points with a time.")
+                                     .arg(QString::fromStdString(file)));
         }
         return false;
     }
@@ -172,14 +171,13 @@ bool StudioWindow::readTrack(const std::string& file, bool tell) {
         videoRecorded_ >= track_.points.front().time && videoRecorded_ <= track_.points.back().time;
     haveTrack_ = true;
     setSync(TrackSync{0, recorded ? videoRecorded_ : track_.points.front().time});
-    statusBar()->showMessage(QStringLiteral("%1: %2 points from %3 to %4%5")
-                                 .arg(QFileInfo(QString::fromStdString(file)).fileName())
-                                 .arg(track_.points.size())
-                                 .arg(utcText(track_.points.front().time))
-                                 .arg(utcText(track_.points.back().time))
-                                 .arg(track_.skipped > 0
-                                          ? QStringLiteral(" (%1 left out)").arg(track_.skipped)
-                                          : QString()));
+    statusBar()->showMessage(
+        tr("%1: %2 points from %3 to %4%5")
+            .arg(QFileInfo(QString::fromStdString(file)).fileName())
+            .arg(track_.points.size())
+            .arg(utcText(track_.points.front().time))
+            .arg(utcText(track_.points.back().time))
+            .arg(track_.skipped > 0 ? tr(" (%1 left out)").arg(track_.skipped) : QString()));
     return true;
 }
 
@@ -215,7 +213,7 @@ bool StudioWindow::applyTrack() {
                        stationsOf(editor_->document()), speedUnitsOf(editor_->document()));
     } catch (const DataError& e) {
         QMessageBox::warning(this, windowTitle(),
-                             QStringLiteral("%1:%2: %3\nThe route was not changed.")
+                             tr("%1:%2: %3\nThe route was not changed.")
                                  .arg(QString::fromStdString(e.file()))
                                  .arg(e.line())
                                  .arg(QString::fromStdString(e.text())));
@@ -232,12 +230,11 @@ bool StudioWindow::applyTrack() {
         QStringLiteral("From the track: %1 film-speed stretches, %2 slopes, %3 distances between "
                        "stops")
             .arg(fit.speedUnits.size())
-            .arg(fit.hasElevation ? QString::number(fit.slopes.size())
-                                  : QStringLiteral("no (no elevations)"))
+            .arg(fit.hasElevation ? QString::number(fit.slopes.size()) : tr("no (no elevations)"))
             .arg(fit.nextStopDistances.size()));
     if (!notes.isEmpty()) {
         QMessageBox::information(this, windowTitle(),
-                                 QStringLiteral("The track is in the route.%1").arg(notes));
+                                 tr("The track is in the route.%1").arg(notes));
     }
     offerCandidates(fit);
     return true;
@@ -268,7 +265,7 @@ void StudioWindow::offerCandidates(const TrackFit& fit) {
                     .arg(c.stopFrame);
     }
     const auto answer = QMessageBox::question(
-        this, QStringLiteral("Stops on the track"),
+        this, tr("Stops on the track"),
         (fresh.size() == 1
              ? tr("The filming train stood still at 1 place where the route has no station:%1\n"
                   "Add it as a station?")

@@ -1,5 +1,7 @@
 #include "gui/studio/StudioWindow.h"
 
+#include <QCoreApplication>
+
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
@@ -54,23 +56,23 @@ constexpr StepKey StepKeys[] = {
 QString addLabel(RouteList list) {
     switch (list) {
     case RouteList::Station:
-        return QStringLiteral("&Station");
+        return QCoreApplication::translate("evo::StudioWindow", "&Station");
     case RouteList::Signal:
-        return QStringLiteral("Si&gnal");
+        return QCoreApplication::translate("evo::StudioWindow", "Si&gnal");
     case RouteList::SpeedLimit:
-        return QStringLiteral("Speed &limit");
+        return QCoreApplication::translate("evo::StudioWindow", "Speed &limit");
     case RouteList::Slope:
-        return QStringLiteral("Sl&ope");
+        return QCoreApplication::translate("evo::StudioWindow", "Sl&ope");
     case RouteList::Tunnel:
-        return QStringLiteral("&Tunnel");
+        return QCoreApplication::translate("evo::StudioWindow", "&Tunnel");
     case RouteList::Sign:
-        return QStringLiteral("Sig&n");
+        return QCoreApplication::translate("evo::StudioWindow", "Sig&n");
     case RouteList::Sound:
-        return QStringLiteral("Line-side so&und");
+        return QCoreApplication::translate("evo::StudioWindow", "Line-side so&und");
     case RouteList::StopSound:
-        return QStringLiteral("Stop soun&d");
+        return QCoreApplication::translate("evo::StudioWindow", "Stop soun&d");
     case RouteList::SpeedUnit:
-        return QStringLiteral("&Film speed");
+        return QCoreApplication::translate("evo::StudioWindow", "&Film speed");
     default:
         return QString::fromStdString(std::string(routeListName(list)));
     }
@@ -85,7 +87,7 @@ QString StudioWindow::positionText(int frame, double fps) {
     const double seconds = frame / fps;
     const int whole = static_cast<int>(std::floor(seconds));
     const int hundredths = static_cast<int>(std::floor((seconds - whole) * 100));
-    return QStringLiteral("frame %1   %2:%3:%4.%5")
+    return tr("frame %1   %2:%3:%4.%5")
         .arg(frame)
         .arg(whole / 3600)
         .arg(whole / 60 % 60, 2, 10, QLatin1Char('0'))
@@ -97,7 +99,7 @@ StudioWindow::StudioWindow(StudioServices services, QWidget* parent)
     : QMainWindow(parent), services_(std::move(services)),
       source_(std::make_unique<StudioFrameSource>()) {
     setObjectName(QStringLiteral("Studio"));
-    setWindowTitle(QStringLiteral("Route studio"));
+    setWindowTitle(tr("Route studio"));
     connect(source_.get(), &StudioFrameSource::frameReady, this, &StudioWindow::frameArrived);
 
     auto* panel = new QWidget(this);
@@ -137,7 +139,7 @@ QHBoxLayout* StudioWindow::buildTransport(QWidget* panel) {
     playButton_ = new QToolButton(panel);
     playButton_->setObjectName(QStringLiteral("Play"));
     playButton_->setIcon(style()->standardIcon(QStyle::SP_MediaPlay));
-    playButton_->setToolTip(QStringLiteral("Play or pause (Space)"));
+    playButton_->setToolTip(tr("Play or pause (Space)"));
     connect(playButton_, &QToolButton::clicked, this, [this] { setPlaying(!playing()); });
     row->addWidget(playButton_);
 
@@ -164,17 +166,17 @@ QHBoxLayout* StudioWindow::buildTransport(QWidget* panel) {
 
     auto* go = new QToolButton(panel);
     go->setObjectName(QStringLiteral("GoToFrame"));
-    go->setText(QStringLiteral("Go to…"));
-    go->setToolTip(QStringLiteral("Go to a frame (Ctrl+G)"));
+    go->setText(tr("Go to…"));
+    go->setToolTip(tr("Go to a frame (Ctrl+G)"));
     connect(go, &QToolButton::clicked, this, &StudioWindow::askGoToFrame);
     row->addWidget(go);
 
     auto* zoomIn = new QToolButton(panel);
     zoomIn->setText(QStringLiteral("+"));
-    zoomIn->setToolTip(QStringLiteral("Zoom the timeline in (Ctrl+wheel, Ctrl++)"));
+    zoomIn->setToolTip(tr("Zoom the timeline in (Ctrl+wheel, Ctrl++)"));
     auto* zoomOut = new QToolButton(panel);
     zoomOut->setText(QStringLiteral("−"));
-    zoomOut->setToolTip(QStringLiteral("Zoom the timeline out (Ctrl+-)"));
+    zoomOut->setToolTip(tr("Zoom the timeline out (Ctrl+-)"));
     row->addWidget(zoomIn);
     row->addWidget(zoomOut);
     connect(zoomIn, &QToolButton::clicked, this, [this] { timeline_->zoomIn(); });
@@ -184,27 +186,27 @@ QHBoxLayout* StudioWindow::buildTransport(QWidget* panel) {
 
 void StudioWindow::buildMenus() {
     QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
-    QAction* newRoute = file->addAction(QStringLiteral("&New route from a video…"));
+    QAction* newRoute = file->addAction(tr("&New route from a video…"));
     newRoute->setObjectName(QStringLiteral("NewRoute"));
     newRoute->setShortcut(QKeySequence::New);
     connect(newRoute, &QAction::triggered, this, [this] { newRouteFromVideo(); });
-    QAction* openRoute = file->addAction(QStringLiteral("&Open route…"));
+    QAction* openRoute = file->addAction(tr("&Open route…"));
     openRoute->setObjectName(QStringLiteral("OpenRoute"));
     openRoute->setShortcut(QKeySequence::Open);
     connect(openRoute, &QAction::triggered, this, [this] {
-        const QString folder = QFileDialog::getExistingDirectory(
-            this, QStringLiteral("Open the route of a scenario folder"),
-            QString::fromStdString(folder_.string()));
+        const QString folder =
+            QFileDialog::getExistingDirectory(this, tr("Open the route of a scenario folder"),
+                                              QString::fromStdString(folder_.string()));
         if (!folder.isEmpty()) {
             openScenario(folder.toStdString());
         }
     });
-    QAction* openVideoAction = file->addAction(QStringLiteral("Open &video…"));
+    QAction* openVideoAction = file->addAction(tr("Open &video…"));
     openVideoAction->setObjectName(QStringLiteral("OpenVideo"));
     connect(openVideoAction, &QAction::triggered, this, [this] {
-        const QString path = chooseFileToOpen(
-            this, QStringLiteral("Open a video"), QString(),
-            QStringLiteral("Videos (*.avi *.mp4 *.mkv *.mov *.webm *.m4v);;All files (*)"));
+        const QString path =
+            chooseFileToOpen(this, tr("Open a video"), QString(),
+                             tr("Videos (*.avi *.mp4 *.mkv *.mov *.webm *.m4v);;All files (*)"));
         if (!path.isEmpty()) {
             openVideo(path.toStdString());
         }
@@ -249,7 +251,7 @@ void StudioWindow::buildMenus() {
     redo_->setEnabled(false);
     connect(redo_, &QAction::triggered, this, &StudioWindow::redo);
     editMenu->addSeparator();
-    addMenu_ = editMenu->addMenu(QStringLiteral("&Add at the current frame"));
+    addMenu_ = editMenu->addMenu(tr("&Add at the current frame"));
     addMenu_->setObjectName(QStringLiteral("AddMenu"));
     addMenu_->setEnabled(false);
     for (RouteList list : timelineLists()) {
@@ -257,7 +259,7 @@ void StudioWindow::buildMenus() {
         add->setObjectName(QStringLiteral("Add_%1").arg(static_cast<int>(list)));
         connect(add, &QAction::triggered, this, [this, list] { addEntry(list); });
     }
-    delete_ = editMenu->addAction(QStringLiteral("&Delete the selected entry"));
+    delete_ = editMenu->addAction(tr("&Delete the selected entry"));
     delete_->setObjectName(QStringLiteral("Delete"));
     delete_->setShortcut(QKeySequence::Delete);
     delete_->setEnabled(false);
@@ -273,35 +275,35 @@ void StudioWindow::buildMenus() {
     });
 
     QMenu* videoMenu = menuBar()->addMenu(QStringLiteral("&Video"));
-    QAction* play = videoMenu->addAction(QStringLiteral("&Play / pause"));
+    QAction* play = videoMenu->addAction(tr("&Play / pause"));
     play->setShortcut(Qt::Key_Space);
     connect(play, &QAction::triggered, this, [this] { setPlaying(!playing()); });
-    QAction* go = videoMenu->addAction(QStringLiteral("&Go to frame…"));
+    QAction* go = videoMenu->addAction(tr("&Go to frame…"));
     go->setShortcut(Qt::CTRL | Qt::Key_G);
     connect(go, &QAction::triggered, this, &StudioWindow::askGoToFrame);
     videoMenu->addSeparator();
-    QAction* zin = videoMenu->addAction(QStringLiteral("Zoom timeline &in"));
+    QAction* zin = videoMenu->addAction(tr("Zoom timeline &in"));
     zin->setShortcuts({QKeySequence::ZoomIn, Qt::CTRL | Qt::Key_Equal});
     connect(zin, &QAction::triggered, this, [this] { timeline_->zoomIn(); });
-    QAction* zout = videoMenu->addAction(QStringLiteral("Zoom timeline &out"));
+    QAction* zout = videoMenu->addAction(tr("Zoom timeline &out"));
     zout->setShortcut(QKeySequence::ZoomOut);
     connect(zout, &QAction::triggered, this, [this] { timeline_->zoomOut(); });
-    QAction* fit = videoMenu->addAction(QStringLiteral("Whole route in the &timeline"));
+    QAction* fit = videoMenu->addAction(tr("Whole route in the &timeline"));
     fit->setShortcut(Qt::CTRL | Qt::Key_0);
     connect(fit, &QAction::triggered, this, [this] { timeline_->zoomToFit(); });
 
     QMenu* routeMenu = menuBar()->addMenu(QStringLiteral("&Route"));
-    QAction* check = routeMenu->addAction(QStringLiteral("&Check the route"));
+    QAction* check = routeMenu->addAction(tr("&Check the route"));
     check->setObjectName(QStringLiteral("Check"));
     check->setShortcut(Qt::Key_F7);
     connect(check, &QAction::triggered, this, &StudioWindow::checkNow);
-    QAction* track = routeMenu->addAction(QStringLiteral("&Import GPS track…"));
+    QAction* track = routeMenu->addAction(tr("&Import GPS track…"));
     track->setObjectName(QStringLiteral("ImportTrack"));
     track->setShortcut(Qt::CTRL | Qt::Key_I);
     connect(track, &QAction::triggered, this, [this] {
         const QString file = chooseFileToOpen(
-            this, QStringLiteral("Import a GPS track"), QString::fromStdString(folder_.string()),
-            QStringLiteral("GPS tracks (*.gpx *.nmea *.nma *.txt *.log);;All files (*)"));
+            this, tr("Import a GPS track"), QString::fromStdString(folder_.string()),
+            tr("GPS tracks (*.gpx *.nmea *.nma *.txt *.log);;All files (*)"));
         if (!file.isEmpty()) {
             importTrack(file.toStdString());
         }
@@ -310,7 +312,7 @@ void StudioWindow::buildMenus() {
     openDataAction->setObjectName(QStringLiteral("OpenDataAction"));
     openDataAction->setShortcut(Qt::CTRL | Qt::SHIFT | Qt::Key_D);
     connect(openDataAction, &QAction::triggered, this, &StudioWindow::openData);
-    QAction* apply = routeMenu->addAction(QStringLiteral("&Put the track into the route"));
+    QAction* apply = routeMenu->addAction(tr("&Put the track into the route"));
     apply->setObjectName(QStringLiteral("ApplyTrackAction"));
     apply->setShortcut(Qt::CTRL | Qt::SHIFT | Qt::Key_I);
     connect(apply, &QAction::triggered, this, [this] { applyTrack(); });
@@ -345,7 +347,7 @@ void StudioWindow::buildMenus() {
         }
     });
     routeMenu->addSeparator();
-    drive_ = routeMenu->addAction(QStringLiteral("&Drive from here"));
+    drive_ = routeMenu->addAction(tr("&Drive from here"));
     drive_->setObjectName(QStringLiteral("DriveFromHere"));
     drive_->setShortcut(Qt::Key_F5);
     drive_->setEnabled(false);
@@ -363,7 +365,7 @@ bool StudioWindow::openVideo(const std::string& path) {
     if (!source_->open(path)) {
         QMessageBox::warning(
             this, windowTitle(),
-            QStringLiteral("%1: this video cannot be read.").arg(QString::fromStdString(path)));
+            tr("%1: this video cannot be read.").arg(QString::fromStdString(path)));
         return false;
     }
     videoOpened();
@@ -378,7 +380,7 @@ void StudioWindow::videoOpened() {
     timeline_->setFrameRate(source_->frameRate());
     timeline_->setFrameCount(source_->frameCount());
     play_.setInterval(static_cast<int>(std::lround(1000 / source_->frameRate())));
-    statusBar()->showMessage(QStringLiteral("%1: %2 frames at %3 frames a second")
+    statusBar()->showMessage(tr("%1: %2 frames at %3 frames a second")
                                  .arg(QString::fromStdString(path))
                                  .arg(source_->frameCount())
                                  .arg(source_->frameRate(), 0, 'g', 4));
@@ -432,9 +434,9 @@ void StudioWindow::askGoToFrame() {
         return;
     }
     bool ok = false;
-    const int frame = QInputDialog::getInt(this, QStringLiteral("Go to frame"),
-                                           QStringLiteral("Frame (0 to %1):").arg(frameCount() - 1),
-                                           frame_, 0, frameCount() - 1, 1, &ok);
+    const int frame =
+        QInputDialog::getInt(this, tr("Go to frame"), tr("Frame (0 to %1):").arg(frameCount() - 1),
+                             frame_, 0, frameCount() - 1, 1, &ok);
     if (ok) {
         goToFrame(frame);
     }
