@@ -73,8 +73,15 @@ int RequestHead::count(QByteArrayView name) const {
 }
 
 qsizetype requestHeadEnd(QByteArrayView data) {
-    const qsizetype at = data.indexOf(QByteArrayView("\r\n\r\n"));
-    return at < 0 ? -1 : at + 4;
+    // The empty line ends the head. One ended by a bare LF ends it too, so that a client
+    // writing LF alone is answered at once (readRequestHead refuses it) rather than kept
+    // waiting for a CRLF that never comes. In a head of CRLF lines neither comes earlier.
+    const qsizetype crlf = data.indexOf(QByteArrayView("\n\r\n"));
+    const qsizetype lf = data.indexOf(QByteArrayView("\n\n"));
+    if (lf >= 0 && (crlf < 0 || lf < crlf)) {
+        return lf + 2;
+    }
+    return crlf < 0 ? -1 : crlf + 3;
 }
 
 bool readRequestHead(QByteArrayView head, RequestHead& out) {

@@ -24,7 +24,8 @@ struct RequestHead {
 // The longest request head taken (request line and fields).
 constexpr qsizetype MaxRequestHeadBytes = 8192;
 
-// Where the head that starts `data` ends (past its empty line); -1 while it has not ended.
+// Where the head that starts `data` ends (past its empty line, also one of a bare LF); -1
+// while it has not ended.
 qsizetype requestHeadEnd(QByteArrayView data);
 
 // Splits a head that requestHeadEnd found; false when it is not of the form

@@ -98,6 +98,19 @@ TEST(RequestHead, TheHeadAloneDecides) {
 TEST(RequestHead, TheHeadEndsAtTheEmptyLine) {
     EXPECT_EQ(requestHeadEnd("GET / HTTP/1.1\r\nHost: a\r\n"), -1);
     EXPECT_EQ(requestHeadEnd("GET / HTTP/1.1\r\n\r\nBODY"), 18);
+    EXPECT_EQ(requestHeadEnd("GET / HTTP/1.1\r\nHost: a\r\n\r\n{\"a\":\"\\n\\n\"}"), 27);
+    // Lines ended by LF alone (printf piped to a socket) end the head there, and are refused
+    // at once instead of waiting for the client's time to run out.
+    const std::pair<const char*, qsizetype> bare[] = {
+        {"GET / HTTP/1.1\nHost: a\n\n", 24},
+        {"GET / HTTP/1.1\r\nHost: a\n\r\n", 26},
+        {"GET / HTTP/1.1\r\nHost: a\r\n\nBODY", 26},
+    };
+    for (const auto& [head, end] : bare) {
+        EXPECT_EQ(requestHeadEnd(head), end) << head;
+        RequestHead h;
+        EXPECT_FALSE(readRequestHead(QByteArrayView(head).first(end), h)) << head;
+    }
 }
 
 TEST(JsonFields, DuplicateKeysAreFoundAtEveryDepthAsTheStringsTheySpell) {
