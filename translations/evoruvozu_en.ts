@@ -1130,6 +1130,10 @@ drive would and lists each problem as file:line: error|warning [id]: text.</tran
         <source>%1 lists would change: the lanes show each now and as proposed.</source>
         <translation>%1 lists would change: the lanes show each now and as proposed.</translation>
     </message>
+    <message>
+        <source>A station without a name</source>
+        <translation>A station without a name</translation>
+    </message>
 </context>
 <context>
     <name>evo::QtSerialPort</name>

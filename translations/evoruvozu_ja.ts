@@ -1129,6 +1129,10 @@ drive would and lists each problem as file:line: error|warning [id]: text.</sour
         <source>%1 lists would change: the lanes show each now and as proposed.</source>
         <translation>%1 個のリストが変わります: レーンはそれぞれの現在と提案を示します。</translation>
     </message>
+    <message>
+        <source>A station without a name</source>
+        <translation>名前のない駅</translation>
+    </message>
 </context>
 <context>
     <name>evo::QtSerialPort</name>

@@ -376,6 +376,15 @@ TEST_F(StudioDesktopTest, NewRouteFromTheDemoVideoWithTrackCheckedSavedAndDriven
     EXPECT_GT(mapLook(shot("16-reopened"), mapArea).trackPixels, 50)
         << "the route's track did not come back with it";
 
+    // Save As from the keyboard, also without a desktop that names a key for it.
+    studio = window("789_line.txt");
+    ASSERT_TRUE(studio);
+    focus(*studio);
+    key("ctrl+shift+s");
+    EXPECT_TRUE(waitForWindow("Save the route as", 3s)) << "Ctrl+Shift+S opened no Save As";
+    key("Escape");
+    ASSERT_TRUE(waitFor([&] { return !window("Save the route as").has_value(); }, 3s));
+
     // Quitting the saved route's studio asks nothing, ends the program and takes its temporary
     // copies with it.
     studio = window("789_line.txt");

@@ -355,8 +355,12 @@ void OpenDataDialog::showProposal() {
         notes_->addItem(q(p.timeFields));
     }
     for (const ProposedStation& s : p.stations) {
+        // The route's own stations come with their names in the route file's text.
+        const QString name = !s.nameUtf8.empty()       ? q(s.nameUtf8)
+                             : !s.station.Name.empty() ? q(cp932ToUtf8(s.station.Name))
+                                                       : tr("A station without a name");
         notes_->addItem(tr("%1 at frames %2 to %3 from %4%5")
-                            .arg(q(s.nameUtf8))
+                            .arg(name)
                             .arg(s.station.StartFrame)
                             .arg(s.station.EndFrame)
                             .arg(q(s.source))

@@ -218,7 +218,12 @@ void StudioWindow::buildMenus() {
     connect(save_, &QAction::triggered, this, &StudioWindow::save);
     saveAs_ = file->addAction(tr("Save &as…"));
     saveAs_->setObjectName(QStringLiteral("SaveAs"));
-    saveAs_->setShortcut(QKeySequence::SaveAs);
+    // The desktop's own key where it has one; without a desktop (a bare window manager) Qt
+    // knows none, and Ctrl+Shift+S is the one people expect.
+    const QList<QKeySequence> saveAsKeys = QKeySequence::keyBindings(QKeySequence::SaveAs);
+    saveAs_->setShortcuts(saveAsKeys.isEmpty()
+                              ? QList<QKeySequence>{QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S)}
+                              : saveAsKeys);
     saveAs_->setEnabled(false);
     connect(saveAs_, &QAction::triggered, this, [this] { saveAs(); });
     file->addSeparator();
