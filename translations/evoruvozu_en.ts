@@ -1003,6 +1003,10 @@ drive would and lists each problem as file:line: error|warning [id]: text.</tran
         <source>Give the train prefix.</source>
         <translation>Give the train prefix.</translation>
     </message>
+    <message>
+        <source>Largest</source>
+        <translation>Largest</translation>
+    </message>
 </context>
 <context>
     <name>evo::OpenDataDialog</name>
@@ -1300,6 +1304,17 @@ drive would and lists each problem as file:line: error|warning [id]: text.</tran
     <message>
         <source>(no such code)</source>
         <translation>(no such code)</translation>
+    </message>
+</context>
+<context>
+    <name>evo::StudioRoutePanel</name>
+    <message>
+        <source>Add</source>
+        <translation>Add</translation>
+    </message>
+    <message>
+        <source>Delete</source>
+        <translation>Delete</translation>
     </message>
 </context>
 <context>
@@ -1828,6 +1843,26 @@ The route was not changed.</translation>
     <message>
         <source>Frame (0 to %1):</source>
         <translation>Frame (0 to %1):</translation>
+    </message>
+    <message>
+        <source>Inspector</source>
+        <translation>Inspector</translation>
+    </message>
+    <message>
+        <source>Route</source>
+        <translation>Route</translation>
+    </message>
+    <message>
+        <source>Checker</source>
+        <translation>Checker</translation>
+    </message>
+    <message>
+        <source>Track</source>
+        <translation>Track</translation>
+    </message>
+    <message>
+        <source>Ready</source>
+        <translation>Ready</translation>
     </message>
 </context>
 <context>

@@ -1002,6 +1002,10 @@ drive would and lists each problem as file:line: error|warning [id]: text.</sour
         <source>Give the train prefix.</source>
         <translation>列車のプレフィックスを入力してください。</translation>
     </message>
+    <message>
+        <source>Largest</source>
+        <translation>最大</translation>
+    </message>
 </context>
 <context>
     <name>evo::OpenDataDialog</name>
@@ -1299,6 +1303,17 @@ drive would and lists each problem as file:line: error|warning [id]: text.</sour
     <message>
         <source>(no such code)</source>
         <translation>(そのコードはありません)</translation>
+    </message>
+</context>
+<context>
+    <name>evo::StudioRoutePanel</name>
+    <message>
+        <source>Add</source>
+        <translation>追加</translation>
+    </message>
+    <message>
+        <source>Delete</source>
+        <translation>削除</translation>
     </message>
 </context>
 <context>
@@ -1827,6 +1842,26 @@ The route was not changed.</source>
     <message>
         <source>Frame (0 to %1):</source>
         <translation>フレーム(0 から %1):</translation>
+    </message>
+    <message>
+        <source>Inspector</source>
+        <translation>インスペクタ</translation>
+    </message>
+    <message>
+        <source>Route</source>
+        <translation>路線</translation>
+    </message>
+    <message>
+        <source>Checker</source>
+        <translation>検査</translation>
+    </message>
+    <message>
+        <source>Track</source>
+        <translation>軌跡</translation>
+    </message>
+    <message>
+        <source>Ready</source>
+        <translation>準備完了</translation>
     </message>
 </context>
 <context>

@@ -219,7 +219,7 @@ NewRouteDialog::NewRouteDialog(QWidget* parent) : QDialog(parent) {
     when_->setRange(0, 0);
     whenRow->addWidget(when_, 1);
     auto* whole = new QToolButton(this);
-    whole->setText(QStringLiteral("Largest"));
+    whole->setText(tr("Largest"));
     whole->setToolTip(tr("The largest 2:1 part of the picture, centred"));
     whenRow->addWidget(whole);
     column->addLayout(whenRow);

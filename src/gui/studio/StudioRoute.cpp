@@ -67,7 +67,7 @@ QScrollArea* scrolled(QWidget* panel) {
 
 void StudioWindow::buildDocks() {
     inspector_ = new StudioInspector(this);
-    auto* inspectorDock = new QDockWidget(QStringLiteral("Inspector"), this);
+    auto* inspectorDock = new QDockWidget(tr("Inspector"), this);
     inspectorDock->setObjectName(QStringLiteral("InspectorDock"));
     inspectorDock->setWidget(scrolled(inspector_));
     inspectorDock->setFeatures(QDockWidget::DockWidgetMovable | QDockWidget::DockWidgetFloatable);
@@ -78,7 +78,7 @@ void StudioWindow::buildDocks() {
             });
 
     routePanel_ = new StudioRoutePanel(this);
-    auto* routeDock = new QDockWidget(QStringLiteral("Route"), this);
+    auto* routeDock = new QDockWidget(tr("Route"), this);
     routeDock->setObjectName(QStringLiteral("RouteDock"));
     routeDock->setWidget(scrolled(routePanel_));
     routeDock->setFeatures(QDockWidget::DockWidgetMovable | QDockWidget::DockWidgetFloatable);
@@ -101,7 +101,7 @@ void StudioWindow::buildDocks() {
     findings_->setObjectName(QStringLiteral("Findings"));
     findings_->setWordWrap(true);
     findings_->setToolTip(tr("The route checker's findings; click one to go there"));
-    auto* findingsDock = new QDockWidget(QStringLiteral("Checker"), this);
+    auto* findingsDock = new QDockWidget(tr("Checker"), this);
     findingsDock->setObjectName(QStringLiteral("CheckerDock"));
     findingsDock->setWidget(findings_);
     findingsDock->setFeatures(QDockWidget::DockWidgetMovable | QDockWidget::DockWidgetFloatable);
@@ -110,7 +110,7 @@ void StudioWindow::buildDocks() {
             [this](QListWidgetItem* item) { findingClicked(findings_->row(item)); });
     connect(&checker_, &StudioChecker::checked, this, &StudioWindow::findingsArrived);
 
-    auto* mapDock = new QDockWidget(QStringLiteral("Track"), this);
+    auto* mapDock = new QDockWidget(tr("Track"), this);
     mapDock->setObjectName(QStringLiteral("TrackDock"));
     mapDock->setWidget(buildTrackPanel());
     mapDock->setFeatures(QDockWidget::DockWidgetMovable | QDockWidget::DockWidgetFloatable);

@@ -108,9 +108,9 @@ StudioRoutePanel::StudioRoutePanel(QWidget* parent) : QWidget(parent) {
     entries_->setObjectName(QStringLiteral("FileEntries"));
     column->addWidget(entries_, 1);
     auto* buttons = new QHBoxLayout;
-    add_ = new QPushButton(QStringLiteral("Add"), this);
+    add_ = new QPushButton(tr("Add"), this);
     add_->setObjectName(QStringLiteral("AddFileEntry"));
-    remove_ = new QPushButton(QStringLiteral("Delete"), this);
+    remove_ = new QPushButton(tr("Delete"), this);
     remove_->setObjectName(QStringLiteral("DeleteFileEntry"));
     buttons->addWidget(add_);
     buttons->addWidget(remove_);

@@ -127,7 +127,7 @@ StudioWindow::StudioWindow(StudioServices services, QWidget* parent)
     // Route undo and redo from every part of the window: a text field keeps its own only while
     // its text is being typed.
     qApp->installEventFilter(this);
-    statusBar()->showMessage(QStringLiteral("Ready"));
+    statusBar()->showMessage(tr("Ready"));
     showPosition();
     resize(1100, 820);
 }
