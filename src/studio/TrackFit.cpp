@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "common/DataError.h"
+#include "studio/StopDistances.h"
 
 namespace evo {
 
@@ -948,20 +949,42 @@ std::unique_ptr<RouteEdit> trackImportEdit(const RouteDocument& doc, const Track
         slopes.insert(slopes.end(), after.begin(), after.end());
         group->add(std::make_unique<ReplaceList>(RouteList::Slope, std::move(slopes), "Slopes"));
     }
+    // The route as it will be, for the distances the new film speeds run between the stops.
+    RouteDocument after = doc;
+    after.replaceList(RouteList::SpeedUnit,
+                      std::vector<RouteEntry>(fit.speedUnits.begin(), fit.speedUnits.end()));
     const int count = doc.count(RouteList::Station);
     if (fit.finalStop && count > 0) {
         StationData last = std::get<StationData>(doc.entry(RouteList::Station, count - 1));
         last.StartFrame = fit.finalStop->startFrame;
         last.EndFrame = fit.finalStop->endFrame;
+        after.replaceEntry(RouteList::Station, count - 1, last);
         group->add(std::make_unique<ChangeEntry>(RouteList::Station, count - 1, last));
     }
-    for (auto [index, cm] : fit.nextStopDistances) {
-        if (index >= doc.count(RouteList::Station)) {
+    for (auto [index, fitted] : fit.nextStopDistances) {
+        if (index >= count) {
             continue;
         }
-        StationData st = std::get<StationData>(doc.entry(RouteList::Station, index));
+        StationData st = std::get<StationData>(after.entry(RouteList::Station, index));
+        // The film distance to the next stop: with film speeds rounded to whole km/h (halves of
+        // the camera's speed at 60 frames a second) the track's own metres would put the stop
+        // mark frames away from the middle of the next window.
+        int next = index + 1;
+        while (next < count &&
+               std::get<StationData>(after.entry(RouteList::Station, next)).StopType == 1) {
+            ++next;
+        }
+        long long cm = fitted;
+        if (next < count) {
+            const long long film = filmDistance(
+                after, platformMiddle(st),
+                platformMiddle(std::get<StationData>(after.entry(RouteList::Station, next))));
+            if (film > 0) {
+                cm = std::min<long long>(film, std::numeric_limits<int>::max());
+            }
+        }
         if (st.NextStopDistance != cm) {
-            st.NextStopDistance = cm;
+            st.NextStopDistance = static_cast<int>(cm);
             group->add(std::make_unique<ChangeEntry>(RouteList::Station, index, st));
         }
     }

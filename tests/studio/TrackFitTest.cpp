@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "common/DataError.h"
+#include "studio/StopDistances.h"
 #include "studio/TrackFit.h"
 #include "track/GeographicGeodesy.h"
 
@@ -178,8 +179,8 @@ TEST(TrackFit, APartialTrackFitsTheFramesItCovers) {
     // The route's own stretches wholly outside the track stay as they were; a linear stretch
     // joins the last of them to the first fitted speed, and the distances there are those the
     // drive runs.
-    const std::vector<Speed_UnitData> own{{0, 1000, 20, 40}, {1000, 3000, 40, 40},
-                                          {9000, 11999, 55, 50}};
+    const std::vector<Speed_UnitData> own{
+        {0, 1000, 20, 40}, {1000, 3000, 40, 40}, {9000, 11999, 55, 50}};
     const TrackFit kept = fitTrack(straightTrack(), Geo, sync, video, {}, own);
     ASSERT_GE(kept.speedUnits.size(), 4u);
     EXPECT_EQ(kept.speedUnits[0].EndSpeed, 40);
@@ -259,8 +260,14 @@ TEST(TrackFit, TheImportIsOneUndoStep) {
     ASSERT_TRUE(ed.push(trackImportEdit(ed.document(), fit)));
     EXPECT_EQ(ed.document().count(RouteList::SpeedUnit), static_cast<int>(fit.speedUnits.size()));
     EXPECT_EQ(ed.document().count(RouteList::Slope), static_cast<int>(fit.slopes.size()));
-    EXPECT_EQ(std::get<StationData>(ed.document().entry(RouteList::Station, 0)).NextStopDistance,
-              fit.nextStopDistances.at(0).second);
+    // The distance to the next stop is the one the new film speeds run between the middles of
+    // the windows (where the drive puts the stop mark), close to the track's own metres.
+    const auto a = std::get<StationData>(ed.document().entry(RouteList::Station, 0));
+    const auto b = std::get<StationData>(ed.document().entry(RouteList::Station, 1));
+    EXPECT_EQ(a.NextStopDistance,
+              filmDistance(ed.document(), platformMiddle(a), platformMiddle(b)));
+    EXPECT_NEAR(a.NextStopDistance, fit.nextStopDistances.at(0).second,
+                0.02 * fit.nextStopDistances.at(0).second);
     EXPECT_EQ(ed.undoLabel(), "Import track");
     ed.undo();
     EXPECT_EQ(ed.document().toBytes(), route);
