@@ -194,4 +194,14 @@ std::optional<double> filmSpeedAt(const std::vector<Speed_UnitData>& units, int 
     return speed;
 }
 
+double firstSyncTime(const Track& track, double recorded, double videoSeconds) {
+    const auto& p = track.points;
+    if (p.empty()) {
+        return recorded;
+    }
+    const bool overlaps =
+        recorded > 0 && recorded <= p.back().time && recorded + videoSeconds >= p.front().time;
+    return overlaps ? recorded : p.front().time;
+}
+
 } // namespace evo

@@ -29,6 +29,12 @@ struct TrackStand {
 std::vector<TrackStand> trackStands(const Track& track, const Geodesy& geodesy,
                                     double minSeconds = 4);
 
+// The first guess of the track time of a video's first frame, before the user ties one: the
+// time the video says it was recorded (`recorded`, seconds since 1970; 0 for none) when the
+// video then overlaps the track at all (a phone's log often starts after its clip, or stops
+// before it), or else the track's first point.
+double firstSyncTime(const Track& track, double recorded, double videoSeconds);
+
 // A time typed for the sync: "hh:mm:ss", "hh:mm:ss.s" (the day nearest `near`) or
 // "yyyy-mm-dd hh:mm:ss[.s]" (optionally with "T" between and "Z" or " UTC" after), in UTC.
 // Seconds since 1970; nothing when the text is no such time.

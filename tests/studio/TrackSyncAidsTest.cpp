@@ -85,6 +85,30 @@ TEST(TrackSyncAids, ATypedTimeTakesTheDayNearestTheTrack) {
     EXPECT_NEAR(*parseSyncTime(syncTimeText(track + 12.3), track), track + 12.3, 1e-6);
 }
 
+// The first guess before any tie: the time the clip says it was recorded whenever the clip then
+// overlaps the track, also when the log starts 100 s after the clip; the track's start when the
+// clip has no time or lies wholly beside the track.
+TEST(TrackSyncAids, TheFirstGuessIsTheClipsRecordingTimeWhenTheClipMeetsTheTrack) {
+    const Track t = runStandRun(20, 1); // 1'700'000'000 to 1'700'000'140
+    const double start = 1'700'000'000;
+    struct Case {
+        const char* what;
+        double recorded, seconds, want;
+    };
+    const Case cases[] = {
+        {"inside the track", start + 30, 600, start + 30},
+        {"the log starts 100 s late", start - 100, 600, start - 100},
+        {"the log ends early", start + 130, 600, start + 130},
+        {"no recording time", 0, 600, start},
+        {"the clip ends before the log", start - 700, 600, start},
+        {"the clip starts after the log", start + 141, 600, start},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_DOUBLE_EQ(firstSyncTime(t, c.recorded, c.seconds), c.want);
+    }
+}
+
 TEST(TrackSyncAids, TheFilmSpeedAtAFrameFollowsItsStretch) {
     const std::vector<Speed_UnitData> units{{0, 100, 0, 50}, {101, 200, 50, 50}, {150, 150, 7, 7}};
     EXPECT_DOUBLE_EQ(*filmSpeedAt(units, 50), 25);

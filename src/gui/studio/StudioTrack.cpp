@@ -167,10 +167,8 @@ bool StudioWindow::readTrack(const std::string& file, bool tell) {
     stands_ = trackStands(track_, GeographicGeodesy());
     // Until the user ties a frame: the video's first frame was filmed when the video says it
     // was recorded, or else at the track's first point.
-    const bool recorded =
-        videoRecorded_ >= track_.points.front().time && videoRecorded_ <= track_.points.back().time;
     haveTrack_ = true;
-    setSync(TrackSync{0, recorded ? videoRecorded_ : track_.points.front().time});
+    setSync(TrackSync{0, firstSyncTime(track_, videoRecorded_, frameCount() / frameRate())});
     statusBar()->showMessage(
         tr("%1: %2 points from %3 to %4%5")
             .arg(QFileInfo(QString::fromStdString(file)).fileName())
