@@ -4,6 +4,9 @@
 # finds its demo from any working folder; then builds the .deb with CPack and checks its
 # control fields and contents, and runs lintian when it is installed.
 set -euo pipefail
+# The tools' and the program's English texts, whatever locale the shell has (or lacks).
+export LC_ALL=C.UTF-8
+unset LANG LC_MESSAGES
 build=$(cd "$1" && pwd)
 version=$2
 work=$(mktemp -d)
@@ -49,6 +52,11 @@ grep -qx "smoke: folder $root/share/evoruvozu/demo" "$work/run.txt" ||
 # The manual is installed, and the man page and --help point at it.
 zcat "$root/share/man/man6/evoruvozu.6.gz" | grep -q 'doc/evoruvozu/README.md' ||
   fail "the man page does not point at the installed README"
+# The man page lists the keys and the headless script's commands, from the tables --help prints.
+man_text=$(zcat "$root/share/man/man6/evoruvozu.6.gz")
+for entry in 'EB device reset' 'pad remove' 'screenshot FILE'; do
+  grep -qF "$entry" <<<"$man_text" || fail "the man page lacks \"$entry\""
+done
 # Read whole first: grep -q stops reading at its match, and the rest of a long help would then
 # end the program with SIGPIPE, failing the pipe.
 help_text=$("$root/bin/evoruvozu" --help)

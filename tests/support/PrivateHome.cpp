@@ -2,8 +2,9 @@
 // own before any test runs, so that no test reads the user's settings (the last folder, the
 // window places) or leaves drive records in the user's home. A process without a runtime
 // folder (a root shell, CI) gets a private one too, so that Qt and libpulse leave no folders of
-// their own in /tmp, and a temporary folder of its own. A test may still point any of them
-// elsewhere; programs it starts inherit them.
+// their own in /tmp, and a temporary folder of its own; and the C.UTF-8 locale, so that the
+// programs' texts are English whatever the developer's shell says. A test may still point any of
+// them elsewhere; programs it starts inherit them.
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -27,6 +28,11 @@ public:
         }
         root_ = pattern;
         owner_ = ::getpid();
+        // One language whatever the developer's shell says: the programs' texts in English
+        // (a test of the languages sets its own LANG).
+        ::unsetenv("LC_ALL");
+        ::unsetenv("LC_MESSAGES");
+        ::setenv("LANG", "C.UTF-8", 1);
         ::setenv("XDG_CONFIG_HOME", (root_ / "config").c_str(), 1);
         ::setenv("XDG_DATA_HOME", (root_ / "data").c_str(), 1);
         // Temporary files too, of the tests and of the programs they start (also of one that
