@@ -371,6 +371,8 @@ TEST_F(DesktopTest, NewcomersFirstDrive) {
     EXPECT_GT(level(help->id), level(form1->id)) << "the help window is behind the driving window";
     EXPECT_EQ(help->name, "操作説明") << "the help window's title is not its caption alone";
     EXPECT_GT(level(values->id), level(form1->id)) << "the value display is behind";
+    EXPECT_EQ(std::stoul(sh("xdotool getactivewindow")), form1->id)
+        << "F2 or F3 took the keys from the driving window";
 
     // The wheel over the help scrolls the help and leaves the handle alone; keys typed into the
     // help still drive the train.

@@ -764,6 +764,18 @@ void DrivingWindow::showSideWindow(QWidget* side, bool visible) {
         // Shown by the drive (F2, F3, or again with the next drive), never given the keys:
         // they stay with the driving window until the driver clicks the side window.
         side->setAttribute(Qt::WA_ShowWithoutActivating, true);
+        // A window manager that focuses a new window of the focused one anyway (openbox for a
+        // transient window) gets the keys handed back at once: for a short while after the
+        // show, the side window's activation gives them back to this window (eventFilter).
+        if (visible && isActiveWindow()) {
+            side->setProperty("evoKeysStayWithDrive", true);
+            QPointer<QWidget> guard(side);
+            QTimer::singleShot(1000, this, [guard] {
+                if (guard) {
+                    guard->setProperty("evoKeysStayWithDrive", false);
+                }
+            });
+        }
         side->setVisible(visible);
     }
 }

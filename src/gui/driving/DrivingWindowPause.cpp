@@ -103,6 +103,12 @@ void DrivingWindow::applyPause(bool paused) {
 // A box (any dialog) whose owner is this window pauses the drive while it is shown.
 bool DrivingWindow::eventFilter(QObject* watched, QEvent* event) {
     const QEvent::Type type = event->type();
+    // A side window just shown by the drive and activated by the window manager: the keys
+    // go back to this window (see showSideWindow).
+    if (type == QEvent::WindowActivate && watched->property("evoKeysStayWithDrive").toBool()) {
+        watched->setProperty("evoKeysStayWithDrive", false);
+        activateWindow();
+    }
     if ((type == QEvent::Show || type == QEvent::Hide) && watched->isWidgetType() &&
         qobject_cast<QDialog*>(watched) != nullptr) {
         auto* box = static_cast<QWidget*>(watched);
