@@ -81,6 +81,9 @@ TEST(VideoPump, ANewPictureSizeConvertsTheShownFrameAgainWithoutAPresentation) {
     ASSERT_TRUE(reader.open(path));
     ProgramState ps;
     videoDisplayPrepare(ps);
+    // Frame 7 is published before the pump's thread starts, so that thread never finds the
+    // first frame to present before it (a third presentation on a slow machine).
+    ps.train.DisplayFrame.store(7);
     int presented = 0;
     VideoPump pump(ps, &reader);
     pump.presented = [&] { ++presented; };
@@ -95,7 +98,6 @@ TEST(VideoPump, ANewPictureSizeConvertsTheShownFrameAgainWithoutAPresentation) {
         }
         return false;
     };
-    ps.train.DisplayFrame.store(7);
     videoFramePublished(ps);
     ASSERT_TRUE(waitUntil([&] { return ps.presentation.ShownFrame == 7; }));
     const std::uint64_t generation = ps.presentation.FrameGeneration;
