@@ -2,6 +2,7 @@
 #include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QTemporaryDir>
 
@@ -119,6 +120,13 @@ TEST_F(ReplayWindowTest, AClosedReplayLeavesTheNextDriveAlone) {
     DrivingWindow replay(*ps, host, nullptr, nullptr, nullptr, nullptr, &record.drives.back());
     replay.show();
     pump(300);
+    // The note beside the menus leaves them all in sight, Pause too (none behind a »).
+    const auto* pause = replay.findChild<QAction*>(QStringLiteral("PauseMenu"));
+    const auto* note = replay.findChild<QLabel*>(QStringLiteral("ReplayNote"));
+    ASSERT_TRUE(pause && note);
+    const QRect pausePlace = replay.menuBar()->actionGeometry(const_cast<QAction*>(pause));
+    EXPECT_TRUE(pausePlace.isValid() && !pausePlace.isEmpty()) << "Pause is behind the »";
+    EXPECT_LE(pausePlace.right(), note->geometry().left());
     replay.close();
     ASSERT_TRUE(replay.player()->finished());
     // The window stays (as the title window keeps it), its recorded sound ends do not: the

@@ -22,6 +22,7 @@
 #include <QWheelEvent>
 #include <QWindow>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <mutex>
@@ -52,6 +53,27 @@
 #include "shell/Form1.h"
 
 namespace evo {
+
+namespace {
+
+// A label that shows what fits of its text, ending in an ellipsis.
+class ElidedLabel : public QLabel {
+public:
+    using QLabel::QLabel;
+    // The menu bar gives a corner widget its size hint, whatever its maximum.
+    QSize sizeHint() const override { return QLabel::sizeHint().boundedTo(maximumSize()); }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        const QRect area = contentsRect();
+        painter.setPen(palette().color(QPalette::WindowText));
+        painter.drawText(area, Qt::AlignVCenter | Qt::AlignLeft,
+                         fontMetrics().elidedText(text(), Qt::ElideRight, area.width()));
+    }
+};
+
+} // namespace
 
 Form1Canvas::Form1Canvas(QWidget* parent, ProgramState& ps) : QWidget(parent), ps_(ps) {
     // Only the cab is black: the menu bar, menus, boxes and dialogs keep the desktop's palette.
@@ -396,11 +418,6 @@ DrivingWindow::DrivingWindow(ProgramState& ps, Host& host, TForm3Window* form3, 
     }
     if (replay) {
         replayNote_ = replayNote(*replay);
-        auto* note = new QLabel(replayNote_, this);
-        note->setObjectName(QStringLiteral("ReplayNote"));
-        note->setToolTip(tr("A recorded drive plays: the keys do not drive."));
-        note->setContentsMargins(8, 0, 8, 0);
-        menuBar()->setCornerWidget(note, Qt::TopRightCorner);
         player_ = std::make_unique<ReplayPlayer>(ps, *this, *replay);
         player_->start();
     } else {
@@ -422,6 +439,17 @@ DrivingWindow::DrivingWindow(ProgramState& ps, Host& host, TForm3Window* form3, 
     buildMenus();
     buildViewMenus();
     buildPauseMenu();
+    if (player_) {
+        // The note takes the room the menus leave, shortened with an ellipsis where it must
+        // be (the caption and the tooltip carry it whole), so that no menu goes behind a ».
+        auto* note = new ElidedLabel(replayNote_, this);
+        note->setObjectName(QStringLiteral("ReplayNote"));
+        note->setToolTip(replayNote_ + QStringLiteral("\n") +
+                         tr("A recorded drive plays: the keys do not drive."));
+        note->setContentsMargins(6, 0, 6, 0);
+        note->setMaximumWidth(std::max(0, width - menuBar()->sizeHint().width()));
+        menuBar()->setCornerWidget(note, Qt::TopRightCorner);
+    }
     // A menu closed with Esc leaves the menu bar taking the keys, where a letter would open
     // another menu: once no menu is open any more, the keys go to the cab again.
     for (QMenu* menu : menuBar()->findChildren<QMenu*>()) {
