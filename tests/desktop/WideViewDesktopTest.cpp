@@ -266,6 +266,23 @@ TEST_F(WideViewDesktopTest, FullScreenShowsTheCamerasDetailWithReadableInstrumen
         EXPECT_GT(l.colours, 50) << "flat instruments at " << area.x() << "," << area.y();
         EXPECT_GT(l.brightest - l.darkest, 150) << "no contrast at " << area.x() << "," << area.y();
     }
+
+    // The pointer at the top edge shows the menu bar over the picture: the picture neither
+    // moves nor shrinks under it.
+    sh("xdotool mousemove 800 300 sleep 0.1 mousemove 800 0");
+    std::this_thread::sleep_for(700ms);
+    const QImage menu = shot("wide-menu-bar");
+    const QRect below(40, 60, 1560, 680);
+    long long same = 0;
+    for (int y = below.top(); y <= below.bottom(); ++y) {
+        for (int x = below.left(); x <= below.right(); ++x) {
+            same += menu.pixel(x, y) == screen.pixel(x, y) ? 1 : 0;
+        }
+    }
+    const double kept = static_cast<double>(same) / (below.width() * below.height());
+    EXPECT_GT(kept, 0.98) << "the picture moved when the menu bar showed (" << kept << " kept)";
+    const Look bar = look(menu, QRect(0, 0, 400, 16));
+    EXPECT_GT(bar.brightest, 200) << "no menu bar at the top edge";
 }
 
 } // namespace evo::desktop

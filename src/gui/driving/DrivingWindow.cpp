@@ -108,8 +108,26 @@ void Form1Canvas::setWide(bool on, double opacity, QSize videoFrame) {
     update();
 }
 
+void Form1Canvas::setUnderMenuBar(bool on) {
+    if (on != underMenuBar_) {
+        underMenuBar_ = on;
+        tellPictureSize();
+        update();
+    }
+}
+
+int Form1Canvas::hiddenTop() const {
+    return underMenuBar_ ? std::max(0, y()) : 0;
+}
+
 WideLayout Form1Canvas::wideView() const {
-    return wideLayout(size(), videoFrame_, model_);
+    const int top = hiddenTop();
+    WideLayout layout = wideLayout(size() + QSize(0, top), videoFrame_, model_);
+    layout.video.translate(0, -top);
+    for (WideLayout::Region& r : layout.regions) {
+        r.at.ry() -= top;
+    }
+    return layout;
 }
 
 // The decoder converts each picture once, to the size it is shown at.
@@ -148,7 +166,7 @@ void Form1Canvas::paintEvent(QPaintEvent* event) {
             std::lock_guard<std::mutex> guard(ps_.lock);
             frame = ps_.presentation.FrameSurface;
         }
-        widePainter_.paintVideo(painter, frame.get(), layout, size());
+        widePainter_.paintVideo(painter, frame.get(), layout, size() + QSize(0, hiddenTop()));
         std::lock_guard<std::mutex> guard(ps_.lock);
         widePainter_.paintInstruments(painter, ps_, layout, opacity_);
         return;

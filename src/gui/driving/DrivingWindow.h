@@ -68,6 +68,10 @@ public:
     // widget, the instruments over it at `opacity` (0..1).
     void setWide(bool on, double opacity, QSize videoFrame);
     bool wide() const { return wide_; }
+    // Full screen, the wide view is laid out on the whole window: a menu bar shown above the
+    // canvas covers the top of the picture instead of moving and shrinking it.
+    void setUnderMenuBar(bool on);
+    // In the canvas's own coordinates (the part under a menu bar above it at negative y).
     WideLayout wideView() const;
     // Told the size video pictures are to be converted to (0 x 0: the classic area).
     std::function<void(QSize)> pictureSizeChanged;
@@ -94,6 +98,8 @@ private:
     QImage buffer_; // the models at their own size, when the view scales them
     void tellPictureSize();
     bool wide_ = false;
+    bool underMenuBar_ = false;
+    int hiddenTop() const;       // the rows of the wide view above the canvas
     QElapsedTimer videoRunning_; // since the last video frame painted (wide view)
     double opacity_ = 0.85;
     QSize videoFrame_;

@@ -227,6 +227,7 @@ void DrivingWindow::applyView() {
                             ? QSize(ps_.video->frameWidth(), ps_.video->frameHeight())
                             : QSize();
     canvas_->setWide(wide_, panelOpacity_ / 100.0, frame);
+    canvas_->setUnderMenuBar(wide_ && fullScreen_);
     menuBar()->setVisible(!(wide_ && fullScreen_));
     if (fullScreen_) {
         layout()->setSizeConstraint(QLayout::SetDefaultConstraint);
