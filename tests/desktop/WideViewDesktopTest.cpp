@@ -216,7 +216,20 @@ TEST_F(WideViewDesktopTest, FullScreenShowsTheCamerasDetailWithReadableInstrumen
     sh("xdotool mousemove " + std::to_string(form1->rect.left() + 20) + " " +
        std::to_string(form1->rect.top() + 9) + " sleep 0.1 click 1");
     std::this_thread::sleep_for(500ms);
-    sh("xdotool key --delay 100 ctrl+shift+v alt+Return");
+    sh("xdotool key ctrl+shift+v");
+    std::optional<QRect> windowed;
+    ASSERT_TRUE(waitFor(
+        [&] {
+            for (const XWindow& w : desktop.stacking()) {
+                if (w.id == form1->id && w.rect.width() > 640) {
+                    windowed = w.rect;
+                }
+            }
+            return windowed.has_value();
+        },
+        5s))
+        << "the wide view did not widen the window";
+    sh("xdotool key alt+Return");
     std::optional<XWindow> full;
     ASSERT_TRUE(waitFor(
         [&] {
@@ -283,6 +296,23 @@ TEST_F(WideViewDesktopTest, FullScreenShowsTheCamerasDetailWithReadableInstrumen
     EXPECT_GT(kept, 0.98) << "the picture moved when the menu bar showed (" << kept << " kept)";
     const Look bar = look(menu, QRect(0, 0, 400, 16));
     EXPECT_GT(bar.brightest, 200) << "no menu bar at the top edge";
+
+    // Back from full screen, the window stands where it stood, frame and all.
+    sh("xdotool mousemove 800 300 key alt+Return");
+    std::optional<QRect> back;
+    waitFor(
+        [&] {
+            for (const XWindow& w : desktop.stacking()) {
+                if (w.id == form1->id && w.rect != QRect(0, 0, ScreenWidth, ScreenHeight)) {
+                    back = w.rect;
+                }
+            }
+            return back.has_value() && *back == *windowed;
+        },
+        3s);
+    ASSERT_TRUE(back) << "the window stayed full screen";
+    EXPECT_EQ(back->topLeft(), windowed->topLeft()) << "the window did not come back to its place";
+    EXPECT_EQ(back->size(), windowed->size());
 }
 
 } // namespace evo::desktop

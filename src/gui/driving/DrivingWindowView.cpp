@@ -241,7 +241,11 @@ void DrivingWindow::applyView() {
         }
         return;
     }
-    if (isFullScreen()) {
+    // Back from full screen the window stands where it stood before; a resize while the window
+    // is still full screen would take the screen's corner as its place.
+    const bool leaving = isFullScreen();
+    const QRect before = normalGeometry();
+    if (leaving) {
         showNormal();
     }
     if (wide_) {
@@ -261,7 +265,12 @@ void DrivingWindow::applyView() {
         const int menu = menuBar()->isVisible() ? menuBar()->sizeHint().height() : 0;
         const QStatusBar* bar = findChild<QStatusBar*>();
         const int status = bar && !bar->isHidden() ? bar->sizeHint().height() : 0;
-        resize(size.width(), size.height() + menu + status);
+        const QSize outer(size.width(), size.height() + menu + status);
+        if (leaving && before.isValid()) {
+            setGeometry(QRect(before.topLeft(), outer));
+        } else {
+            resize(outer);
+        }
         offerFittingZooms();
         return;
     }
