@@ -50,10 +50,12 @@ grep -qx "smoke: folder $root/share/evoruvozu/demo" "$work/run.txt" ||
   fail "the installed program did not take its demo: $(cat "$work/run.txt")"
 [ "$("$root/bin/evoruvozu" --version)" != "" ] || fail "--version printed nothing"
 # The manual is installed, and the man page and --help point at it.
-zcat "$root/share/man/man6/evoruvozu.6.gz" | grep -q 'doc/evoruvozu/README.md' ||
+# Outputs are read whole before grep -q looks at them: grep -q stops at its first match, and the
+# writer's SIGPIPE would fail the pipeline under pipefail whenever it had more to write.
+man_text=$(zcat "$root/share/man/man6/evoruvozu.6.gz")
+grep -q 'doc/evoruvozu/README.md' <<<"$man_text" ||
   fail "the man page does not point at the installed README"
 # The man page lists the keys and the headless script's commands, from the tables --help prints.
-man_text=$(zcat "$root/share/man/man6/evoruvozu.6.gz")
 for entry in 'EB device reset' 'pad remove' 'screenshot FILE'; do
   grep -qF "$entry" <<<"$man_text" || fail "the man page lacks \"$entry\""
 done
@@ -73,7 +75,8 @@ field() { dpkg-deb -f "$deb" "$1"; }
 [ "$(field Section)" = games ] || fail "Section: $(field Section)"
 [ "$(field Architecture)" = "$(dpkg --print-architecture)" ] || fail "Architecture: $(field Architecture)"
 [ -n "$(field Maintainer)" ] || fail "no Maintainer"
-field Description | head -1 | grep -q "train driving simulator" || fail "Description: $(field Description)"
+description=$(field Description)
+grep -q "train driving simulator" <<<"${description%%$'\n'*}" || fail "Description: $description"
 [ "$(field Description | wc -l)" -gt 2 ] || fail "no long description"
 depends=$(field Depends)
 for lib in libqt6widgets6 libqt6serialport6 libopenal1 libsndfile1 libavcodec libswscale \
