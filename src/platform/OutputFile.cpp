@@ -1,5 +1,7 @@
 #include "platform/OutputFile.h"
 
+#include "platform/RegularFile.h"
+
 #include <fcntl.h>
 #include <sys/random.h>
 #include <sys/stat.h>
@@ -107,16 +109,7 @@ std::string outputPathProblem(const std::string& path) {
     if (S_ISDIR(st.st_mode)) {
         return "is a folder";
     }
-    if (S_ISFIFO(st.st_mode)) {
-        return "is a FIFO (named pipe), not a regular file";
-    }
-    if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode)) {
-        return "is a device, not a regular file";
-    }
-    if (S_ISSOCK(st.st_mode)) {
-        return "is a socket, not a regular file";
-    }
-    return "is not a regular file";
+    return notRegularFile(st);
 }
 
 OutputFile::OutputFile() : buffer_(*this), stream_(&buffer_) {}

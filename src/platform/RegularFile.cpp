@@ -11,8 +11,13 @@ namespace evo {
 
 namespace {
 
-// What a file that is no regular file is, in words: the reason it is not opened.
-std::string notRegular(const struct stat& st) {
+std::string systemReason(int error) {
+    return error == ELOOP ? "is a loop of symbolic links" : std::strerror(error);
+}
+
+} // namespace
+
+std::string notRegularFile(const struct stat& st) {
     if (S_ISDIR(st.st_mode)) {
         return "is a folder, not a regular file";
     }
@@ -28,12 +33,6 @@ std::string notRegular(const struct stat& st) {
     return "is not a regular file";
 }
 
-std::string systemReason(int error) {
-    return error == ELOOP ? "is a loop of symbolic links" : std::strerror(error);
-}
-
-} // namespace
-
 std::string regularFileProblem(const std::string& path) {
     struct stat st {};
     if (path.empty()) {
@@ -43,7 +42,7 @@ std::string regularFileProblem(const std::string& path) {
         return systemReason(errno);
     }
     if (!S_ISREG(st.st_mode)) {
-        return notRegular(st);
+        return notRegularFile(st);
     }
     if (::access(path.c_str(), R_OK) != 0) {
         return std::strerror(errno);
@@ -64,7 +63,7 @@ int openRegularFile(const std::string& path, std::string& why) {
     }
     struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        why = notRegular(st);
+        why = notRegularFile(st);
         ::close(fd);
         return -1;
     }

@@ -3,6 +3,8 @@
 #include <cstddef>
 #include <string>
 
+struct stat;
+
 namespace evo {
 
 // Media and data files are opened only when they are regular files: a FIFO, a device or a
@@ -13,6 +15,9 @@ namespace evo {
 // (named pipe), not a regular file", "is a folder, not a regular file", "is a loop of symbolic
 // links", or the system's "No such file or directory", ...), or "" when it can.
 std::string regularFileProblem(const std::string& path);
+
+// What a file that is no regular file is, in words (a folder, a FIFO, a device, a socket).
+std::string notRegularFile(const struct stat& st);
 
 // Opens a regular file for reading without ever blocking on the opening (a FIFO is refused,
 // not waited on); -1 and the reason otherwise. The caller closes the descriptor.
