@@ -100,11 +100,12 @@ void describe(const OpenDataProposal& p, const std::string& gtfs) {
     }
     if (p.hasStations) {
         for (const ProposedStation& s : p.stations) {
-            std::printf("station %s: frames %d to %d, %s%s\n",
+            std::printf("station %s: frames %d to %d, %s%s%s%s\n",
                         s.nameUtf8.empty() ? cp932ToUtf8(s.station.Name).c_str()
                                            : s.nameUtf8.c_str(),
                         s.station.StartFrame, s.station.EndFrame,
-                        s.station.StopType == 1 ? "passing, " : "", s.source.c_str());
+                        s.station.StopType == 1 ? "passing, " : "", s.source.c_str(),
+                        s.estimate.empty() ? "" : "; ", s.estimate.c_str());
         }
     }
     if (p.hasLimits) {

@@ -132,6 +132,9 @@ struct ProposedStation {
     std::string nameUtf8; // for showing
     std::string source;   // "GTFS stop 123", "OSM node 456", "route"
     bool passed = false;  // the train did not stand there: a passing station
+    // How a stop the track does not reach (before its first point or after its last) was
+    // placed, for the author to check; empty where the track passes it.
+    std::string estimate;
 };
 
 // A level crossing or a signal found along the line: listed, never made into entries.

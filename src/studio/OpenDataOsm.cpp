@@ -37,8 +37,29 @@ struct Walker {
 
     void walk(std::size_t w, std::size_t k, double x, double y, int sign, double length,
               double& outX, double& outY) const {
-        std::size_t visited = 0;
+        Place at{w, k, x, y, sign};
+        advance(at, length);
+        outX = at.x, outY = at.y;
+    }
+
+    // Where a walk stands: on segment `k` of way `w` (or straight on past the last way's end).
+    struct Place {
+        std::size_t w, k;
+        double x, y;
+        int sign;
         double dirX = 0, dirY = 0;
+        bool pastEnd = false;
+    };
+    // Walks `length` metres on from `at`, which then stands where the walk ends.
+    void advance(Place& at, double length) const {
+        if (at.pastEnd) {
+            at.x += at.dirX * length, at.y += at.dirY * length;
+            return;
+        }
+        std::size_t w = at.w, k = at.k, visited = 0;
+        double x = at.x, y = at.y, dirX = at.dirX, dirY = at.dirY;
+        int sign = at.sign;
+        const auto stand = [&](bool pastEnd) { at = Place{w, k, x, y, sign, dirX, dirY, pastEnd}; };
         while (visited++ < 10000) {
             const Polyline& l = lines[w];
             // The next node in the walking direction.
@@ -49,7 +70,8 @@ struct Walker {
                 dirX = (nx - x) / d, dirY = (ny - y) / d;
             }
             if (d >= length) {
-                outX = x + dirX * length, outY = y + dirY * length;
+                x += dirX * length, y += dirY * length;
+                stand(false);
                 return;
             }
             length -= d;
@@ -91,7 +113,8 @@ struct Walker {
             }
             w = bestWay, k = bestK, sign = bestSign;
         }
-        outX = x + dirX * length, outY = y + dirY * length;
+        x += dirX * length, y += dirY * length;
+        stand(true);
     }
 };
 
@@ -223,6 +246,48 @@ void extendAlongWays(TrackPath& path, const OsmExtract& osm, const TrackFit& fit
         }
         path.extend(fs, xs, ys);
     }
+}
+
+std::vector<std::optional<double>> metresBeyondTrack(const OsmExtract& osm, const TrackPath& path,
+                                                     int edge, bool before,
+                                                     const std::vector<GeoPoint>& places,
+                                                     double reach, double maxMetres) {
+    std::vector<std::optional<double>> out(places.size());
+    const auto place = path.local(edge);
+    if (!place || places.empty()) {
+        return out;
+    }
+    const std::vector<Polyline> lines =
+        polylines(osm, [&path](double lat, double lon, double& x, double& y) {
+            path.toLocal(lat, lon, x, y);
+        });
+    const double wx = before ? -place->dirEast : place->dirEast;
+    const double wy = before ? -place->dirNorth : place->dirNorth;
+    const auto start = startOnWays(lines, place->east, place->north, wx, wy);
+    if (!start) {
+        return out;
+    }
+    std::vector<double> px(places.size()), py(places.size()), best(places.size(), reach);
+    for (std::size_t i = 0; i < places.size(); ++i) {
+        path.toLocal(places[i].latitude, places[i].longitude, px[i], py[i]);
+    }
+    // One walk away from the track in steps of a few metres, each place taking the walked
+    // length at which the walk passes it nearest.
+    const Walker walker{lines};
+    Walker::Place at{start->way, start->k, start->x, start->y, start->sign};
+    for (double walked = 0; walked <= maxMetres; walked += SampleMetres) {
+        if (walked > 0) {
+            walker.advance(at, SampleMetres);
+        }
+        for (std::size_t i = 0; i < places.size(); ++i) {
+            const double d = std::hypot(at.x - px[i], at.y - py[i]);
+            if (d <= best[i]) {
+                best[i] = d;
+                out[i] = walked;
+            }
+        }
+    }
+    return out;
 }
 
 std::vector<OsmStretch> matchOsmWays(const OsmExtract& osm, const TrackFit& fit,

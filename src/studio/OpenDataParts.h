@@ -2,6 +2,7 @@
 
 // The parts of proposeOpenData(), one file each.
 
+#include <optional>
 #include <vector>
 
 #include "studio/OpenData.h"
@@ -31,6 +32,13 @@ void proposeSlopes(OpenDataProposal& p, const ElevationModel& dem, const TrackFi
 // Where the track has no points before and after, positions along the extract's railway ways
 // by the distance the film speeds run.
 void extendAlongWays(TrackPath& path, const OsmExtract& osm, const TrackFit& fit);
+// How far along the extract's railway ways each of `places` lies from the track's end at frame
+// `edge`, walking away from the track (before its first frame or after its last): the walked
+// metres where the walk passes nearest, or nothing where it passes no nearer than `reach`.
+std::vector<std::optional<double>> metresBeyondTrack(const OsmExtract& osm, const TrackPath& path,
+                                                     int edge, bool before,
+                                                     const std::vector<GeoPoint>& places,
+                                                     double reach, double maxMetres);
 // Stations from the GTFS trip and the OSM stations.
 void proposeStations(OpenDataProposal& p, const RouteDocument& doc, const TrackFit& fit,
                      const TrackPath& path, const OpenDataSources& sources);

@@ -188,6 +188,101 @@ void keptOnTrackClock(std::vector<ProposedStation>& list, const TrackFit& fit, i
     }
 }
 
+// Where a stop or station lies along the video.
+struct Placement {
+    enum Kind { Near, Far, BeforeVideo, AfterVideo } kind = Far;
+    double frame = 0;
+    double distance = 0;  // metres from the track (Near, Far)
+    double beyond = 0;    // metres before the video's first frame or after its last
+    std::string estimate; // how a place beyond the track's ends was found
+};
+
+std::string metresText(double metres) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.0f m", metres);
+    return buf;
+}
+
+// Places a position along the video. Where the track passes it, the frame it passes nearest.
+// Where it lies beyond the track's first or last point, its distance from that point along the
+// extract's railway ways (without an extract: in a straight line, where it lies on the way the
+// track leaves that end) is run back or on by the film speeds there, which the track did not
+// measure: an estimate. Beyond the video's own first or last frame it is not placed.
+Placement placeAlong(double latitude, double longitude, const TrackFit& fit,
+                     const TrackPath& covered, const OsmExtract* osm) {
+    Placement out;
+    const auto near = covered.nearest(latitude, longitude);
+    if (!near) {
+        out.distance = std::numeric_limits<double>::infinity();
+        return out;
+    }
+    out.frame = near->frame;
+    out.distance = near->distance;
+    const double slack = std::max(1, fit.frameStep);
+    const bool atFirst = near->frame <= covered.firstFrame() + slack;
+    const bool atLast = near->frame >= covered.lastFrame() - slack;
+    out.kind = near->distance <= PlatformReach ? Placement::Near : Placement::Far;
+    if (!atFirst && !atLast) {
+        return out;
+    }
+    const bool before = atFirst;
+    const int edge = before ? covered.firstFrame() : covered.lastFrame();
+    const auto& metres = fit.frameMetres;
+    const double edgeMetres = metres[static_cast<std::size_t>(edge)];
+    const double videoRoom = before ? edgeMetres - metres.front() : metres.back() - edgeMetres;
+    std::optional<double> d;
+    std::string how;
+    if (osm != nullptr) {
+        d = metresBeyondTrack(*osm, covered, edge, before, {{latitude, longitude}}, PlatformReach,
+                              videoRoom + 3000)
+                .front();
+        how = " along the OSM railway";
+    }
+    if (!d) {
+        const auto place = covered.local(edge);
+        double x = 0, y = 0;
+        covered.toLocal(latitude, longitude, x, y);
+        if (place) {
+            const double dx = x - place->east, dy = y - place->north;
+            const double sign = before ? -1 : 1;
+            const double along = sign * (dx * place->dirEast + dy * place->dirNorth);
+            const double lateral = std::fabs(dx * place->dirNorth - dy * place->dirEast);
+            // Within about 55 degrees of the way the track leaves that end: the line may curve.
+            if (along > 0 && lateral <= PlatformReach + 1.5 * along) {
+                d = std::hypot(dx, dy);
+                how = " in a straight line";
+            }
+        }
+    }
+    if (!d || *d <= PlatformHalfMetres) {
+        return out; // passed at the track's very end, or not on the line beyond it
+    }
+    const double at = before ? edgeMetres - *d : edgeMetres + *d;
+    const std::string from =
+        metresText(*d) + how +
+        (before ? " before the track's first point" : " after the track's last point");
+    if (at < metres.front() - PlatformHalfMetres || at > metres.back() + PlatformHalfMetres) {
+        out.kind = before ? Placement::BeforeVideo : Placement::AfterVideo;
+        out.beyond = before ? metres.front() - at : at - metres.back();
+        out.estimate = from;
+        return out;
+    }
+    out.kind = Placement::Near;
+    out.frame = frameAtDistance(fit, at);
+    out.distance = 0;
+    out.estimate = "estimated: " + from + ", frames by the film speeds there";
+    return out;
+}
+
+// The line naming a stop the video does not reach.
+std::string outsideVideo(const std::string& what, const Placement& at) {
+    return what + " lies " + at.estimate + ", " + metresText(at.beyond) +
+           (at.kind == Placement::BeforeVideo
+                ? " before the video's start by the film speeds there"
+                : " beyond the video's end by the film speeds there") +
+           ": not placed";
+}
+
 } // namespace
 
 void proposeStations(OpenDataProposal& p, const RouteDocument& doc, const TrackFit& fit,
@@ -195,6 +290,7 @@ void proposeStations(OpenDataProposal& p, const RouteDocument& doc, const TrackF
     if (sources.gtfs == nullptr && sources.osm == nullptr) {
         return;
     }
+    const TrackPath covered(fit); // the track's own positions, without the ways beyond
     std::vector<ProposedStation> list;
     for (const StationData& st : stationsOf(doc)) {
         list.push_back({st, {}, "route", st.StopType == 1});
@@ -265,14 +361,25 @@ void proposeStations(OpenDataProposal& p, const RouteDocument& doc, const TrackF
                            "within the hour before it; the route's own stations the trip does not "
                            "call at on the track's clock at their platforms; times of day in the "
                            "feed's clock";
-            for (const PlacedStop& s : placeTrip(*chosen, stops, path)) {
-                if (s.distance > PlatformReach) {
-                    char buf[96];
-                    std::snprintf(buf, sizeof buf, "%.0f m from the track", s.distance);
-                    p.notes.push_back("GTFS stop " + s.stop->name + " (" + s.stop->id + ") lies " +
-                                      buf + ": not placed");
+            for (const GtfsStopTime& t : chosen->stops) {
+                auto found = stops.find(t.stopId);
+                if (found == stops.end()) {
                     continue;
                 }
+                const GtfsStop* stop = found->second;
+                const Placement place =
+                    placeAlong(stop->latitude, stop->longitude, fit, covered, sources.osm);
+                const std::string what = "GTFS stop " + stop->name + " (" + stop->id + ")";
+                if (place.kind == Placement::Far) {
+                    p.notes.push_back(what + " lies " + metresText(place.distance) +
+                                      " from the track: not placed");
+                    continue;
+                }
+                if (place.kind != Placement::Near) {
+                    p.notes.push_back(outsideVideo(what, place));
+                    continue;
+                }
+                const PlacedStop s{stop, &t, place.frame, place.distance};
                 StationData window = windowAround(fit, s.frame);
                 const int at = matching(s.frame, SameStationMetres);
                 ProposedStation ps;
@@ -284,9 +391,13 @@ void proposeStations(OpenDataProposal& p, const RouteDocument& doc, const TrackF
                 ps.station.Name = routeName(sources, s.stop->name);
                 ps.nameUtf8 = s.stop->name;
                 ps.source = "GTFS stop " + s.stop->id;
+                ps.estimate = place.estimate;
                 const int f = static_cast<int>(std::lround(s.frame));
-                ps.passed = s.time->noStop || (fit.hasStandstills ? !stoodAt(fit, window)
-                                                                  : trainKmh(fit, f) > PassingKmh);
+                // Beyond the track's ends nothing says whether the train stood: the feed does.
+                ps.passed =
+                    s.time->noStop ||
+                    (place.estimate.empty() &&
+                     (fit.hasStandstills ? !stoodAt(fit, window) : trainKmh(fit, f) > PassingKmh));
                 const auto arrival = s.time->arrival ? s.time->arrival : s.time->departure;
                 const auto departure = s.time->departure ? s.time->departure : s.time->arrival;
                 if (arrival && departure) {
@@ -321,11 +432,12 @@ void proposeStations(OpenDataProposal& p, const RouteDocument& doc, const TrackF
             if (pt.kind != OsmPointKind::Station && pt.kind != OsmPointKind::Halt) {
                 continue;
             }
-            const auto n = path.nearest(pt.at.latitude, pt.at.longitude);
-            if (!n || n->distance > PlatformReach) {
+            const Placement place =
+                placeAlong(pt.at.latitude, pt.at.longitude, fit, covered, sources.osm);
+            if (place.kind != Placement::Near) {
                 continue;
             }
-            const int at = matching(n->frame, SameStationMetres);
+            const int at = matching(place.frame, SameStationMetres);
             if (at >= 0) {
                 ProposedStation& ps = list[static_cast<std::size_t>(at)];
                 if (ps.station.Name.empty() && !pt.name.empty()) {
@@ -337,7 +449,8 @@ void proposeStations(OpenDataProposal& p, const RouteDocument& doc, const TrackF
             }
             // A station of the line that the trip does not call at: the train passes it.
             ProposedStation ps;
-            ps.station = windowAround(fit, n->frame);
+            ps.station = windowAround(fit, place.frame);
+            ps.estimate = place.estimate;
             ps.station.StopType = 1;
             ps.station.Name = routeName(sources, pt.name);
             ps.nameUtf8 = pt.name;

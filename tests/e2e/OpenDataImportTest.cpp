@@ -34,7 +34,8 @@ struct Import {
 
 // The demo route 701 with what the open data gives taken out: no stations, slopes, limits or
 // tunnels; its film speeds stay as the author had them.
-Import importInto(const fs::path& work, const std::string& options) {
+Import importInto(const fs::path& work, const std::string& options,
+                  const std::string& trackName = "track.gpx") {
     const fs::path route = work / "701_line.txt";
     RouteDocument doc = RouteDocument::load(Demo / "701_line.txt");
     for (RouteList l :
@@ -44,7 +45,7 @@ Import importInto(const fs::path& work, const std::string& options) {
     replaceFile(route, doc.toBytes());
     const fs::path od = work / "od";
     const std::string sync = firstLine(readBytes(od / "sync.txt"));
-    ProgramRun r = run("--import-track '" + (od / "track.gpx").string() + "' --sync " + sync +
+    ProgramRun r = run("--import-track '" + (od / trackName).string() + "' --sync " + sync +
                            " --route '" + route.string() + "' " + options,
                        work);
     return {r, RouteDocument::load(route)};
@@ -191,6 +192,40 @@ TEST(OpenDataImport, TheDemosOpenDataGiveBackTheRoute) {
             work);
     ASSERT_EQ(drive.status, 0) << drive.err;
     EXPECT_GT(std::atoi(field(drive.out, "FrameIndex").c_str()), 1000) << drive.out;
+    // A phone's log that starts 100 s into the clip (its first 75 points of one a second cut
+    // off): the covered frames are named, and the first station, passed before the log begins,
+    // is placed in its window by its distance back along the extract's railway and the route's
+    // own film speeds, its line saying so.
+    {
+        std::istringstream in(readBytes(od / "track.gpx"));
+        std::string late;
+        int points = 0;
+        for (std::string line; std::getline(in, line);) {
+            if (line.find("<trkpt") == std::string::npos || ++points > 75) {
+                late += line + "\n";
+            }
+        }
+        replaceFile(od / "late.gpx", late);
+        const Import l = importInto(work,
+                                    "--gtfs '" + (od / "gtfs.zip").string() + "' --osm '" +
+                                        (od / "line.osm").string() + "'",
+                                    "late.gpx");
+        ASSERT_EQ(l.run.status, 0) << l.run.err;
+        EXPECT_NE(l.run.err.find("The track covers frames 3000 to"), std::string::npos)
+            << l.run.err;
+        const auto placed = listOf<StationData>(l.route, RouteList::Station);
+        ASSERT_EQ(placed.size(), want.size()) << l.run.out << l.run.err;
+        const double mid = (placed[0].StartFrame + placed[0].EndFrame) / 2.0;
+        EXPECT_GE(mid, want[0].StartFrame);
+        EXPECT_LE(mid, want[0].EndFrame);
+        EXPECT_NE(placed[0].StopType, 1);
+        const std::string first = "station " + cp932ToUtf8(want[0].Name) + ": frames";
+        const std::size_t at = l.run.out.find(first);
+        ASSERT_NE(at, std::string::npos) << l.run.out;
+        EXPECT_NE(l.run.out.substr(at, l.run.out.find('\n', at) - at).find("estimated: ", 0),
+                  std::string::npos)
+            << l.run.out;
+    }
     fs::remove_all(work);
 }
 

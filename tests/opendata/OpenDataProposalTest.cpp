@@ -209,6 +209,98 @@ TEST(OpenDataProposalTest, TheTripThatFitsTheTrackGivesTheStations) {
     EXPECT_EQ(editor.document().toBytes(), s.doc.toBytes());
 }
 
+// A phone's log that starts 100 s into the clip and stops 50 s before its end, at 30 and 60
+// frames a second. The route's own film speeds say the train ran 5 m/s before the log (the log
+// itself shows 10 m/s). A stop before the log is placed by its distance back from the log's
+// first point (along the extract's way, or without one in a straight line) run at the route's
+// film speeds, one after the log at the film speed carried on, both marked as estimates; stops
+// beyond the video's ends are named as such, not as far from the track.
+TEST(OpenDataProposalTest, StopsBeyondTheTracksEndsArePlacedByDistanceAndFilmSpeed) {
+    struct Case {
+        double fps;
+        bool osm;
+        const char* how;
+    };
+    for (const Case c :
+         {Case{30, true, "along the OSM railway"}, Case{60, true, "along the OSM"},
+          Case{30, false, "in a straight line"}, Case{60, false, "in a straight line"}}) {
+        SCOPED_TRACE(std::to_string(c.fps) + (c.osm ? " fps with an extract" : " fps"));
+        Track t;
+        t.fileName = "late.gpx";
+        for (int s = 100; s <= 200; ++s) {
+            t.points.push_back({T0 + s, latAt(500 + (s - 100) * Speed), 137.0, 0, s});
+        }
+        const int frames = static_cast<int>(250 * c.fps);
+        const int slowFilm = static_cast<int>(std::lround(18 * 30 / c.fps)); // 5 m/s
+        const TrackFit fit =
+            fitTrack(t, Geo, {0, T0}, {c.fps, frames}, {},
+                     {Speed_UnitData{0, static_cast<int>(100 * c.fps), slowFilm, slowFilm}});
+        ASSERT_EQ(fit.coveredFirst, 100 * c.fps);
+        GtfsFeed feed;
+        feed.fileName = "feed.zip";
+        feed.stops = {{"A", "Alpha", latAt(250), 137.0},
+                      {"B", "Beta", latAt(1000), 137.0},
+                      {"C", "Gamma", latAt(1800), 137.0},
+                      {"D", "Delta", latAt(2600), 137.0},
+                      {"E", "Eps", latAt(-300), 137.0}};
+        GtfsTrip trip;
+        trip.id = "T";
+        int seq = 0;
+        for (const char* id : {"E", "A", "B", "C", "D"}) {
+            trip.stops.push_back({id, ++seq, 8 * 3600 + seq * 60, 8 * 3600 + seq * 60 + 20});
+        }
+        feed.trips = {trip};
+        OsmExtract osm;
+        osm.ways.push_back(way(-1000, 3000, ""));
+        OpenDataSources src;
+        src.gtfs = &feed;
+        src.tripId = "T";
+        src.osm = c.osm ? &osm : nullptr;
+        const OpenDataProposal p = proposeOpenData(Straight{}.doc, fit, src);
+        ASSERT_EQ(p.stations.size(), 3u);
+        const struct {
+            const char* name;
+            double seconds; // when the train passed it
+            const char* estimate;
+        } want[] = {{"Alpha", 50, "25"}, {"Beta", 150, ""}, {"Gamma", 230, "30"}}; // metres
+        for (std::size_t i = 0; i < 3; ++i) {
+            const ProposedStation& ps = p.stations[i];
+            SCOPED_TRACE(want[i].name);
+            EXPECT_EQ(ps.station.Name, want[i].name);
+            EXPECT_NEAR((ps.station.StartFrame + ps.station.EndFrame) / 2.0,
+                        want[i].seconds * c.fps, 0.5 * c.fps);
+            EXPECT_NE(ps.station.StopType, 1);
+            if (*want[i].estimate == 0) {
+                EXPECT_EQ(ps.estimate, "");
+            } else {
+                EXPECT_EQ(ps.estimate.find(std::string("estimated: ") + want[i].estimate), 0u)
+                    << ps.estimate;
+                EXPECT_NE(ps.estimate.find(c.how), std::string::npos) << ps.estimate;
+                EXPECT_NE(ps.estimate.find(i == 0 ? "before the track's first point"
+                                                  : "after the track's last point"),
+                          std::string::npos)
+                    << ps.estimate;
+            }
+        }
+        auto noted = [&p](const std::string& text) {
+            for (const std::string& n : p.notes) {
+                if (n.find(text) != std::string::npos) {
+                    return true;
+                }
+            }
+            return false;
+        };
+        // 1100 m on from the log's end, 600 m beyond the video's; 800 m and 300 m before.
+        EXPECT_TRUE(noted("GTFS stop Delta (D) lies 110")) << ::testing::PrintToString(p.notes);
+        EXPECT_TRUE(noted(" 60"));
+        EXPECT_TRUE(noted(" m beyond the video's end"));
+        EXPECT_TRUE(noted("GTFS stop Eps (E) lies 80"));
+        EXPECT_TRUE(noted(", 30"));
+        EXPECT_TRUE(noted(" m before the video's start"));
+        EXPECT_FALSE(noted("from the track"));
+    }
+}
+
 // A tunnel on a curve of 500 m radius: the track has no points for 40 s (400 m of line, 389 m
 // straight). Along the extract's way the gap is bridged by the line's length.
 TEST(OpenDataProposalTest, AGapIsBridgedAlongTheWay) {

@@ -364,7 +364,8 @@ void OpenDataDialog::showProposal() {
                             .arg(s.station.StartFrame)
                             .arg(s.station.EndFrame)
                             .arg(q(s.source))
-                            .arg(s.passed ? tr(", passed without stopping") : QString()));
+                            .arg(s.passed ? tr(", passed without stopping") : QString()) +
+                        (s.estimate.empty() ? QString() : QStringLiteral("; ") + q(s.estimate)));
     }
     for (const LineFeature& f : p.features) {
         notes_->addItem(
