@@ -2,7 +2,9 @@
 
 // The parts of proposeOpenData(), one file each.
 
+#include <functional>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "studio/OpenData.h"
@@ -29,6 +31,22 @@ void proposeFromOsm(OpenDataProposal& p, const OsmExtract& osm, const TrackFit& 
 // Gradients from the elevation model, bridged through tunnels and over bridges.
 void proposeSlopes(OpenDataProposal& p, const ElevationModel& dem, const TrackFit& fit,
                    const TrackPath& path, const std::vector<OsmStretch>& stretches);
+// A stretch where the line leaves the ground (a bridge, a tunnel), as the ground either side
+// shows its ends: metres along the track, heights in metres, gradients in metres a metre.
+struct SpanEnds {
+    double from = 0, to = 0;
+    double fromHeight = 0, toHeight = 0;
+    double fromGradient = 0, toGradient = 0;
+};
+// The line's profile over a span, as corners (metres, height) from its start to its end: the
+// shape between taken from the track's own heights (`trackMetres` ascending) where it has
+// enough of them there, their drift tied to `ground` (the raster's height on the ground at a
+// distance, or nothing off it) beside the span; without them a cubic through the ends'
+// heights and gradients in pieces of `pieceMetres`.
+std::vector<std::pair<double, double>>
+spanProfile(const SpanEnds& ends, const std::vector<double>& trackMetres,
+            const std::vector<double>& trackHeights,
+            const std::function<std::optional<double>(double)>& ground, double pieceMetres);
 // Where the track has no points before and after, positions along the extract's railway ways
 // by the distance the film speeds run.
 void extendAlongWays(TrackPath& path, const OsmExtract& osm, const TrackFit& fit);

@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <optional>
 
 #include "studio/OpenDataParts.h"
 
@@ -17,6 +18,7 @@ constexpr double MinSlopeFloor = 40, MinSlopeCeiling = 300;
 constexpr double HillMetres = 5; // in a gap of the track, a raster this far above the line
                                  // is the hill over a tunnel
 constexpr double PortalMetres = 20;
+constexpr double OutsideMetres = 60;     // the ground's gradient at a span's end is taken over this
 constexpr double RasterNoiseFloor = 0.1; // metres: the least noise the slope fitting assumes
 
 } // namespace
@@ -119,6 +121,51 @@ void proposeSlopes(OpenDataProposal& p, const ElevationModel& dem, const TrackFi
         std::max(RasterNoiseFloor, noise / std::sqrt(smoothMetres / StepMetres));
     p.slopeSmoothMetres = smoothMetres;
     const auto half = static_cast<std::size_t>(smoothMetres / StepMetres / 2);
+    // The heights on the ground, each run smoothed inside itself with a window centred on each
+    // sample, narrower near the run's ends so that a straight rise stays straight.
+    std::vector<double> smooth(s.size(), std::nan(""));
+    for (std::size_t i = 0; i < s.size();) {
+        std::size_t j = i;
+        while (j < s.size() && bridged[j] == bridged[i]) {
+            ++j;
+        }
+        for (std::size_t k = i; k < j && !bridged[i]; ++k) {
+            const std::size_t w = std::min({half, k - i, j - 1 - k});
+            double sum = 0;
+            for (std::size_t q = k - w; q < k + w + 1; ++q) {
+                sum += h[q];
+            }
+            smooth[k] = sum / static_cast<double>(2 * w + 1);
+        }
+        i = j;
+    }
+    // The raster's height on the ground at a distance along the track.
+    auto ground = [&](double m) -> std::optional<double> {
+        const auto k =
+            static_cast<std::size_t>(std::lower_bound(s.begin(), s.end(), m) - s.begin());
+        if (k == 0 || k >= s.size() || bridged[k - 1] || bridged[k]) {
+            return std::nullopt;
+        }
+        const double u = (m - s[k - 1]) / (s[k] - s[k - 1]);
+        return smooth[k - 1] + u * (smooth[k] - smooth[k - 1]);
+    };
+    // The gradient of the ground just outside a span's end, from sample `end` away from it.
+    auto outside = [&](std::size_t end, int away) -> std::optional<double> {
+        double n = 0, sx = 0, sy = 0, sxx = 0, sxy = 0;
+        for (std::ptrdiff_t k = static_cast<std::ptrdiff_t>(end);
+             k >= 0 && k < static_cast<std::ptrdiff_t>(s.size()); k += away) {
+            const auto q = static_cast<std::size_t>(k);
+            if (bridged[q] || std::fabs(s[q] - s[end]) > OutsideMetres) {
+                break;
+            }
+            n += 1, sx += s[q], sy += smooth[q], sxx += s[q] * s[q], sxy += s[q] * smooth[q];
+        }
+        const double var = sxx - sx * sx / std::max(n, 1.0);
+        if (n < 3 || var <= 0) {
+            return std::nullopt;
+        }
+        return (sxy - sx * sy / n) / var;
+    };
     for (std::size_t i = 0; i < s.size();) {
         std::size_t j = i;
         while (j < s.size() && bridged[j] == bridged[i]) {
@@ -127,30 +174,38 @@ void proposeSlopes(OpenDataProposal& p, const ElevationModel& dem, const TrackFi
         const int from = i == 0 ? first : frameAtDistance(fit, s[i]);
         const int to = j == s.size() ? last : frameAtDistance(fit, s[j]);
         if (bridged[i]) {
-            // From the last ground sample before to the first after.
+            // From the last ground sample before to the first after; a span at an end of the
+            // track runs straight between its first and last samples.
             const std::size_t a = i > 0 ? i - 1 : i;
             const std::size_t b = j < s.size() ? j : j - 1;
-            const double g = s[b] > s[a] ? (h[b] - h[a]) / (s[b] - s[a]) * 1000 : 0;
-            if (to > from) {
-                p.slopes.push_back({from, to, Fixed4::fromLD(std::round(g * 10) / 10.0L)});
+            std::vector<std::pair<double, double>> corners{{s[a], h[a]}, {s[b], h[b]}};
+            if (i > 0 && j < s.size() && s[b] > s[a]) {
+                const double chord = (smooth[b] - smooth[a]) / (s[b] - s[a]);
+                const SpanEnds ends{s[a],
+                                    s[b],
+                                    smooth[a],
+                                    smooth[b],
+                                    outside(a, -1).value_or(chord),
+                                    outside(b, 1).value_or(chord)};
+                corners = spanProfile(ends, fit.elevationMetres, fit.elevations, ground, minSlope);
+            }
+            for (std::size_t k = 0; k + 1 < corners.size(); ++k) {
+                const auto [m0, h0] = corners[k];
+                const auto [m1, h1] = corners[k + 1];
+                const int fa = k == 0 ? from : frameAtDistance(fit, m0);
+                const int fb = k + 2 == corners.size() ? to : frameAtDistance(fit, m1);
+                const double g = m1 > m0 ? (h1 - h0) / (m1 - m0) * 1000 : 0;
+                if (fb > fa) {
+                    p.slopes.push_back({fa, fb, Fixed4::fromLD(std::round(g * 10) / 10.0L)});
+                }
             }
         } else if (j - i >= 3) {
             std::vector<double> rs(s.begin() + static_cast<std::ptrdiff_t>(i),
                                    s.begin() + static_cast<std::ptrdiff_t>(j));
-            std::vector<double> smooth(j - i);
-            // A window centred on each sample, narrower near the run's ends so that a
-            // straight rise stays straight.
-            for (std::size_t k = i; k < j; ++k) {
-                const std::size_t w = std::min({half, k - i, j - 1 - k});
-                const std::size_t lo = k - w, hi = k + w + 1;
-                double sum = 0;
-                for (std::size_t q = lo; q < hi; ++q) {
-                    sum += h[q];
-                }
-                smooth[k - i] = sum / static_cast<double>(hi - lo);
-            }
+            std::vector<double> rh(smooth.begin() + static_cast<std::ptrdiff_t>(i),
+                                   smooth.begin() + static_cast<std::ptrdiff_t>(j));
             for (const SlopeData& sl :
-                 slopesFromHeights(rs, smooth, fit.frameMetres, minSlope, fitNoise, from, to)) {
+                 slopesFromHeights(rs, rh, fit.frameMetres, minSlope, fitNoise, from, to)) {
                 p.slopes.push_back(sl);
             }
         }

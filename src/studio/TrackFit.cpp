@@ -765,6 +765,8 @@ TrackFit fitTrack(const Track& track, const Geodesy& geodesy, TrackSync sync, Vi
             }
         }
         fit.hasElevation = s.size() >= 3 && s.size() * 2 >= n;
+        fit.elevationMetres = s;
+        fit.elevations = e;
         if (!fit.hasElevation) {
             fit.notes.push_back("The track has no elevations: the slopes are left as they were");
         } else {

@@ -45,6 +45,9 @@ struct TrackFit {
     std::vector<SlopeData> slopes;
     bool hasElevation = false;
     double minSlopeMetres = 100;
+    // The track's own heights (metres) at their distances along it (the metres of
+    // frameMetres), for where no elevation model shows the line: bridges and tunnels.
+    std::vector<double> elevationMetres, elevations;
     // NextStopDistance (cm) of each stopping station that has a next stop, by station index:
     // the track's distance between the middles of the two platform windows.
     std::vector<std::pair<int, int>> nextStopDistances;

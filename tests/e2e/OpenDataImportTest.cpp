@@ -74,16 +74,20 @@ TEST(OpenDataImport, TheDemosOpenDataGiveBackTheRoute) {
     EXPECT_NE(all.run.err.find("The track covers frames 750 to"), std::string::npos) << all.run.err;
 
     // Gradients over the frames the track covers, against the true ones (level between the
-    // stretches). Inside tunnels and on bridges no raster shows the line's height: there the
-    // slope runs straight between the ends, and the truth's changes of gradient there are lost;
-    // they are measured apart. "As the train feels it": averaged over 100 frames behind the head.
-    std::vector<std::pair<int, int>> off;
+    // stretches), frame by frame; apart on open ground, in tunnels and on bridges, and "as the
+    // train feels it": averaged over 100 frames behind the head, away from the spans.
+    struct Span {
+        int from = 0, to = 0;
+        std::string kind;
+    };
+    std::vector<Span> off;
     {
         std::istringstream in(readBytes(od / "offground.txt"));
-        for (int a = 0, b = 0; in >> a >> b;) {
-            off.push_back({a, b});
+        for (Span sp; in >> sp.from >> sp.to >> sp.kind;) {
+            off.push_back(sp);
         }
     }
+    ASSERT_FALSE(off.empty());
     std::vector<double> real(static_cast<std::size_t>(frames), 0.0);
     for (const SlopeData& s : listOf<SlopeData>(truth, RouteList::Slope)) {
         for (int f = s.StartFrame + 1; f < s.EndFrame && f < frames; ++f) {
@@ -100,40 +104,50 @@ TEST(OpenDataImport, TheDemosOpenDataGiveBackTheRoute) {
         return out;
     };
     struct Rms {
-        double all, ground, felt;
+        double all, ground, tunnels, bridges, felt;
     };
     auto measure = [&](const RouteDocument& doc) {
         const std::vector<double> g = gradientPerFrame(doc, frames);
         const std::vector<double> fg = felt(g), fr = felt(real);
-        double all = 0, ground = 0, feltSum = 0;
-        int n = 0, m = 0, k = 0;
+        // Squared errors and frames: everywhere, on the ground, tunnels, bridges, felt.
+        double sum[5] = {}, n[5] = {};
         for (int f = 900; f < frames; ++f) {
             const auto i = static_cast<std::size_t>(f);
             const double d = g[i] - real[i];
-            all += d * d, ++n;
-            bool onGround = true, clear = true;
-            for (auto [a, b] : off) {
-                onGround = onGround && (f < a || f > b);
-                clear = clear && (f < a - 100 || f > b + 100);
+            int where = 1;
+            bool clear = true;
+            for (const Span& sp : off) {
+                if (f >= sp.from && f <= sp.to) {
+                    where = sp.kind == "tunnel" ? 2 : 3;
+                }
+                clear = clear && (f < sp.from - 100 || f > sp.to + 100);
             }
-            if (onGround) {
-                ground += d * d, ++m;
+            for (int k : {0, where}) {
+                sum[k] += d * d, n[k] += 1;
             }
             if (clear) {
-                feltSum += (fg[i] - fr[i]) * (fg[i] - fr[i]), ++k;
+                sum[4] += (fg[i] - fr[i]) * (fg[i] - fr[i]), n[4] += 1;
             }
         }
-        return Rms{std::sqrt(all / n), std::sqrt(ground / m), std::sqrt(feltSum / k)};
+        double r[5] = {};
+        for (int k = 0; k < 5; ++k) {
+            r[k] = n[k] > 0 ? std::sqrt(sum[k] / n[k]) : 0.0;
+        }
+        return Rms{r[0], r[1], r[2], r[3], r[4]};
     };
     const Rms dem = measure(fitted), track = measure(gps.route);
     std::printf("gradient RMS per mille, from the DEM in %d slopes: %.2f everywhere, %.2f on the "
-                "ground, %.2f as the train feels it; from the track's drifting heights: %.2f, "
-                "%.2f, %.2f\n",
-                fitted.count(RouteList::Slope), dem.all, dem.ground, dem.felt, track.all,
-                track.ground, track.felt);
+                "ground, %.2f in tunnels, %.2f on bridges, %.2f as the train feels it; from the "
+                "track's drifting heights: %.2f, %.2f, %.2f, %.2f, %.2f\n",
+                fitted.count(RouteList::Slope), dem.all, dem.ground, dem.tunnels, dem.bridges,
+                dem.felt, track.all, track.ground, track.tunnels, track.bridges, track.felt);
+    // The tunnel climbs to a summit inside, which neither the raster nor the track's noisy
+    // heights show: it keeps the route as a whole above the ground's figure.
+    EXPECT_LE(dem.all, 2.6);
+    EXPECT_LT(dem.tunnels, 8.5);
+    EXPECT_LT(dem.bridges, 4.0);
     EXPECT_LT(dem.felt, 1.5);
     EXPECT_LT(dem.ground, 1.5);
-    EXPECT_LT(dem.all, track.all);
 
     // Every station: named, its window's middle inside the true window, its times.
     const auto stations = listOf<StationData>(fitted, RouteList::Station);

@@ -347,11 +347,12 @@ void writeOpenData(const std::string& folder, const Route& r, const OpenDataOpti
     // The frame the late track begins at, for the sync: its first point's time.
     const double start = std::ceil(trackSeconds(r, 0)) + o.lateSeconds + 30;
     const double frame = (start - trackSeconds(r, 0)) * 30;
-    // The spans off the ground (tunnels and bridges), where no raster shows the line's height.
+    // The spans off the ground, where no raster shows the line's height: frames and kind.
     std::string spans;
-    for (const std::vector<Span>* list : {&r.tunnels, &r.bridges}) {
+    for (const auto& [list, kind] : {std::pair{&r.tunnels, "tunnel"}, {&r.bridges, "bridge"}}) {
         for (const Span& sp : *list) {
-            spans += std::to_string(sp.startFrame) + " " + std::to_string(sp.endFrame) + "\n";
+            spans += std::to_string(sp.startFrame) + " " + std::to_string(sp.endFrame) + " " +
+                     kind + "\n";
         }
     }
     writeBytes(folder + "/offground.txt", spans);
