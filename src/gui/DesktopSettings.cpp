@@ -62,6 +62,10 @@ UserSettings readUserSettings(QSettings& store) {
     v.fullScreen = store.value("view/fullScreen", false).toBool();
     v.wideView = store.value("view/wide", false).toBool();
     v.panelOpacity = std::clamp(store.value("view/panelOpacity", v.panelOpacity).toInt(), 10, 100);
+    v.videoConversion = store.value("view/videoConversion", "auto").toString().toStdString();
+    if (v.videoConversion != "gpu" && v.videoConversion != "cpu") {
+        v.videoConversion = "auto";
+    }
     v.volume = std::clamp(store.value("sound/volume", v.volume).toInt(), 0, 100);
     v.muted = store.value("sound/muted", false).toBool();
     v.keepDrives = std::clamp(store.value("recorder/keepDrives", v.keepDrives).toInt(), 1, 10000);
@@ -94,6 +98,7 @@ void writeUserSettings(QSettings& store, const UserSettings& v) {
     store.setValue("view/fullScreen", v.fullScreen);
     store.setValue("view/wide", v.wideView);
     store.setValue("view/panelOpacity", v.panelOpacity);
+    store.setValue("view/videoConversion", QString::fromStdString(v.videoConversion));
     store.setValue("sound/volume", v.volume);
     store.setValue("sound/muted", v.muted);
     store.setValue("recorder/keepDrives", v.keepDrives);

@@ -28,7 +28,10 @@ struct UserSettings {
     bool fullScreen = false;
     bool wideView = false; // the driving window shows the wide view instead of the classic cab
     int panelOpacity = 85; // percent: the wide view's instrument panel over the video
-    int volume = 100;      // percent of full loudness
+    // Where the wide view converts and scales the video: "auto" (on the graphics card when
+    // OpenGL runs on one, else on the processor), "gpu" or "cpu".
+    std::string videoConversion = "auto";
+    int volume = 100; // percent of full loudness
     bool muted = false;
     int keepDrives = 20; // recorded drives kept in the user's data folder
     // Window positions by window name ("Form5", "Form1", "Form3", "Form4").

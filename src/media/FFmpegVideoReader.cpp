@@ -80,6 +80,7 @@ struct FFmpegVideoReader::Impl {
     // Conversion to 32-bit pixels.
     int convW = 0, convH = 0, convFmt = -1, convOutW = 0, convOutH = 0;
     bool convFull = false;
+    VideoPlanes::Matrix convMatrix = VideoPlanes::Matrix::Bt601;
 
     // Decoded frames by display index (references to the decoder's pictures), at most
     // keepLimit of them; the ones farthest from the frame last asked for go first.
@@ -343,9 +344,11 @@ struct FFmpegVideoReader::Impl {
             av_frame_free(&cropped);
             return nullptr;
         }
+        // The matrix of the stored frame, as the planes handed to a viewer state it.
+        const VideoPlanes::Matrix matrix = colourMatrix(source->colorspace, width, height);
         if (inW != convW || inH != convH || fmt != convFmt || full != convFull ||
-            outW != convOutW || outH != convOutH) {
-            const int* coefficients = sws_getCoefficients(SWS_CS_DEFAULT);
+            outW != convOutW || outH != convOutH || matrix != convMatrix) {
+            const int* coefficients = swscaleCoefficients(matrix);
             sws_setColorspaceDetails(scaler, coefficients, full ? 1 : 0, coefficients, 1, 0,
                                      1 << 16, 1 << 16);
             convW = inW;
@@ -354,6 +357,7 @@ struct FFmpegVideoReader::Impl {
             convOutH = outH;
             convFmt = fmt;
             convFull = full;
+            convMatrix = matrix;
         }
         std::shared_ptr<Image> out = pool.take(outW, outH);
         uint8_t* dst[4] = {reinterpret_cast<uint8_t*>(out->pixels.data()), nullptr, nullptr,
@@ -364,6 +368,61 @@ struct FFmpegVideoReader::Impl {
         return out;
     }
 };
+
+namespace {
+
+// The planes of a decoded picture, sharing its buffers (no pixel is copied); null for a
+// format that is not 8-bit planar YUV or grey.
+std::shared_ptr<const VideoPlanes> planesOf(const AVFrame* source, int width, int height) {
+    using Layout = VideoPlanes::Layout;
+    VideoPlanes planes;
+    switch (static_cast<AVPixelFormat>(source->format)) {
+    case AV_PIX_FMT_YUV420P:
+    case AV_PIX_FMT_YUVJ420P:
+        planes.layout = Layout::Yuv420;
+        break;
+    case AV_PIX_FMT_YUV422P:
+    case AV_PIX_FMT_YUVJ422P:
+        planes.layout = Layout::Yuv422;
+        break;
+    case AV_PIX_FMT_YUV440P:
+    case AV_PIX_FMT_YUVJ440P:
+        planes.layout = Layout::Yuv440;
+        break;
+    case AV_PIX_FMT_YUV444P:
+    case AV_PIX_FMT_YUVJ444P:
+        planes.layout = Layout::Yuv444;
+        break;
+    case AV_PIX_FMT_GRAY8:
+        planes.layout = Layout::Gray;
+        break;
+    default:
+        return nullptr;
+    }
+    bool full = source->color_range == AVCOL_RANGE_JPEG;
+    plainFormat(static_cast<AVPixelFormat>(source->format), full);
+    AVFrame* ref = av_frame_clone(source);
+    if (ref == nullptr) {
+        return nullptr;
+    }
+    std::shared_ptr<const AVFrame> owner(ref, [](const AVFrame* f) {
+        AVFrame* free = const_cast<AVFrame*>(f);
+        av_frame_free(&free);
+    });
+    planes.width = ref->width;
+    planes.height = ref->height;
+    planes.fullRange = full;
+    planes.matrix = colourMatrix(ref->colorspace, width, height);
+    const int count = planes.hasChroma() ? 3 : 1;
+    for (int i = 0; i < count; ++i) {
+        planes.data[static_cast<std::size_t>(i)] = ref->data[i];
+        planes.stride[static_cast<std::size_t>(i)] = ref->linesize[i];
+    }
+    planes.owner = std::move(owner);
+    return std::make_shared<const VideoPlanes>(std::move(planes));
+}
+
+} // namespace
 
 FFmpegVideoReader::FFmpegVideoReader() = default;
 FFmpegVideoReader::~FFmpegVideoReader() = default;
@@ -462,6 +521,8 @@ void FFmpegVideoReader::close() {
     seeks_ = 0;
     lastShown_ = -1;
     converted_ = -1;
+    lastPlanes_.reset();
+    planesShown_ = -1;
 }
 
 void FFmpegVideoReader::setPictureSize(int w, int h) {
@@ -629,6 +690,31 @@ std::shared_ptr<const Image> FFmpegVideoReader::frameHandle(int n) {
         return hand(m.held);
     }
     return last_;
+}
+
+std::shared_ptr<const VideoPlanes> FFmpegVideoReader::planesHandle(int n) {
+    if (!impl_ || n < 0 || n >= impl_->count()) {
+        return nullptr;
+    }
+    if (n == planesShown_ && lastPlanes_) {
+        return lastPlanes_;
+    }
+    Impl& m = *impl_;
+    m.focus = n;
+    const AVFrame* source = m.keptFrame(n);
+    if (m.haveHeld && m.synced && m.heldDisplay == n) {
+        source = m.held;
+        m.lastIndex = n;
+    } else if (source == nullptr && decodeTo(n)) {
+        source = m.held;
+        m.lastIndex = n;
+    }
+    if (source == nullptr) {
+        return nullptr;
+    }
+    lastPlanes_ = planesOf(source, m.width, m.height);
+    planesShown_ = lastPlanes_ ? n : -1;
+    return lastPlanes_;
 }
 
 bool FFmpegVideoReader::prefetch(int n) {

@@ -36,6 +36,7 @@ public:
     std::shared_ptr<const Image> keyFrameHandle(int n, int* shown = nullptr) override;
     void setPictureSize(int w, int h) override;
     bool prefetch(int n) override;
+    std::shared_ptr<const VideoPlanes> planesHandle(int n) override;
 
     // Decoded frames kept now, and at most.
     int keptFrames() const;
@@ -58,6 +59,8 @@ private:
     int pictureW_ = 0;   // 0: the classic cab's area
     int pictureH_ = 0;
     int seeks_ = 0;
+    std::shared_ptr<const VideoPlanes> lastPlanes_; // the planes last handed out
+    int planesShown_ = -1;                          // their frame number
 };
 
 } // namespace evo

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/Image.h"
+#include "platform/VideoPlanes.h"
 
 namespace evo {
 
@@ -55,6 +56,11 @@ public:
     // asking for it later only converts it. False when there was nothing to do (n is kept
     // already, lies outside the video, or the reader keeps no frames).
     virtual bool prefetch(int /*n*/) { return false; }
+    // Frame n as the decoder's own planes, neither converted nor scaled, for a viewer that
+    // converts it itself; the reader keeps and prefetches frames as for frameHandle. Null when
+    // the reader cannot hand out planes of this video's pictures (ask frameHandle instead), or
+    // for an n outside the video.
+    virtual std::shared_ptr<const VideoPlanes> planesHandle(int /*n*/) { return nullptr; }
     virtual std::shared_ptr<const Image> keyFrameHandle(int n, int* shown = nullptr) {
         if (shown != nullptr) {
             *shown = n;

@@ -8,6 +8,7 @@
 #include "common/Fixed4.h"
 #include "common/WakeCounter.h"
 #include "platform/Image.h"
+#include "platform/VideoPlanes.h"
 
 namespace evo {
 
@@ -53,6 +54,9 @@ struct PresentationState {
     // Counts the pictures presented: a new count means new pixels, so the view repaints the
     // video area from the count alone.
     std::uint64_t FrameGeneration = 0;
+    // The same picture as the decoder's planes, for a view that converts it itself (the wide
+    // view on the graphics card); null when the pictures are converted before they are shown.
+    std::shared_ptr<const VideoPlanes> FramePlanes;
     // A display that defers decoding (the headless runner): the video frame whose picture
     // FrameSurface stands for but does not hold yet (-1: none; it holds what it shows).
     std::int32_t DeferredFrame = -1;

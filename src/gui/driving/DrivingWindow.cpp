@@ -105,7 +105,60 @@ void Form1Canvas::setWide(bool on, double opacity, QSize videoFrame) {
     opacity_ = opacity;
     videoFrame_ = videoFrame;
     tellPictureSize();
+    applySurface();
     update();
+}
+
+void Form1Canvas::setVideoConversion(const std::string& choice) {
+    if (choice != conversion_) {
+        conversion_ = choice;
+        glFailed_ = false; // a new choice tries OpenGL again
+        applySurface();
+        update();
+    }
+}
+
+bool Form1Canvas::onGraphicsCard() const {
+    return surface_ != nullptr && surface_->isVisible() && !surface_->broken();
+}
+
+// The OpenGL surface covers the canvas while the wide view is drawn on the graphics card. It
+// is made, hidden, before the window shows whenever the wide view would use it: a window that
+// gets its first OpenGL widget while shown is made anew by Qt (another window for the window
+// manager). OpenGL is asked once what it runs on.
+void Form1Canvas::applySurface() {
+    bool card = false;
+    if (!glFailed_ && conversion_ != "cpu") {
+        if (!gl_) {
+            gl_ = probeOpenGl();
+        }
+        card = useGraphicsCard(conversion_, *gl_);
+    }
+    const bool gpu = card && wide_;
+    if (card && surface_ == nullptr) {
+        surface_ = new WideGlSurface(this, ps_);
+        surface_->layout = [this] { return wideView(); };
+        surface_->viewSize = [this] { return size() + QSize(0, hiddenTop()); };
+        surface_->failed = [this] {
+            glFailed_ = true;
+            applySurface();
+            update();
+        };
+    }
+    if (surface_ != nullptr) {
+        surface_->opacity = opacity_;
+        surface_->setGeometry(rect());
+        surface_->setVisible(gpu);
+        if (gpu) {
+            surface_->update();
+        }
+    }
+    if (gpu != planesTold_) {
+        planesTold_ = gpu;
+        if (planesWanted) {
+            planesWanted(gpu);
+        }
+    }
 }
 
 void Form1Canvas::setUnderMenuBar(bool on) {
@@ -155,9 +208,15 @@ void Form1Canvas::mouseMoveEvent(QMouseEvent* event) {
 void Form1Canvas::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     tellPictureSize();
+    if (surface_ != nullptr) {
+        surface_->setGeometry(rect());
+    }
 }
 
 void Form1Canvas::paintEvent(QPaintEvent* event) {
+    if (wide_ && onGraphicsCard()) {
+        return; // the OpenGL surface covers the whole canvas
+    }
     QPainter painter(this);
     if (wide_) {
         const WideLayout layout = wideView();
@@ -237,7 +296,11 @@ void Form1Canvas::updateIfChanged() {
             return;
         }
         if (!anyScheduled_ || now != scheduled_) {
-            update();
+            if (onGraphicsCard()) {
+                surface_->update();
+            } else {
+                update();
+            }
         }
     } else if (!anyScheduled_ || now.marks.size() != scheduled_.marks.size() ||
                now.marks.front() != scheduled_.marks.front()) {
@@ -271,7 +334,11 @@ void Form1Canvas::updateVideoIfChanged() {
         // Painted at once: the frame arrived in an event of its own, and a posted update would
         // take the event loop round once more for each of thirty frames a second.
         if (wide_) {
-            repaint();
+            if (onGraphicsCard()) {
+                surface_->repaint();
+            } else {
+                repaint();
+            }
             videoRunning_.start();
         } else {
             repaint(view().toWidget(QRect(0, 0, 480, 240)));
@@ -406,6 +473,7 @@ DrivingWindow::DrivingWindow(ProgramState& ps, Host& host, TForm3Window* form3, 
     canvas_->pictureSizeChanged = [this](QSize size) {
         timers_->setPictureSize(size.width(), size.height());
     };
+    canvas_->planesWanted = [this](bool on) { timers_->setPlanes(on); };
     // Full screen in the wide view, the video fills the screen: the menu bar shows only while
     // the pointer stands at the top edge.
     canvas_->setMouseTracking(true);
@@ -492,6 +560,7 @@ DrivingWindow::DrivingWindow(ProgramState& ps, Host& host, TForm3Window* form3, 
         fullScreen_ = saved.fullScreen;
         wide_ = saved.wideView;
         panelOpacity_ = saved.panelOpacity;
+        canvas_->setVideoConversion(saved.videoConversion);
         applyView();
     }
 }

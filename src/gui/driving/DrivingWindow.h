@@ -16,6 +16,7 @@
 
 #include "gui/driving/Form1View.h"
 #include "gui/driving/ViewScale.h"
+#include "gui/driving/WideGlSurface.h"
 #include "gui/driving/WideView.h"
 
 #include <functional>
@@ -75,6 +76,13 @@ public:
     WideLayout wideView() const;
     // Told the size video pictures are to be converted to (0 x 0: the classic area).
     std::function<void(QSize)> pictureSizeChanged;
+    // Where the wide view converts the video ("auto", "gpu", "cpu"); the wide view is drawn
+    // with OpenGL when this chooses the graphics card and OpenGL starts, else as before.
+    void setVideoConversion(const std::string& choice);
+    // Whether the wide view is drawn with OpenGL now.
+    bool onGraphicsCard() const;
+    // Told whether the decoder is to hand out its planes instead of converted pictures.
+    std::function<void(bool)> planesWanted;
     // Told where the pointer moves over the canvas (the wide view's full screen shows the
     // menu bar while the pointer stands at the top edge).
     std::function<void(QPoint)> pointerMoved;
@@ -105,6 +113,12 @@ private:
     QSize videoFrame_;
     QSize pictureSize_{-1, -1}; // the size last told
     WidePainter widePainter_;
+    void applySurface();
+    std::string conversion_ = "auto";
+    std::optional<GlRenderer> gl_;     // what OpenGL offers, once asked
+    bool glFailed_ = false;            // OpenGL did not start in this window
+    WideGlSurface* surface_ = nullptr; // over the canvas while it draws the wide view
+    bool planesTold_ = false;
 };
 
 // The driving window TForm1. Making it runs the preparation; the menus are then built from
@@ -154,6 +168,8 @@ public:
     // The wide view on or off, and its panel's opacity in percent.
     void setWideView(bool on);
     bool wideView() const { return wide_; }
+    // Where the wide view converts the video: "auto", "gpu" or "cpu" (kept in the settings).
+    void setVideoConversion(const std::string& choice);
     void setPanelOpacity(int percent);
 
     // The remote cab: its commands drive this window while it is open, as the keys, the

@@ -87,6 +87,30 @@ void DrivingWindow::buildViewMenus() {
     connect(full, &QAction::triggered, this, [this](bool on) { setFullScreen(on); });
     view->addSeparator();
     addLanguageMenu(view, this);
+    // Where the wide view converts and scales the video.
+    QMenu* conversion = view->addMenu(tr("Video conversion"));
+    conversion->setObjectName(QStringLiteral("VideoConversion"));
+    auto* conversions = new QActionGroup(conversion);
+    const std::pair<const char*, const char*> choices[] = {
+        {"auto", QT_TR_NOOP("Automatic")},
+        {"gpu", QT_TR_NOOP("On the graphics card")},
+        {"cpu", QT_TR_NOOP("On the processor")},
+    };
+    for (const auto& [choice, caption] : choices) {
+        QAction* a = conversion->addAction(tr(caption));
+        a->setObjectName(QStringLiteral("VideoConversion_") + QLatin1String(choice));
+        a->setCheckable(true);
+        conversions->addAction(a);
+        const std::string name = choice;
+        connect(a, &QAction::triggered, this, [this, name] { setVideoConversion(name); });
+    }
+    connect(conversion, &QMenu::aboutToShow, this, [this, conversion] {
+        const std::string chosen = settings_ ? settings_->values().videoConversion : "auto";
+        for (QAction* a : conversion->actions()) {
+            a->setChecked(a->objectName() ==
+                          QStringLiteral("VideoConversion_") + QString::fromStdString(chosen));
+        }
+    });
     QAction* remote = view->addAction(tr("Remote cab…"));
     remote->setObjectName(QStringLiteral("RemoteCabMenu"));
     connect(remote, &QAction::triggered, this, &DrivingWindow::showRemoteCab);
@@ -174,6 +198,14 @@ void DrivingWindow::setWideView(bool on) {
         a->setChecked(on);
     }
     applyView();
+}
+
+void DrivingWindow::setVideoConversion(const std::string& choice) {
+    if (settings_) {
+        settings_->values().videoConversion = choice;
+        settings_->save();
+    }
+    canvas_->setVideoConversion(choice);
 }
 
 void DrivingWindow::setPanelOpacity(int percent) {

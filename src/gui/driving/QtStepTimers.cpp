@@ -93,6 +93,7 @@ void QtStepTimers::installIdle() {
     if (!video_) {
         video_ = std::make_unique<VideoPump>(ps_, ps_.video);
         video_->setPictureSize(pictureW_, pictureH_);
+        video_->setPlanes(planes_);
         video_->presented = [this] {
             if (afterVideoFrame) {
                 afterVideoFrame();
@@ -106,6 +107,13 @@ void QtStepTimers::setPictureSize(int w, int h) {
     pictureH_ = h;
     if (video_) {
         video_->setPictureSize(w, h);
+    }
+}
+
+void QtStepTimers::setPlanes(bool on) {
+    planes_ = on;
+    if (video_) {
+        video_->setPlanes(on);
     }
 }
 

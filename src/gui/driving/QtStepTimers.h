@@ -43,6 +43,8 @@ public:
     bool slowRunning() const override;
     // The size the idle display converts video pictures to (0 x 0: the classic cab's area).
     void setPictureSize(int w, int h);
+    // The decoder's planes instead of converted pictures (the wide view on the graphics card).
+    void setPlanes(bool on);
     void installIdle() override;
     void removeIdle() override;
     bool idleInstalled() const override;
@@ -68,6 +70,7 @@ private:
     bool slowWanted_ = false;
     int pictureW_ = 0;
     int pictureH_ = 0;
+    bool planes_ = false;
     std::unique_ptr<VideoPump> video_; // the idle display while installed
 };
 

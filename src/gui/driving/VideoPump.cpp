@@ -28,11 +28,17 @@ VideoPump::~VideoPump() {
     thread_.join();
 }
 
-std::shared_ptr<const Image> VideoPump::decode(std::int32_t frame) {
+VideoPump::Shown VideoPump::decode(std::int32_t frame, bool planes) {
     if (reader_ == nullptr || frame < 0 || frame >= frameCount_) {
-        return nullptr; // the surface keeps the last picture
+        return {}; // the surface keeps the last picture
     }
-    return reader_->frameHandle(frame); // shared with the reader's pool, never copied
+    // Shared with the reader's pool or the decoder's buffers, never copied.
+    if (planes) {
+        if (auto handed = reader_->planesHandle(frame)) {
+            return Shown{nullptr, std::move(handed)};
+        }
+    }
+    return Shown{reader_->frameHandle(frame), nullptr};
 }
 
 // Decodes the first frame ahead of `from` that the reader does not keep yet, without
@@ -58,10 +64,17 @@ void VideoPump::setPictureSize(int w, int h) {
     }
 }
 
+void VideoPump::setPlanes(bool on) {
+    if (planes_.exchange(on) != on) {
+        ps_.presentation.VideoWake.bump();
+    }
+}
+
 void VideoPump::run() {
     WakeCounter& wake = ps_.presentation.VideoWake;
     std::int32_t shown = firstShown_;
     std::uint64_t size = 0;
+    bool planes = false;
     int direction = 1;
     while (!stopping_.load()) {
         const std::uint32_t seen = wake.value();
@@ -72,13 +85,17 @@ void VideoPump::run() {
             size = wanted;
             reader_->setPictureSize(static_cast<int>(size >> 32),
                                     static_cast<int>(size & 0xFFFFFFFFu));
-            resized = true;
+            resized = !planes; // planes do not depend on the size
+        }
+        if (planes_.load() != planes) {
+            planes = !planes;
+            resized = reader_ != nullptr;
         }
         if (target != shown || (resized && shown >= 0)) {
             if (shown >= 0 && target != shown) {
                 direction = target < shown ? -1 : 1;
             }
-            auto picture = decode(target);
+            Shown picture = decode(target, planes);
             if (target == shown) {
                 // The shown frame at the new size: the same presentation, only new pixels.
                 QMetaObject::invokeMethod(
@@ -98,26 +115,57 @@ void VideoPump::run() {
     }
 }
 
-void VideoPump::repicture(std::int32_t frame, std::shared_ptr<const Image> picture) {
+namespace {
+
+// Planes replace the converted picture (which stays as the last one converted) and count as
+// a new picture; a converted picture ends the planes.
+bool showPlanes(PresentationState& p, std::shared_ptr<const VideoPlanes> planes) {
+    if (planes == p.FramePlanes) {
+        return false;
+    }
+    p.FramePlanes = std::move(planes);
+    ++p.FrameGeneration;
+    return true;
+}
+
+} // namespace
+
+void VideoPump::repicture(std::int32_t frame, Shown shown) {
     {
         std::lock_guard<std::mutex> guard(ps_.lock);
         PresentationState& p = ps_.presentation;
-        if (picture == nullptr || p.ShownFrame != frame || picture == p.FrameSurface) {
+        if (p.ShownFrame != frame) {
             return;
         }
-        p.FrameSurface = std::move(picture);
-        ++p.FrameGeneration;
+        if (shown.planes != nullptr) {
+            if (!showPlanes(p, std::move(shown.planes))) {
+                return;
+            }
+        } else {
+            if (shown.picture == nullptr ||
+                (shown.picture == p.FrameSurface && p.FramePlanes == nullptr)) {
+                return;
+            }
+            p.FramePlanes.reset();
+            p.FrameSurface = std::move(shown.picture);
+            ++p.FrameGeneration;
+        }
     }
     if (presented) {
         presented();
     }
 }
 
-void VideoPump::present(std::int32_t frame, std::shared_ptr<const Image> picture) {
+void VideoPump::present(std::int32_t frame, Shown shown) {
     {
         std::lock_guard<std::mutex> guard(ps_.lock);
         recordPresent(ps_, frame);
-        presentVideoFrame(ps_, frame, std::move(picture));
+        if (shown.planes != nullptr) {
+            showPlanes(ps_.presentation, std::move(shown.planes));
+        } else if (shown.picture != nullptr) {
+            showPlanes(ps_.presentation, nullptr);
+        }
+        presentVideoFrame(ps_, frame, std::move(shown.picture));
     }
     if (presented) {
         presented();

@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "platform/Image.h"
+#include "platform/VideoPlanes.h"
 
 namespace evo {
 
@@ -35,18 +36,29 @@ public:
     // The size pictures are converted to: the whole frame at w x h (the wide view), or with
     // 0 x 0 the classic cab's area. Any thread; the shown frame is converted again at once.
     void setPictureSize(int w, int h);
+    // The decoder's planes instead of converted pictures (a view that converts them itself);
+    // pictures the reader cannot hand out as planes are converted as before. Any thread; the
+    // shown frame is handed again at once.
+    void setPlanes(bool on);
 
 private:
     void run();
-    std::shared_ptr<const Image> decode(std::int32_t frame);
+    // A frame's picture: its planes when they are wanted and the reader has them, else the
+    // converted picture.
+    struct Shown {
+        std::shared_ptr<const Image> picture;
+        std::shared_ptr<const VideoPlanes> planes;
+    };
+    Shown decode(std::int32_t frame, bool planes);
     bool prefetch(std::int32_t from, int direction);
-    void present(std::int32_t frame, std::shared_ptr<const Image> picture);
-    void repicture(std::int32_t frame, std::shared_ptr<const Image> picture);
+    void present(std::int32_t frame, Shown shown);
+    void repicture(std::int32_t frame, Shown shown);
 
     ProgramState& ps_;
     VideoReader* reader_;
     int frameCount_ = 0;
     std::atomic<std::uint64_t> pictureSize_{0}; // w << 32 | h
+    std::atomic<bool> planes_{false};
     std::atomic<bool> stopping_{false};
     std::int32_t firstShown_;
     std::thread thread_;
