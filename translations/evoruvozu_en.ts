@@ -881,6 +881,22 @@ drive would and lists each problem as file:line: error|warning [id]: text.</tran
         <source>Replay: train %1</source>
         <translation>Replay: train %1</translation>
     </message>
+    <message>
+        <source>Video conversion</source>
+        <translation>Video conversion</translation>
+    </message>
+    <message>
+        <source>Automatic</source>
+        <translation>Automatic</translation>
+    </message>
+    <message>
+        <source>On the graphics card</source>
+        <translation>On the graphics card</translation>
+    </message>
+    <message>
+        <source>On the processor</source>
+        <translation>On the processor</translation>
+    </message>
 </context>
 <context>
     <name>evo::GamePadPoller</name>

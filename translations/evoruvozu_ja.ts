@@ -880,6 +880,22 @@ drive would and lists each problem as file:line: error|warning [id]: text.</sour
         <source>Replay: train %1</source>
         <translation>再生: 列車 %1</translation>
     </message>
+    <message>
+        <source>Video conversion</source>
+        <translation>映像の変換</translation>
+    </message>
+    <message>
+        <source>Automatic</source>
+        <translation>自動</translation>
+    </message>
+    <message>
+        <source>On the graphics card</source>
+        <translation>グラフィックカードで</translation>
+    </message>
+    <message>
+        <source>On the processor</source>
+        <translation>プロセッサで</translation>
+    </message>
 </context>
 <context>
     <name>evo::GamePadPoller</name>
