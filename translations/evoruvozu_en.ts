@@ -1880,6 +1880,14 @@ The route was not changed.</translation>
         <source>Ready</source>
         <translation>Ready</translation>
     </message>
+    <message>
+        <source>From the track: %1 film-speed stretches, %2 distances between stops; the slopes stay those of the elevation model</source>
+        <translation>From the track: %1 film-speed stretches, %2 distances between stops; the slopes stay those of the elevation model</translation>
+    </message>
+    <message>
+        <source>From the track: %1 film-speed stretches, %2 slopes, %3 distances between stops</source>
+        <translation>From the track: %1 film-speed stretches, %2 slopes, %3 distances between stops</translation>
+    </message>
 </context>
 <context>
     <name>evo::TForm3Window</name>

@@ -1879,6 +1879,14 @@ The route was not changed.</source>
         <source>Ready</source>
         <translation>準備完了</translation>
     </message>
+    <message>
+        <source>From the track: %1 film-speed stretches, %2 distances between stops; the slopes stay those of the elevation model</source>
+        <translation>軌跡から: 撮影速度 %1 区間、停車駅間の距離 %2 件。勾配は標高モデルのまま</translation>
+    </message>
+    <message>
+        <source>From the track: %1 film-speed stretches, %2 slopes, %3 distances between stops</source>
+        <translation>軌跡から: 撮影速度 %1 区間、勾配 %2、停車駅間の距離 %3 件</translation>
+    </message>
 </context>
 <context>
     <name>evo::TForm3Window</name>

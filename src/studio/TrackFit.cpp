@@ -930,26 +930,36 @@ std::vector<StationData> stationsOf(const RouteDocument& doc) {
     return out;
 }
 
+std::string slopesSignature(const RouteDocument& doc) {
+    std::string text;
+    for (const RouteEntry& e : doc.entries(RouteList::Slope)) {
+        const auto& s = std::get<SlopeData>(e);
+        text += std::to_string(s.StartFrame) + ' ' + std::to_string(s.EndFrame) + ' ' +
+                std::to_string(s.Gradient.raw) + ';';
+    }
+    return text;
+}
+
 std::unique_ptr<RouteEdit> trackImportEdit(const RouteDocument& doc, const TrackFit& fit,
-                                           std::string label) {
+                                           std::string label, bool slopes) {
     auto group = std::make_unique<EditGroup>(std::move(label));
     std::vector<RouteEntry> units(fit.speedUnits.begin(), fit.speedUnits.end());
     group->add(std::make_unique<ReplaceList>(RouteList::SpeedUnit, std::move(units), "Film speed"));
-    if (fit.hasElevation) {
+    if (fit.hasElevation && slopes) {
         // The route's slopes where the track has no points stay.
-        std::vector<RouteEntry> slopes, after;
+        std::vector<RouteEntry> kept, after;
         for (const RouteEntry& e : doc.entries(RouteList::Slope)) {
             const auto& s = std::get<SlopeData>(e);
             if (s.EndFrame <= fit.coveredFirst && fit.coveredFirst > 0) {
-                slopes.push_back(e);
+                kept.push_back(e);
             } else if (s.StartFrame >= fit.coveredLast &&
                        fit.coveredLast + 1 < static_cast<int>(fit.frameMetres.size())) {
                 after.push_back(e);
             }
         }
-        slopes.insert(slopes.end(), fit.slopes.begin(), fit.slopes.end());
-        slopes.insert(slopes.end(), after.begin(), after.end());
-        group->add(std::make_unique<ReplaceList>(RouteList::Slope, std::move(slopes), "Slopes"));
+        kept.insert(kept.end(), fit.slopes.begin(), fit.slopes.end());
+        kept.insert(kept.end(), after.begin(), after.end());
+        group->add(std::make_unique<ReplaceList>(RouteList::Slope, std::move(kept), "Slopes"));
     }
     // The route as it will be, for the distances the new film speeds run between the stops.
     RouteDocument after = doc;

@@ -99,9 +99,14 @@ TrackFit fitTrack(const Track& track, const Geodesy& geodesy, TrackSync sync, Vi
 std::optional<std::pair<double, double>> positionAtFrame(const TrackFit& fit, double frame);
 
 // The edits that put a fit into a route: [SpeedUnit] replaced, [Slope] replaced when the track
-// has elevations, the stations' NextStopDistance. One undo step named `label`.
+// has elevations and `slopes` is set (false keeps the route's own, such as an elevation model's
+// better ones), the stations' NextStopDistance. One undo step named `label`.
 std::unique_ptr<RouteEdit> trackImportEdit(const RouteDocument& doc, const TrackFit& fit,
-                                           std::string label = "Import track");
+                                           std::string label = "Import track", bool slopes = true);
+
+// The route's [Slope] list as one text: equal while the slopes are those once put in, so a later
+// step can tell where they came from (an edit or an undo since then changes it).
+std::string slopesSignature(const RouteDocument& doc);
 
 // The stations and film speeds of a document as records (for fitTrack).
 std::vector<StationData> stationsOf(const RouteDocument& doc);

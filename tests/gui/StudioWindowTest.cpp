@@ -391,6 +391,73 @@ TEST_F(StudioWindowTest, OpenDataIsPreviewedByListAndPutInAsOneEdit) {
     EXPECT_FALSE(w.editor()->isModified());
 }
 
+// The slopes an elevation model put in stay when the track is put in afterwards (the status
+// line says so), also for the route opened again; once they are undone the track's own
+// heights give the slopes again.
+TEST_F(StudioWindowTest, SlopesFromAnElevationModelStayWhenTheTrackIsPutIn) {
+    // A raster rising 5 per mille northwards along the line; the track climbs 10.
+    std::string grid = "ncols 20\nnrows 50\nxllcorner 136.898\nyllcorner 34.996\n"
+                       "cellsize 0.0002\n";
+    for (int row = 0; row < 50; ++row) {
+        const double lat = 34.996 + (49.5 - row) * 0.0002;
+        for (int col = 0; col < 20; ++col) {
+            grid += std::to_string(40 + 0.005 * (lat - 35.0) * 111000) + (col < 19 ? " " : "\n");
+        }
+    }
+    std::ofstream(dir / "dem.asc", std::ios::binary) << grid;
+    std::ofstream(dir / "ride.gpx", std::ios::binary) << straightTrack();
+    auto gradients = [](const StudioWindow& w) {
+        std::vector<double> g;
+        for (const RouteEntry& e : w.editor()->document().entries(RouteList::Slope)) {
+            g.push_back(static_cast<double>(std::get<SlopeData>(e).Gradient.toLD()));
+        }
+        return g;
+    };
+    std::vector<double> fromDem;
+    {
+        StudioWindow w(StudioServices{});
+        ASSERT_TRUE(w.openScenario(dir.string(), "789"));
+        ASSERT_TRUE(w.importTrack((dir / "ride.gpx").string()));
+        w.goToFrame(0);
+        Q_EMIT w.trackMap()->pointPicked(10);
+        QTimer::singleShot(0, [&] {
+            for (QWidget* top : QApplication::topLevelWidgets()) {
+                if (auto* d = qobject_cast<OpenDataDialog*>(top)) {
+                    d->pathEdit(0)->setText(QString::fromStdString((dir / "dem.asc").string()));
+                    d->preview() ? d->accept() : d->reject();
+                }
+            }
+        });
+        w.openData();
+        fromDem = gradients(w);
+        ASSERT_FALSE(fromDem.empty());
+        for (double g : fromDem) {
+            EXPECT_NEAR(g, 5, 1);
+        }
+        ASSERT_TRUE(w.save());
+    }
+    StudioWindow w(StudioServices{});
+    ASSERT_TRUE(w.openScenario(dir.string(), "789")); // the track comes back with the route
+    ASSERT_TRUE(w.applyTrack());
+    EXPECT_FALSE(w.editor()->document().entries(RouteList::SpeedUnit).empty());
+    EXPECT_EQ(gradients(w), fromDem);
+    const QString kept = w.statusBar()->currentMessage();
+    EXPECT_TRUE(kept.contains(QStringLiteral("slopes stay those of the elevation model")))
+        << kept.toStdString();
+
+    // The elevation model's slopes edited away: the track's heights give them.
+    w.undo();
+    ASSERT_TRUE(w.edit(
+        std::make_unique<ReplaceList>(RouteList::Slope, std::vector<RouteEntry>{}, "No slopes")));
+    ASSERT_TRUE(w.applyTrack());
+    const std::vector<double> fromTrack = gradients(w);
+    ASSERT_FALSE(fromTrack.empty());
+    for (double g : fromTrack) {
+        EXPECT_NEAR(g, 10, 1);
+    }
+    EXPECT_FALSE(w.statusBar()->currentMessage().contains(QStringLiteral("elevation model")));
+}
+
 TEST_F(StudioWindowTest, ATrackThatDoesNotReadIsNamedWithItsLineAndChangesNothing) {
     StudioWindow w(StudioServices{});
     ASSERT_TRUE(w.openScenario(dir.string(), "789"));

@@ -97,6 +97,11 @@ void StudioWindow::openData() {
     }
     const OpenDataProposal& p = *dialog.proposal();
     if (edit(openDataEdit(editor_->document(), fit, p, "Open data"))) {
+        // The slopes are the elevation model's now: a track put in later keeps them.
+        if (p.hasSlopes) {
+            demSlopes_ = slopesSignature(editor_->document());
+            remember();
+        }
         statusBar()->showMessage(
             tr("Open data is in the route (one step to undo): %1 stations, "
                "%2 speed limits, %3 slopes, %4 tunnels")

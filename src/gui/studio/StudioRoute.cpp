@@ -205,6 +205,7 @@ bool StudioWindow::openScenario(const std::string& folder, std::string prefix) {
     if (const std::optional<RememberedTrack> remembered = recallTrack(routeFile_)) {
         if (readTrack(remembered->trackFile, false)) {
             openDataPaths_ = {remembered->dem, remembered->gtfs, remembered->osm};
+            demSlopes_ = remembered->demSlopes;
             setSync(remembered->sync);
             applyTrack_->setEnabled(true);
             showRailwaysOf(remembered->osm);

@@ -187,6 +187,7 @@ void StudioWindow::clearTrack() {
     preview_.reset();
     sync_ = {};
     openDataPaths_ = {};
+    demSlopes_.clear();
     map_->setTrack({});
     map_->setRailways({});
     map_->setPlaces({});
@@ -195,8 +196,9 @@ void StudioWindow::clearTrack() {
 
 void StudioWindow::remember() {
     if (haveTrack_ && editor_) {
-        rememberTrack(routeFile_, RememberedTrack{trackFile_, sync_, openDataPaths_.dem,
-                                                  openDataPaths_.gtfs, openDataPaths_.osm});
+        rememberTrack(routeFile_,
+                      RememberedTrack{trackFile_, sync_, openDataPaths_.dem, openDataPaths_.gtfs,
+                                      openDataPaths_.osm, demSlopes_});
     }
 }
 
@@ -217,7 +219,12 @@ bool StudioWindow::applyTrack() {
                                  .arg(QString::fromStdString(e.text())));
         return false;
     }
-    if (!edit(trackImportEdit(editor_->document(), fit, "Import track " + track_.fileName))) {
+    // Slopes an elevation model put in are better than the track's heights: they stay while
+    // the route still has them as they were put in.
+    const bool keepSlopes = fit.hasElevation && !demSlopes_.empty() &&
+                            demSlopes_ == slopesSignature(editor_->document());
+    if (!edit(trackImportEdit(editor_->document(), fit, "Import track " + track_.fileName,
+                              !keepSlopes))) {
         return false;
     }
     QString notes;
@@ -225,11 +232,16 @@ bool StudioWindow::applyTrack() {
         notes += QStringLiteral("\n") + QString::fromStdString(n);
     }
     statusBar()->showMessage(
-        QStringLiteral("From the track: %1 film-speed stretches, %2 slopes, %3 distances between "
-                       "stops")
-            .arg(fit.speedUnits.size())
-            .arg(fit.hasElevation ? QString::number(fit.slopes.size()) : tr("no (no elevations)"))
-            .arg(fit.nextStopDistances.size()));
+        keepSlopes
+            ? tr("From the track: %1 film-speed stretches, %2 distances between stops; the "
+                 "slopes stay those of the elevation model")
+                  .arg(fit.speedUnits.size())
+                  .arg(fit.nextStopDistances.size())
+            : tr("From the track: %1 film-speed stretches, %2 slopes, %3 distances between stops")
+                  .arg(fit.speedUnits.size())
+                  .arg(fit.hasElevation ? QString::number(fit.slopes.size())
+                                        : tr("no (no elevations)"))
+                  .arg(fit.nextStopDistances.size()));
     if (!notes.isEmpty()) {
         QMessageBox::information(this, windowTitle(),
                                  tr("The track is in the route.%1").arg(notes));

@@ -50,6 +50,7 @@ std::optional<RememberedTrack> recallTrack(const std::filesystem::path& routeFil
         t.dem = s.value(QStringLiteral("dem")).toString().toStdString();
         t.gtfs = s.value(QStringLiteral("gtfs")).toString().toStdString();
         t.osm = s.value(QStringLiteral("osm")).toString().toStdString();
+        t.demSlopes = s.value(QStringLiteral("demSlopes")).toString().toStdString();
         if (!t.trackFile.empty()) {
             found = t;
         }
@@ -73,6 +74,7 @@ void rememberTrack(const std::filesystem::path& routeFile, const RememberedTrack
         s.setValue(QStringLiteral("dem"), QString::fromStdString(track.dem));
         s.setValue(QStringLiteral("gtfs"), QString::fromStdString(track.gtfs));
         s.setValue(QStringLiteral("osm"), QString::fromStdString(track.osm));
+        s.setValue(QStringLiteral("demSlopes"), QString::fromStdString(track.demSlopes));
         s.endGroup();
     }
     s.sync();

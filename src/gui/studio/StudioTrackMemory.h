@@ -16,6 +16,9 @@ struct RememberedTrack {
     TrackSync sync;
     // The open-data files last used with it ("" for none).
     std::string dem, gtfs, osm;
+    // The route's slopes as the elevation model put them in (slopesSignature; "" for none):
+    // while they stand, putting the track in keeps them.
+    std::string demSlopes;
 };
 
 // The track remembered for `routeFile`, if any.

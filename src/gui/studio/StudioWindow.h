@@ -227,6 +227,8 @@ private:
     QLabel* filmPreview_ = nullptr;
     std::vector<QToolButton*> syncButtons_;
     OpenDataPaths openDataPaths_;
+    // The route's slopes as the elevation model last put them in (slopesSignature), "" for none.
+    std::string demSlopes_;
     QPushButton* openData_ = nullptr;
     // When the route's video was recorded (seconds since 1970 UTC, 0: not known): the first
     // guess of the sync pair.
