@@ -52,9 +52,9 @@ Import importInto(const fs::path& work, const std::string& options,
 }
 
 // The hidden route: a DEM, a GTFS feed and an OSM extract made from the demo's own truth, and a
-// camera track that starts 30 s late with heights that drift. The import gives back the
-// gradients, every station with its name, window and times, the limits and the tunnels; the
-// route passes the checker and drives.
+// camera track that starts 30 s late, has no fix in the tunnel and heights that drift. The import
+// gives back the gradients, every station with its name, window and times, the limits and the
+// tunnels; the route passes the checker and drives.
 TEST(OpenDataImport, TheDemosOpenDataGiveBackTheRoute) {
     const fs::path work = copyDemo("open-data-701");
     const fs::path od = work / "od";
@@ -141,9 +141,9 @@ TEST(OpenDataImport, TheDemosOpenDataGiveBackTheRoute) {
                 "track's drifting heights: %.2f, %.2f, %.2f, %.2f, %.2f\n",
                 fitted.count(RouteList::Slope), dem.all, dem.ground, dem.tunnels, dem.bridges,
                 dem.felt, track.all, track.ground, track.tunnels, track.bridges, track.felt);
-    // The tunnel climbs to a summit inside, which neither the raster nor the track's noisy
-    // heights show: it keeps the route as a whole above the ground's figure.
-    EXPECT_LE(dem.all, 2.6);
+    // The tunnel climbs to a summit inside, which neither the raster nor the track (it has no
+    // fix there) shows: it keeps the route as a whole above the ground's figure.
+    EXPECT_LE(dem.all, 2.7);
     EXPECT_LT(dem.tunnels, 8.5);
     EXPECT_LT(dem.bridges, 4.0);
     EXPECT_LT(dem.felt, 1.5);

@@ -343,7 +343,7 @@ void writeOpenData(const std::string& folder, const Route& r, const OpenDataOpti
     }
     writeZip(folder + "/gtfs.zip", tables);
     writeBytes(folder + "/line.osm", osmXml(r, p));
-    writeTrackFile(folder + "/track.gpx", r, TrackNoise{o.lateSeconds, o.driftPerSecond});
+    writeTrackFile(folder + "/track.gpx", r, TrackNoise{o.lateSeconds, o.driftPerSecond, true});
     // The frame the late track begins at, for the sync: its first point's time.
     const double start = std::ceil(trackSeconds(r, 0)) + o.lateSeconds + 30;
     const double frame = (start - trackSeconds(r, 0)) * 30;

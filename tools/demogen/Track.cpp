@@ -132,6 +132,13 @@ void writeTrackFile(const std::string& path, const Route& r, const TrackNoise& h
         const double east = PositionNoise * noise(random);
         const double north = PositionNoise * noise(random);
         g.Direct(la, lo, std::atan2(east, north) * 180 / M_PI, std::hypot(east, north), la, lo);
+        if (how.tunnelsBlind && x == inside) {
+            const int f = static_cast<int>(inside);
+            if (std::any_of(r.tunnels.begin(), r.tunnels.end(),
+                            [&](const Span& s) { return f > s.startFrame && f < s.endFrame; })) {
+                continue;
+            }
+        }
         char buf[256];
         std::snprintf(
             buf, sizeof buf,

@@ -29,6 +29,7 @@ std::string isoTime(double t);
 struct TrackNoise {
     double lateSeconds = 0;
     double driftPerSecond = 0; // metres: the step of the heights' random walk
+    bool tunnelsBlind = false; // no fix inside the route's tunnels, as a phone loses it there
 };
 void writeTrackFile(const std::string& path, const Route& r, const TrackNoise& how);
 
