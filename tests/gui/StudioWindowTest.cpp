@@ -243,6 +243,10 @@ TEST_F(StudioWindowTest, TheSyncIsTypedAndNudgedWithTheMarkerAndFilmSpeedFollowi
     EXPECT_NEAR(std::fmod(w.sync().time, 60.0), 17.9, 1e-6);
     EXPECT_EQ(w.trackMap()->currentPoint(), 18);
     EXPECT_EQ(time->text(), QStringLiteral("10:00:17.9"));
+    // The sync line says it to the same tenth.
+    const QString line = w.findChild<QLabel*>(QStringLiteral("SyncLabel"))->text();
+    EXPECT_TRUE(line.contains(QStringLiteral("Frame 150 is track time "))) << line.toStdString();
+    EXPECT_TRUE(line.contains(QStringLiteral(" 10:00:17.9 UTC"))) << line.toStdString();
     // A time that is none is marked and changes nothing.
     time->setText(QStringLiteral("10:61"));
     time->setModified(true);

@@ -55,13 +55,13 @@ void StudioWindow::syncToPoint(int index) {
             statusBar()->showMessage(tr("Frame %1 is now the middle of the %2 s stand at %3")
                                          .arg(sync_.frame)
                                          .arg(std::lround(s.lastTime - s.firstTime))
-                                         .arg(utcText(sync_.time)));
+                                         .arg(utcTenthsText(sync_.time)));
             return;
         }
     }
     setSync(TrackSync{std::max(frame_, 0), track_.points[static_cast<std::size_t>(index)].time});
     statusBar()->showMessage(
-        tr("Frame %1 is now track time %2").arg(sync_.frame).arg(utcText(sync_.time)));
+        tr("Frame %1 is now track time %2").arg(sync_.frame).arg(utcTenthsText(sync_.time)));
 }
 
 void StudioWindow::syncToStand() {
@@ -84,7 +84,7 @@ void StudioWindow::syncToStand() {
     statusBar()->showMessage(tr("Frame %1 is now the middle of the %2 s stand at %3")
                                  .arg(sync_.frame)
                                  .arg(std::lround(best->lastTime - best->firstTime))
-                                 .arg(utcText(sync_.time)));
+                                 .arg(utcTenthsText(sync_.time)));
 }
 
 void StudioWindow::nudgeSync(double seconds) {
@@ -109,7 +109,7 @@ void StudioWindow::syncTyped() {
     syncTime_->setModified(false);
     setSync(TrackSync{std::max(frame_, 0), *t});
     statusBar()->showMessage(
-        tr("Frame %1 is now track time %2").arg(sync_.frame).arg(utcText(sync_.time)));
+        tr("Frame %1 is now track time %2").arg(sync_.frame).arg(utcTenthsText(sync_.time)));
 }
 
 void StudioWindow::setSync(const TrackSync& sync) {
@@ -157,7 +157,7 @@ void StudioWindow::showSync() {
     syncLabel_->setText(tr("Frame %1 is track time %2. Go to a recognisable frame and click its "
                            "place on the map, type its time or nudge it.")
                             .arg(sync_.frame)
-                            .arg(utcText(sync_.time)));
+                            .arg(utcTenthsText(sync_.time)));
     map_->setSyncPoint(trackPointAt(sync_.time));
     applyTrack_->setEnabled(editor_ != nullptr);
     openData_->setEnabled(editor_ != nullptr);
