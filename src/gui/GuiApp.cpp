@@ -93,6 +93,12 @@ StudioServices studioServices(ProgramState& ps, QtHost& host, TForm3Window& form
         }
         windows.push_back(
             std::make_unique<DrivingWindow>(ps, host, &form3, &form4, nullptr, &settings));
+        {
+            // The window opens on the place chosen in the studio, not on the frame the last
+            // drive (or none: frame 0) published before its first step.
+            std::lock_guard<std::mutex> guard(ps.lock);
+            ps.train.DisplayFrame.store(ps.train.FrameIndex, std::memory_order_release);
+        }
         if (!host.terminating()) {
             windows.back()->showModal();
         }
