@@ -99,6 +99,7 @@ StudioServices studioServices(ProgramState& ps, QtHost& host, TForm3Window& form
             std::lock_guard<std::mutex> guard(ps.lock);
             ps.train.DisplayFrame.store(ps.train.FrameIndex, std::memory_order_release);
         }
+        ps.presentation.VideoWake.bump();
         if (!host.terminating()) {
             windows.back()->showModal();
         }

@@ -113,6 +113,33 @@ double apart(QPointF a, QPointF b) {
     return std::hypot(a.x() - b.x(), a.y() - b.y());
 }
 
+// The video picture within `area`: the bounds of its pixels that are not black, shrunk to a
+// small thumbnail so that pictures of one frame at two sizes compare alike.
+QImage pictureIn(const QImage& screen, const QRect& area) {
+    QRect box;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x) {
+            if (qGray(screen.pixel(x, y)) > 24) {
+                box |= QRect(x, y, 1, 1);
+            }
+        }
+    }
+    return screen.copy(box).scaled(48, 24, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+}
+
+// Mean difference of two thumbnails per pixel, 0 to 765.
+double unlike(const QImage& a, const QImage& b) {
+    double sum = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+            sum += std::abs(qRed(p) - qRed(q)) + std::abs(qGreen(p) - qGreen(q)) +
+                   std::abs(qBlue(p) - qBlue(q));
+        }
+    }
+    return sum / (a.width() * a.height());
+}
+
 // The time of a GPX file's first point, seconds since 1970.
 double firstTrackTime(const fs::path& gpx) {
     const std::string text = readAll(gpx);
@@ -218,7 +245,12 @@ TEST_F(StudioDesktopTest, NewRouteFromTheDemoVideoWithTrackCheckedSavedAndDriven
     ASSERT_TRUE(studio) << programLog();
     focus(*studio);
     std::this_thread::sleep_for(500ms);
-    shot("01-video");
+    // The studio's video area, between its menu bar and its slider.
+    const auto videoArea = [](const XWindow& w) {
+        return QRect(w.rect.left() + 8, w.rect.top() + 40, w.rect.width() * 3 / 5,
+                     w.rect.height() / 2);
+    };
+    const QImage frameZero = pictureIn(shot("01-video"), videoArea(*studio));
 
     // New route from the video on screen: the dialog comes with it and a folder in the home.
     key("ctrl+n");
@@ -307,6 +339,7 @@ TEST_F(StudioDesktopTest, NewRouteFromTheDemoVideoWithTrackCheckedSavedAndDriven
     key("F7");
     std::this_thread::sleep_for(2000ms);
     QImage screen = shot("10-track-checked");
+    const QImage here = pictureIn(screen, videoArea(*studio));
     // The map beside the timeline shows the track: more than a flat panel.
     const QRect right(studio->rect.right() - 280, studio->rect.bottom() - 330, 270, 200);
     EXPECT_GT(look(screen, right).colours, 20) << "no track on the map";
@@ -320,15 +353,19 @@ TEST_F(StudioDesktopTest, NewRouteFromTheDemoVideoWithTrackCheckedSavedAndDriven
     EXPECT_GT(listLines(route, "[SpeedUnit]"), 4) << "the track gave no film speeds";
     EXPECT_GT(listLines(route, "[Slope]"), 3) << "the track gave no slopes";
 
-    // Drive from the current frame: a driving window on a copy of the route.
+    // Drive from the current frame: a driving window on a copy of the route, on the frame the
+    // studio shows from the first picture on (not on the video's first frame).
     key("F5");
     std::optional<XWindow> drive = waitForWindow("Viziz Evoruvozu", 20s);
     ASSERT_TRUE(drive) << programLog();
     std::this_thread::sleep_for(1500ms);
     screen = shot("11-driving");
-    EXPECT_TRUE(
-        readable(look(screen, QRect(drive->rect.topLeft() + QPoint(0, 20), QSize(480, 240)))))
-        << "the driving window shows no video";
+    const QRect driven(drive->rect.topLeft() + QPoint(0, 20), QSize(480, 240));
+    EXPECT_TRUE(readable(look(screen, driven))) << "the driving window shows no video";
+    const QImage drivenPicture = pictureIn(screen, driven);
+    EXPECT_LT(unlike(drivenPicture, here), unlike(drivenPicture, frameZero) / 2)
+        << "the driving window opened on another frame: " << unlike(drivenPicture, here)
+        << " from the studio's, " << unlike(drivenPicture, frameZero) << " from frame 0";
     key("alt+F4");
     std::this_thread::sleep_for(800ms);
     shot("12-back");
