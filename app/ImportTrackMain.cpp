@@ -1,8 +1,5 @@
 #include "ImportTrackMain.h"
 
-#include <QDateTime>
-#include <QTimeZone>
-
 #include <algorithm>
 #include <charconv>
 #include <cstdio>
@@ -20,6 +17,7 @@
 #include "studio/RouteEdits.h"
 #include "studio/TrackFit.h"
 #include "track/GeographicGeodesy.h"
+#include "track/TimeZones.h"
 #include "track/TrackFile.h"
 
 namespace evo {
@@ -81,9 +79,6 @@ std::string summary(const TrackFit& fit, const Track& track) {
     return text;
 }
 
-// Stops, nodes and ways farther than this from the track are not read into memory.
-constexpr double AreaMetres = 300;
-
 const char* featureName(OsmPointKind kind) {
     return kind == OsmPointKind::Signal ? "signal" : "level crossing";
 }
@@ -115,19 +110,6 @@ void describe(const OpenDataProposal& p, const std::string& gtfs) {
         std::printf("%s at frame %d%s%s (OSM node %lld)\n", featureName(f.kind), f.frame,
                     f.name.empty() ? "" : " ", f.name.c_str(), f.osmId);
     }
-}
-
-// Seconds the feed's time zone is ahead of UTC at `when`, or nothing for an unknown zone.
-std::optional<int> zoneOffset(const std::string& zone, double when) {
-    if (zone.empty()) {
-        return std::nullopt;
-    }
-    const QTimeZone tz(QByteArray::fromStdString(zone));
-    if (!tz.isValid()) {
-        return std::nullopt;
-    }
-    return tz.offsetFromUtc(
-        QDateTime::fromSecsSinceEpoch(static_cast<qint64>(when), QTimeZone::utc()));
 }
 
 } // namespace
@@ -188,49 +170,35 @@ int runImportTrack(const CommandLine& line) {
 
         const Track track = readTrackFile(trackFile);
         const GeographicGeodesy geodesy;
-        // What lies near the track, and beyond its ends as far as the video runs on there (at
-        // up to 40 m/s). The extract first: the track's gaps are bridged along its railway.
-        const double before =
-            track.points.front().time - (sync.time - sync.frame / timing.frameRate);
-        const double after = sync.time + (timing.frameCount - 1 - sync.frame) / timing.frameRate -
-                             track.points.back().time;
-        const TrackArea area = trackArea(track, AreaMetres, 40 * std::max({0.0, before, after}));
-        std::optional<OsmExtract> osm;
-        if (line.has("--osm")) {
-            osm = readOsm(line.value("--osm"), area);
-        }
-        const TrackFit fit =
-            fitTrack(track, geodesy, sync, timing, stationsOf(doc), speedUnitsOf(doc),
-                     osm ? lengthAlongWays(*osm) : LineLength{});
-        if (!editor.push(trackImportEdit(doc, fit))) {
-            return bad(routeFile + ": the fitted lists do not fit in the route file");
-        }
-
-        // The open data, each kept only near the track.
+        // The open data, each kept only near the track and where the line runs on beyond it.
+        const TrackArea area = openDataArea(track, sync, timing);
         OpenDataSources sources;
         sources.routeText = [](std::string_view text) { return utf8ToCp932(text); };
         std::unique_ptr<ElevationModel> dem;
         std::optional<GtfsFeed> feed;
-        const bool openData = line.has("--dem") || line.has("--gtfs") || line.has("--osm");
-        OpenDataProposal proposal;
-        if (openData) {
-            if (line.has("--dem")) {
-                dem = openElevationModel(line.value("--dem"));
-                sources.dem = dem.get();
-            }
-            if (line.has("--gtfs")) {
-                feed = readGtfs(line.value("--gtfs"), area);
-                sources.gtfs = &*feed;
-                sources.tripId = line.value("--trip");
-                sources.utcOffset = zoneOffset(feed->timeZone, sync.time);
-            }
-            if (osm) {
-                sources.osm = &*osm;
-            }
-            proposal = proposeOpenData(editor.document(), fit, sources);
-            if (!editor.push(openDataEdit(editor.document(), fit, proposal))) {
-                return bad(routeFile + ": the open data's lists do not fit in the route file");
-            }
+        std::optional<OsmExtract> osm;
+        if (line.has("--dem")) {
+            dem = openElevationModel(line.value("--dem"));
+            sources.dem = dem.get();
+        }
+        if (line.has("--gtfs")) {
+            feed = readGtfs(line.value("--gtfs"), area);
+            sources.gtfs = &*feed;
+            sources.tripId = line.value("--trip");
+        }
+        if (line.has("--osm")) {
+            osm = readOsm(line.value("--osm"), area);
+            sources.osm = &*osm;
+        }
+        const OpenDataImport import =
+            importOpenData(doc, track, geodesy, sync, timing, sources, zoneOffsetAt);
+        const TrackFit& fit = import.fit;
+        const OpenDataProposal& proposal = import.proposal;
+        if (!editor.push(openDataImportEdit(doc, import))) {
+            return bad(routeFile + (import.hasOpenData
+                                        ? ": the fitted and open data's lists do not fit in the "
+                                          "route file"
+                                        : ": the fitted lists do not fit in the route file"));
         }
         try {
             saveFileKeepingBackup(outFile, editor.document().toBytes());
@@ -246,7 +214,9 @@ int runImportTrack(const CommandLine& line) {
         }
         std::cout << outFile << ": " << summary(fit, track) << "\n";
         std::cout.flush();
-        describe(proposal, line.value("--gtfs"));
+        if (import.hasOpenData) {
+            describe(proposal, line.value("--gtfs"));
+        }
         return 0;
     } catch (const DataError& e) {
         return bad(e);

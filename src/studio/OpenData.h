@@ -13,6 +13,11 @@
 //   OpenDataProposal p = proposeOpenData(doc, fit, src);
 //   editor.push(openDataEdit(doc, p));       // one undoable edit
 //   for (auto& note : p.notes) ...           // what the author should know, a line each
+//
+// The command line and the studio import a track with its open data through one function:
+//   TrackArea area = openDataArea(track, sync, video);   // read the files over this
+//   OpenDataImport in = importOpenData(doc, track, geodesy, sync, video, src, zoneOffset);
+//   editor.push(openDataImportEdit(doc, in));  // the fit and the proposal, one undoable edit
 
 #include <functional>
 #include <memory>
@@ -176,5 +181,36 @@ OpenDataProposal proposeOpenData(const RouteDocument& doc, const TrackFit& fit,
 std::unique_ptr<RouteEdit> openDataEdit(const RouteDocument& doc, const TrackFit& fit,
                                         const OpenDataProposal& proposal,
                                         std::string label = "Open data");
+
+// ----- The whole import of a track with its open data
+
+// The area the open data are read over: within 300 m of the track, and beyond its ends as far as
+// the video runs on there (at up to 40 m/s), where stops and ways the track misses still lie on
+// the line.
+TrackArea openDataArea(const Track& track, TrackSync sync, VideoTiming video);
+
+// Seconds a time zone (an IANA name such as "Asia/Tokyo") is ahead of UTC at a time (seconds
+// since 1970), or nothing for an unknown zone; the entry points pass the platform's.
+using ZoneOffset = std::function<std::optional<int>(const std::string& zone, double when)>;
+
+// A track fitted to the route's video and what the open data propose on top of it.
+struct OpenDataImport {
+    TrackFit fit; // its gaps bridged along the extract's railway where one is given
+    OpenDataProposal proposal;
+    bool hasOpenData = false; // any source was given: the proposal is made
+};
+
+// Fits `track` to the video of `doc` (keeping the route's stations and film speeds where the
+// track has no points) and proposes the sources' lists for the route as it is once the fit is
+// in. The feed's times are read in its agency_timezone at the sync's time (unless
+// `sources.utcOffset` is set). Bad input raises DataError naming the file.
+OpenDataImport importOpenData(const RouteDocument& doc, const Track& track, const Geodesy& geodesy,
+                              TrackSync sync, VideoTiming video, OpenDataSources sources,
+                              const ZoneOffset& zoneOffset = {});
+
+// The one undoable edit that puts the import into `doc`: the fit's lists (trackImportEdit),
+// then the proposal's (openDataEdit).
+std::unique_ptr<RouteEdit> openDataImportEdit(const RouteDocument& doc, const OpenDataImport& in,
+                                              std::string label = "Import track");
 
 } // namespace evo

@@ -148,6 +148,19 @@ bool stoodAt(const TrackFit& fit, const StationData& w) {
            fit.finalStop->stopFrame <= w.EndFrame + 30;
 }
 
+// A station that takes its times from the track's clock: the route's own, and a station of the
+// extract that the trip does not call at.
+bool onTrackClock(const ProposedStation& ps) {
+    return ps.source == "route" || ps.source.rfind("OSM node ", 0) == 0;
+}
+
+// The track's clock at a station's platform middle, in ticks of the day of a clock `utcOffset`
+// seconds ahead of UTC.
+int trackClockAt(const TrackFit& fit, const StationData& st, int utcOffset) {
+    const double at = fit.frameZeroTime + middle(st) / fit.frameRate + utcOffset;
+    return static_cast<int>(std::lround(std::fmod(at, Day) * TicksPerSecond));
+}
+
 // The route's own stations that no stop of the trip took (a new route's first and last, a
 // station the feed does not know) keep their places; their times follow the track's clock at
 // their platforms in the feed's time, each stop keeping its own dwell, and never before the stop
@@ -156,9 +169,8 @@ void keptOnTrackClock(std::vector<ProposedStation>& list, const TrackFit& fit, i
     int departed = -1; // ticks: the departure of the stop before
     for (ProposedStation& ps : list) {
         StationData& st = ps.station;
-        if (ps.source == "route") {
-            const double at = fit.frameZeroTime + middle(st) / fit.frameRate + utcOffset;
-            auto tick = static_cast<int>(std::lround(std::fmod(at, Day) * TicksPerSecond));
+        if (onTrackClock(ps)) {
+            int tick = trackClockAt(fit, st, utcOffset);
             if (departed >= 0 && tick <= departed) {
                 tick = departed + TicksPerSecond;
             }
@@ -179,7 +191,7 @@ void keptOnTrackClock(std::vector<ProposedStation>& list, const TrackFit& fit, i
         if (st.StopType == 1) {
             continue;
         }
-        if (it->source == "route" && announced >= 0 && st.DepartTime >= announced) {
+        if (onTrackClock(*it) && announced >= 0 && st.DepartTime >= announced) {
             const int dwell = st.DepartTime - st.AnnounceTime;
             st.DepartTime = announced - TicksPerSecond;
             st.AnnounceTime = st.DepartTime - std::min(dwell, TicksPerSecond * 10);
@@ -456,6 +468,9 @@ void proposeStations(OpenDataProposal& p, const RouteDocument& doc, const TrackF
             ps.nameUtf8 = pt.name;
             ps.source = "OSM node " + std::to_string(pt.id);
             ps.passed = true;
+            // Passed at the time the track passes it (in the feed's clock where there is one).
+            ps.station.AnnounceTime = ps.station.DepartTime =
+                trackClockAt(fit, ps.station, sources.utcOffset.value_or(0));
             p.notes.push_back("The train passes " + (pt.name.empty() ? ps.source : pt.name) +
                               " (OSM node " + std::to_string(pt.id) + "): a passing station");
             list.push_back(ps);

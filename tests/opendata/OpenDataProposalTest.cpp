@@ -5,9 +5,11 @@
 #include <vector>
 
 #include "common/DataError.h"
+#include "opendata/OpenDataFiles.h"
 #include "studio/OpenData.h"
 #include "studio/StopDistances.h"
 #include "track/GeographicGeodesy.h"
+#include "track/TimeZones.h"
 
 namespace evo {
 namespace {
@@ -185,6 +187,9 @@ TEST(OpenDataProposalTest, TheTripThatFitsTheTrackGivesTheStations) {
     EXPECT_EQ(p.stations[0].station.AnnounceTime, (17 * 3600 + 40) * 30); // half the stop
     EXPECT_EQ(p.stations[1].station.Name, "<Halfway>");
     EXPECT_EQ(p.stations[1].station.StopType, 1);
+    // Passed at the time the track passes it, 08:01:30 UTC, in the feed's clock.
+    EXPECT_EQ(p.stations[1].station.AnnounceTime, (17 * 3600 + 90) * 30);
+    EXPECT_EQ(p.stations[1].station.DepartTime, (17 * 3600 + 90) * 30);
     EXPECT_EQ(p.stations[2].station.Name, "<Beta>");
     EXPECT_EQ(p.stations[2].station.AnnounceTime, (17 * 3600 + 142) * 30); // 12 s after arrival
     EXPECT_NEAR(p.stations[0].station.NextStopDistance, 1000 * 100, 300);
@@ -389,6 +394,77 @@ TEST(OpenDataProposalTest, TheTripsTimesAndStopsAgreeWithTheRouteTheyGoInto) {
     EXPECT_EQ(second.document().settingInt(RouteSetting::StartTime), (7 * 3600 + 30 * 60) * 30);
     editor.undo();
     EXPECT_EQ(editor.document().toBytes(), doc.toBytes());
+}
+
+// The whole import as the command line and the studio make it: a phone's log that starts 100 s
+// into the clip, 1200 m along the line (the route's film runs 10 m/s before it). The feed is read
+// over the area the import reaches, so a stop 500 m before the log's first point is placed, not
+// dropped; the feed's times are in its own zone; and importing onto the route with the track
+// already put in (the studio's way) gives the very route the one-step import gives.
+TEST(OpenDataProposalTest, TheWholeImportReadsBeyondTheTrackAndGivesOneRouteEitherWay) {
+    Track t;
+    t.fileName = "late.gpx";
+    for (int s = 100; s <= 250; ++s) {
+        t.points.push_back({T0 + s, latAt(1200 + (s - 100) * Speed), 137.0, 0, s});
+    }
+    const TrackSync sync{3000, T0 + 100};
+    const VideoTiming video{30, 9000};
+    const RouteDocument doc = RouteDocument::fromBytes(
+        "[Station]\r\n#\r\n[SpeedUnit]\r\n0\r\n8999\r\n36\r\n36\r\n#\r\n", "r_line.txt");
+    char stops[256];
+    std::snprintf(stops, sizeof stops,
+                  "stop_id,stop_name,stop_lat,stop_lon\nA,Alpha,%.7f,137\nB,Beta,%.7f,137\n",
+                  latAt(700), latAt(1700));
+    // The train passes Alpha at 08:00:50 UTC, Beta at 08:02:30: 17:00:50 and 17:02:30 in Tokyo.
+    const std::string trips = "route_id,trip_id\nR,T\n";
+    const std::string times = "trip_id,arrival_time,departure_time,stop_id,stop_sequence\n"
+                              "T,17:00:40,17:01:00,A,1\nT,17:02:20,17:02:40,B,2\n";
+    GtfsFeed near = readGtfsTables(stops, trips, times, "", "feed.zip", trackArea(t, 300));
+    EXPECT_EQ(near.stops.size(), 1u) << "Alpha lies within 300 m of the track";
+    GtfsFeed feed =
+        readGtfsTables(stops, trips, times, "", "feed.zip", openDataArea(t, sync, video));
+    ASSERT_EQ(feed.stops.size(), 2u);
+    feed.timeZone = "Asia/Tokyo";
+    OsmExtract osm;
+    osm.ways.push_back(way(0, 4000, "80"));
+    osm.points.push_back({91, OsmPointKind::Halt, {latAt(1450), 137.0001}, "Mid"});
+    OpenDataSources src;
+    src.gtfs = &feed;
+    src.osm = &osm;
+
+    const OpenDataImport in = importOpenData(doc, t, Geo, sync, video, src, zoneOffsetAt);
+    ASSERT_TRUE(in.hasOpenData);
+    EXPECT_EQ(in.fit.coveredFirst, 3000);
+    const std::vector<ProposedStation>& st = in.proposal.stations;
+    ASSERT_EQ(st.size(), 3u) << ::testing::PrintToString(in.proposal.notes);
+    const struct {
+        const char* name;
+        double seconds; // when the train passes its middle
+        int depart;     // feed's clock, seconds of the day
+        bool estimated;
+    } want[] = {{"Alpha", 50, 17 * 3600 + 60, true},
+                {"Mid", 125, 17 * 3600 + 125, false},
+                {"Beta", 150, 17 * 3600 + 160, false}};
+    for (std::size_t i = 0; i < 3; ++i) {
+        SCOPED_TRACE(want[i].name);
+        EXPECT_EQ(st[i].station.Name, want[i].name);
+        EXPECT_NEAR((st[i].station.StartFrame + st[i].station.EndFrame) / 2.0, want[i].seconds * 30,
+                    15);
+        EXPECT_EQ(st[i].station.DepartTime, want[i].depart * 30);
+        EXPECT_EQ(st[i].estimate.empty(), !want[i].estimated) << st[i].estimate;
+    }
+
+    RouteEditor once(doc);
+    ASSERT_TRUE(once.push(openDataImportEdit(doc, in)));
+    RouteEditor twice(doc);
+    ASSERT_TRUE(twice.push(
+        trackImportEdit(doc, fitTrack(t, Geo, sync, video, stationsOf(doc), speedUnitsOf(doc)))));
+    const OpenDataImport again =
+        importOpenData(twice.document(), t, Geo, sync, video, src, zoneOffsetAt);
+    ASSERT_TRUE(twice.push(openDataImportEdit(twice.document(), again)));
+    EXPECT_EQ(twice.document().toBytes(), once.document().toBytes());
+    once.undo();
+    EXPECT_EQ(once.document().toBytes(), doc.toBytes());
 }
 
 } // namespace

@@ -11,7 +11,6 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
-#include <QTimeZone>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -25,13 +24,13 @@
 #include "media/TextCodec.h"
 #include "opendata/OpenDataFiles.h"
 #include "studio/RouteDocument.h"
+#include "studio/RouteEntry.h"
+#include "track/GeographicGeodesy.h"
+#include "track/TimeZones.h"
 
 namespace evo {
 
 namespace {
-
-// How far from the track the readers keep what they find.
-constexpr double AreaMetres = 300;
 
 QString q(const std::string& s) {
     return QString::fromStdString(s);
@@ -47,6 +46,7 @@ const PreviewList PreviewLists[] = {
     {RouteList::SpeedLimit, QColor(0xef, 0x6c, 0x00)},
     {RouteList::Slope, QColor(0x6a, 0x1b, 0x9a)},
     {RouteList::Tunnel, QColor(0x45, 0x5a, 0x64)},
+    {RouteList::SpeedUnit, QColor(0xad, 0x14, 0x57)},
 };
 
 // Runs `work` on a thread of its own while the dialog's event loop goes on (a country's
@@ -81,9 +81,9 @@ std::string offThread(const std::function<void()>& work) {
 
 } // namespace
 
-OpenDataDialog::OpenDataDialog(const RouteDocument& doc, const TrackFit& fit, const Track& track,
-                               const OpenDataPaths& paths, double frameRate, QWidget* parent)
-    : QDialog(parent), doc_(doc), fit_(fit), track_(track), frameRate_(frameRate) {
+OpenDataDialog::OpenDataDialog(const RouteDocument& doc, const Track& track, TrackSync sync,
+                               VideoTiming video, const OpenDataPaths& paths, QWidget* parent)
+    : QDialog(parent), doc_(doc), track_(track), sync_(sync), video_(video) {
     setObjectName(QStringLiteral("OpenData"));
     setWindowTitle(tr("Open data for the route"));
     auto* column = new QVBoxLayout(this);
@@ -150,7 +150,7 @@ OpenDataDialog::OpenDataDialog(const RouteDocument& doc, const TrackFit& fit, co
     tripLabel->setBuddy(trip_);
     form->addRow(tripLabel, trip_);
     connect(trip_, &QComboBox::activated, this, [this] {
-        if (proposal_) {
+        if (import_) {
             preview();
         }
     });
@@ -169,8 +169,8 @@ OpenDataDialog::OpenDataDialog(const RouteDocument& doc, const TrackFit& fit, co
 
     lanes_ = new StudioTimeline(this);
     lanes_->setObjectName(QStringLiteral("OpenDataLanes"));
-    lanes_->setFrameRate(frameRate_);
-    lanes_->setFrameCount(static_cast<int>(fit_.frameMetres.size()));
+    lanes_->setFrameRate(video_.frameRate);
+    lanes_->setFrameCount(video_.frameCount);
     column->addWidget(lanes_, 1);
     notes_ = new QListWidget(this);
     notes_->setObjectName(QStringLiteral("OpenDataNotes"));
@@ -218,7 +218,7 @@ bool OpenDataDialog::preview() {
     QApplication::setOverrideCursor(Qt::WaitCursor);
     OpenDataRead fresh;
     const std::string error = offThread([&] {
-        const TrackArea area = trackArea(track_, AreaMetres);
+        const TrackArea area = openDataArea(track_, sync_, video_);
         if (dem && !want.dem.empty()) {
             fresh.dem = openElevationModel(want.dem);
         }
@@ -233,7 +233,7 @@ bool OpenDataDialog::preview() {
     previewButton_->setEnabled(true);
     if (!error.empty()) {
         status_->setText(tr("Not read: %1").arg(q(error)));
-        proposal_.reset();
+        import_.reset();
         return false;
     }
     if (dem) {
@@ -255,18 +255,12 @@ bool OpenDataDialog::preview() {
     sources.osm = want.osm.empty() || !read_.osm ? nullptr : &*read_.osm;
     sources.tripId = trip_->currentData().toString().toStdString();
     sources.routeText = [](std::string_view s) { return utf8ToCp932(s); };
-    if (sources.gtfs && !sources.gtfs->timeZone.empty() && !track_.points.empty()) {
-        const QTimeZone zone(QByteArray::fromStdString(sources.gtfs->timeZone));
-        if (zone.isValid()) {
-            sources.utcOffset = zone.offsetFromUtc(QDateTime::fromSecsSinceEpoch(
-                static_cast<qint64>(track_.points.front().time), QTimeZone::utc()));
-        }
-    }
     try {
-        proposal_ = proposeOpenData(doc_, fit_, sources);
+        const GeographicGeodesy geodesy;
+        import_ = importOpenData(doc_, track_, geodesy, sync_, video_, sources, zoneOffsetAt);
     } catch (const DataError& e) {
         status_->setText(tr("Not proposed: %1").arg(q(e.text())));
-        proposal_.reset();
+        import_.reset();
         return false;
     }
     showProposal();
@@ -275,7 +269,15 @@ bool OpenDataDialog::preview() {
 }
 
 void OpenDataDialog::showProposal() {
-    const OpenDataProposal& p = *proposal_;
+    const OpenDataProposal& p = import_->proposal;
+    // The route as the import would leave it: a list changes only where its entries differ.
+    RouteEditor after(doc_);
+    after.push(openDataImportEdit(doc_, *import_));
+    auto differs = [&](RouteList list) {
+        const auto& a = doc_.entries(list);
+        const auto& b = after.document().entries(list);
+        return a.size() != b.size() || !std::equal(a.begin(), a.end(), b.begin(), sameEntry);
+    };
     // The trips to choose from, the chosen one selected.
     if (!p.trips.empty()) {
         const QSignalBlocker quiet(trip_);
@@ -293,47 +295,44 @@ void OpenDataDialog::showProposal() {
         trip_->setCurrentIndex(std::max(trip_->findData(chosen), 0));
     }
 
-    // A lane per list the data changes: the route's entries now, then those proposed.
+    // A lane per list the data propose (and the film speeds where the fit changes them): the
+    // route's entries now, then as the import leaves them.
     std::vector<TimelineLane> lanes;
     int changed = 0;
     for (const PreviewList& l : PreviewLists) {
-        std::vector<RouteEntry> proposed;
-        bool has = false;
+        const bool change = differs(l.list);
+        bool has = change;
         switch (l.list) {
         case RouteList::Station:
             has = p.hasStations;
-            for (const ProposedStation& s : p.stations) {
-                proposed.push_back(s.station);
-            }
             break;
         case RouteList::SpeedLimit:
             has = p.hasLimits;
-            proposed.assign(p.limits.begin(), p.limits.end());
             break;
         case RouteList::Slope:
-            has = p.hasSlopes;
-            proposed.assign(p.slopes.begin(), p.slopes.end());
+            has = p.hasSlopes || change;
+            break;
+        case RouteList::Tunnel:
+            has = p.hasTunnels;
             break;
         default:
-            has = p.hasTunnels;
-            proposed.assign(p.tunnels.begin(), p.tunnels.end());
             break;
         }
         if (!has) {
             continue;
         }
-        ++changed;
+        changed += change ? 1 : 0;
         TimelineLane now{
             tr("%1 now").arg(QString::fromUtf8(laneName(l.list))), {}, l.colour.lighter(170)};
         for (const RouteEntry& e : doc_.entries(l.list)) {
             now.spans.push_back(entrySpan(l.list, e));
         }
-        TimelineLane after{tr("%1 new").arg(QString::fromUtf8(laneName(l.list))), {}, l.colour};
-        for (const RouteEntry& e : proposed) {
-            after.spans.push_back(entrySpan(l.list, e));
+        TimelineLane next{tr("%1 new").arg(QString::fromUtf8(laneName(l.list))), {}, l.colour};
+        for (const RouteEntry& e : after.document().entries(l.list)) {
+            next.spans.push_back(entrySpan(l.list, e));
         }
         lanes.push_back(std::move(now));
-        lanes.push_back(std::move(after));
+        lanes.push_back(std::move(next));
     }
     // Level crossings and signals found on the way: listed for the author, never made entries.
     TimelineLane crossings{tr("Level crossings"), {}, QColor(0x8d, 0x6e, 0x63)};

@@ -36,21 +36,23 @@ struct OpenDataRead {
 };
 
 // "Open data…": the elevation model, the GTFS feed (and its trip) and the OpenStreetMap extract
-// of the route's line; Preview reads them and shows, a lane per list, what each would change
-// (the route's entries now above those proposed), with the notes, level crossings and signals
-// found; "Put it into the route" accepts the proposal, which the studio puts in as one edit.
+// of the route's line; Preview reads them, fits the track with them as the command line does
+// (importOpenData) and shows, a lane per list, what each would change (the route's entries now
+// above those proposed), with the notes, level crossings and signals found; "Put it into the
+// route" accepts the import, which the studio puts in as one edit (openDataImportEdit).
 class OpenDataDialog : public QDialog {
     Q_OBJECT
 public:
-    OpenDataDialog(const RouteDocument& doc, const TrackFit& fit, const Track& track,
-                   const OpenDataPaths& paths, double frameRate, QWidget* parent = nullptr);
+    OpenDataDialog(const RouteDocument& doc, const Track& track, TrackSync sync, VideoTiming video,
+                   const OpenDataPaths& paths, QWidget* parent = nullptr);
     ~OpenDataDialog() override;
 
     QLineEdit* pathEdit(int which) const; // 0 DEM, 1 GTFS, 2 OSM
     OpenDataPaths paths() const;
     // Reads what changed and proposes; false (the reason shown) when a file does not read.
     bool preview();
-    const std::optional<OpenDataProposal>& proposal() const { return proposal_; }
+    // The track fitted with the data and what they propose, once previewed.
+    const std::optional<OpenDataImport>& result() const { return import_; }
     // The extract read (for the map), or null.
     const OsmExtract* extract() const;
     StudioTimeline* lanes() const { return lanes_; }
@@ -60,9 +62,9 @@ private:
     void showProposal();
 
     const RouteDocument& doc_;
-    const TrackFit& fit_;
     const Track& track_;
-    double frameRate_;
+    TrackSync sync_;
+    VideoTiming video_;
     std::array<QLineEdit*, 3> paths_{};
     QComboBox* trip_ = nullptr;
     QPushButton* previewButton_ = nullptr;
@@ -71,7 +73,7 @@ private:
     QListWidget* notes_ = nullptr;
     QDialogButtonBox* buttons_ = nullptr;
     OpenDataRead read_;
-    std::optional<OpenDataProposal> proposal_;
+    std::optional<OpenDataImport> import_;
 };
 
 } // namespace evo

@@ -62,7 +62,8 @@ void StudioWindow::showRailwaysOf(const std::string& file) {
         return;
     }
     try {
-        showRailways(readOsm(file, trackArea(track_, 300)));
+        showRailways(
+            readOsm(file, openDataArea(track_, sync_, VideoTiming{frameRate(), frameCount()})));
     } catch (const DataError&) {
         statusBar()->showMessage(tr("The route's OpenStreetMap extract %1 no longer reads")
                                      .arg(QString::fromStdString(file)));
@@ -84,19 +85,22 @@ void StudioWindow::openData() {
         return;
     }
     setPlaying(false);
-    const TrackFit fit = *preview_;
-    OpenDataDialog dialog(editor_->document(), fit, track_, openDataPaths_, frameRate(), this);
+    // The dialog fits the track again with the data (the extract's railway bridges its gaps)
+    // and puts both in, as the command line's import does.
+    OpenDataDialog dialog(editor_->document(), track_, sync_,
+                          VideoTiming{frameRate(), frameCount()}, openDataPaths_, this);
     const int answer = dialog.exec();
     openDataPaths_ = dialog.paths();
     remember();
     if (const OsmExtract* extract = dialog.extract()) {
         showRailways(*extract);
     }
-    if (answer != QDialog::Accepted || !dialog.proposal()) {
+    if (answer != QDialog::Accepted || !dialog.result()) {
         return;
     }
-    const OpenDataProposal& p = *dialog.proposal();
-    if (edit(openDataEdit(editor_->document(), fit, p, "Open data"))) {
+    const OpenDataImport& in = *dialog.result();
+    const OpenDataProposal& p = in.proposal;
+    if (edit(openDataImportEdit(editor_->document(), in, "Open data"))) {
         // The slopes are the elevation model's now: a track put in later keeps them.
         if (p.hasSlopes) {
             demSlopes_ = slopesSignature(editor_->document());
