@@ -47,7 +47,16 @@ struct FFmpegVideoReader::Impl {
     enum class Result { Found, Overshot, End };
 
     AVFormatContext* format = nullptr;
+    // The decoder in use: `burst` (frame threads) from each seek, so that a jump decodes its
+    // catch-up frames on every core; `steady` (one thread, when the stream has no reordered
+    // frames) from the next key frame on, since frame threads cost about a tenth more
+    // processor time a frame for the same pictures. Driving forward one frame in a tick needs
+    // no more than one thread.
     AVCodecContext* codec = nullptr;
+    AVCodecContext* burst = nullptr;
+    AVCodecContext* steady = nullptr;
+    AVPacket* pending = nullptr; // the key frame `steady` starts on, while `burst` drains
+    bool switching = false;
     SwsContext* scaler = nullptr;
     AVFrame* frame = nullptr;
     AVFrame* held = nullptr; // the last picture put out by the decoder
@@ -120,7 +129,9 @@ struct FFmpegVideoReader::Impl {
         av_frame_free(&frame);
         av_frame_free(&held);
         av_packet_free(&packet);
-        avcodec_free_context(&codec);
+        av_packet_free(&pending);
+        avcodec_free_context(&burst);
+        avcodec_free_context(&steady);
         avformat_close_input(&format);
     }
 
@@ -171,7 +182,15 @@ struct FFmpegVideoReader::Impl {
     void seekTo(int decodeIndex) {
         av_seek_frame(format, stream, stamps[static_cast<std::size_t>(decodeIndex)],
                       AVSEEK_FLAG_BACKWARD);
-        avcodec_flush_buffers(codec);
+        avcodec_flush_buffers(burst);
+        if (steady != nullptr && codec == steady) {
+            avcodec_flush_buffers(steady);
+        }
+        codec = burst;
+        switching = false;
+        if (pending != nullptr) {
+            av_packet_unref(pending);
+        }
         const auto k = std::lower_bound(keys.begin(), keys.end(), decodeIndex);
         seekKey = k != keys.end() && *k == decodeIndex ? static_cast<int>(k - keys.begin()) : -1;
         synced = true;
@@ -188,7 +207,17 @@ struct FFmpegVideoReader::Impl {
 
     // Takes one picture from the decoder; false when it has none ready.
     bool receive() {
-        if (avcodec_receive_frame(codec, frame) != 0) {
+        int got = avcodec_receive_frame(codec, frame);
+        if (got == AVERROR_EOF && switching) {
+            // `burst` has put out every picture before the key frame: `steady` goes on.
+            avcodec_flush_buffers(burst);
+            codec = steady;
+            switching = false;
+            avcodec_send_packet(codec, pending);
+            av_packet_unref(pending);
+            got = avcodec_receive_frame(codec, frame);
+        }
+        if (got != 0) {
             return false;
         }
         if (nextDisplay < 0) {
@@ -250,6 +279,14 @@ struct FFmpegVideoReader::Impl {
                 return;
             }
             ++sent;
+            if (steady != nullptr && codec == burst && nextDisplay >= 0 &&
+                std::binary_search(keys.begin(), keys.end(), readDecode - 1)) {
+                // A key frame after pictures came out: drain `burst`, then `steady` takes it.
+                av_packet_move_ref(pending, packet);
+                avcodec_send_packet(burst, nullptr);
+                switching = true;
+                return;
+            }
             avcodec_send_packet(codec, packet);
             av_packet_unref(packet);
             return;
@@ -474,8 +511,8 @@ bool FFmpegVideoReader::open(const std::string& path) {
     if (decoder == nullptr) {
         return false;
     }
-    m->codec = avcodec_alloc_context3(decoder);
-    if (m->codec == nullptr || avcodec_parameters_to_context(m->codec, par) < 0) {
+    m->burst = avcodec_alloc_context3(decoder);
+    if (m->burst == nullptr || avcodec_parameters_to_context(m->burst, par) < 0) {
         return false;
     }
     // One thread decodes a route-sized frame fastest after a seek; a camera's large frames
@@ -483,15 +520,30 @@ bool FFmpegVideoReader::open(const std::string& path) {
     const bool large = par->width * par->height > LargeFrameArea;
     // Four threads keep two cores busy while each frame waits on its reference frame's rows.
     // Each frame thread holds frames of its own: fewer of them for the largest pictures.
-    m->codec->thread_count = large && av_cpu_count() >= 2
+    m->burst->thread_count = large && av_cpu_count() >= 2
                                  ? frameThreadsFor(par->width, par->height, LargeFrameThreads)
                                  : 1;
-    m->codec->thread_type = FF_THREAD_FRAME;
-    if (avcodec_open2(m->codec, decoder, nullptr) < 0) {
+    m->burst->thread_type = FF_THREAD_FRAME;
+    if (avcodec_open2(m->burst, decoder, nullptr) < 0) {
         return false;
     }
-    if ((m->codec->active_thread_type & FF_THREAD_FRAME) != 0) {
-        m->threadDelay = m->codec->thread_count - 1;
+    m->codec = m->burst;
+    if ((m->burst->active_thread_type & FF_THREAD_FRAME) != 0) {
+        m->threadDelay = m->burst->thread_count - 1;
+        // Pictures in stored order (no reordering): a key frame starts afresh, so the one-thread
+        // decoder can take over there.
+        if (par->video_delay == 0 && m->burst->has_b_frames == 0) {
+            m->steady = avcodec_alloc_context3(decoder);
+            m->pending = av_packet_alloc();
+            if (m->steady != nullptr) {
+                m->steady->thread_count = 1;
+            }
+            if (m->steady == nullptr || m->pending == nullptr ||
+                avcodec_parameters_to_context(m->steady, par) < 0 ||
+                avcodec_open2(m->steady, decoder, nullptr) < 0) {
+                avcodec_free_context(&m->steady);
+            }
+        }
     }
     m->width = m->codec->width;
     m->height = m->codec->height;
@@ -540,6 +592,10 @@ void FFmpegVideoReader::setPictureSize(int w, int h) {
 
 int FFmpegVideoReader::keptFrames() const {
     return impl_ ? static_cast<int>(impl_->kept.size()) : 0;
+}
+
+int FFmpegVideoReader::decoderThreads() const {
+    return impl_ ? impl_->codec->thread_count : 0;
 }
 
 int FFmpegVideoReader::keepLimit() const {

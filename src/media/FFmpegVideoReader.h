@@ -15,6 +15,8 @@ namespace evo {
 // picture handed out is converted (the classic cab's area, or the whole frame at the picture
 // size set), from the decoded frames the reader keeps: those of the current key-frame interval
 // and the one before or after it, so that reversing and small jumps do not decode again.
+// A large frame decodes on frame threads after a seek (a jump catches up on every core) and on
+// one thread from the next key frame on (less processor time a frame when driving on).
 class FFmpegVideoReader : public VideoReader {
 public:
     FFmpegVideoReader();
@@ -41,6 +43,10 @@ public:
     // Decoded frames kept now, and at most.
     int keptFrames() const;
     int keepLimit() const;
+
+    // Threads of the decoder in use: a large frame's frame threads from a seek to the next key
+    // frame, one after it when the stream stores its frames in display order.
+    int decoderThreads() const;
 
     // Seeks made since the file was opened (a sequential read makes none).
     int seekCount() const { return seeks_; }

@@ -257,6 +257,49 @@ TEST(FFmpegVideoReader, ALargeH264WithBFramesIsFrameExactOnThreads) {
     }
 }
 
+// An HD route video's large frames (no B-frames, in AVI): frame threads after each seek, one
+// thread from the next key frame on, and every frame the exact one across those changes:
+// driving on over key frames, jumps into the middle of an interval, reversing over a key frame.
+TEST(FFmpegVideoReader, ALargeFrameInStoredOrderTakesOneThreadAfterTheNextKeyFrame) {
+    const auto path = testavi::tempPath("large-p.avi");
+    testavi::VideoShape s;
+    s.width = 960;
+    s.height = 480;
+    s.frames = 60;
+    s.gop = 12;
+    s.h264 = true;
+    s.w = 480;
+    s.h = 240;
+    ASSERT_TRUE(testavi::writeNumberedVideo(path, s));
+    FFmpegVideoReader reader;
+    ASSERT_TRUE(reader.open(path));
+    ASSERT_EQ(reader.frameCount(), 60);
+    ASSERT_GT(reader.decoderThreads(), 1);
+    auto shown = [&](int n) { return testavi::numberAcross(reader.frame(n)); };
+    struct Step {
+        int frame;
+        int threads; // 0: more than one
+    };
+    const std::vector<Step> steps = {
+        {0, 0},  {11, 0}, {12, 1}, {20, 1}, {23, 1}, {24, 1}, {25, 1}, // driving on
+        {41, 0}, {47, 0}, {48, 1}, {50, 1},          // a jump, then on over a key frame
+        {49, 1}, {47, 1}, {36, 1}, {35, 0},          // reversing: kept, then decoded again
+        {34, 0}, {14, 0}, {13, 0}, {5, 0},  {59, 0}, // jumps back, then far ahead
+    };
+    for (const Step& step : steps) {
+        EXPECT_EQ(shown(step.frame), step.frame) << step.frame;
+        if (step.threads == 1) {
+            EXPECT_EQ(reader.decoderThreads(), 1) << step.frame;
+        } else {
+            EXPECT_GT(reader.decoderThreads(), 1) << step.frame;
+        }
+    }
+    for (int n = 0; n < 60; ++n) {
+        ASSERT_EQ(shown(n), n); // a whole pass from the far end's seek
+    }
+    EXPECT_EQ(reader.decoderThreads(), 1);
+}
+
 TEST(FFmpegVideoReader, AFileThatCannotBeOpenedGivesNoFrames) {
     // A picture wider than any camera writes is refused before a frame is decoded.
     const std::string wide = testavi::tempPath("too-wide.mp4");
