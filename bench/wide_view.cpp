@@ -3,9 +3,10 @@
 // by the program's conversion (--convert-video --size 1920x1080: H.264, a key frame every
 // second, no B-frames), each figure beside mpv's or a plain encoder's on the same file:
 //   - a station jump: the exact frame at the window's size, converted once, from a far place,
-//     to the frame before a key frame (the farthest from the one that serves it); target under
-//     150 ms (`worst_ms`); mpv's time to start, seek there and show that frame (`mpv_ms`,
-//     its whole start included);
+//     to every place of a key-frame interval in turn (twice over), the frame before a key frame
+//     being the farthest from the one that serves it; target under 150 ms for each (`worst_ms`,
+//     `median_ms`; `last_ms` the worst to the frame before a key frame); mpv's time to start,
+//     seek to the frame before a key frame and show it (`mpv_ms`, its whole start included);
 //   - reversing at 5 km/h (one frame every 0.4 s on a 60 km/h film): the longest wait for a
 //     frame, the display's decoding ahead done in the time between frames; target no stall over
 //     50 ms (`stall_ms`);
@@ -95,15 +96,24 @@ double peakResidentMb() {
     return 0;
 }
 
-// Each jump goes to the last frame of a key-frame interval, from far away.
-std::vector<int> jumps(int frames, int gap) {
+// Jumps to each place of a key-frame interval in turn, `rounds` times over, each from far
+// away (seven intervals on) into an interval not decoded for many jumps.
+std::vector<int> jumps(int frames, int gap, int rounds) {
     std::vector<int> to;
     const int groups = frames / gap;
-    for (int i = 0; i < 16; ++i) {
+    for (int i = 0; i < rounds * gap; ++i) {
         const int group = (i * 7 + 3) % (groups - 1);
-        to.push_back((group + 1) * gap - 1);
+        to.push_back(group * gap + (gap - 1 - i % gap));
     }
     return to;
+}
+
+double median(std::vector<double> v) {
+    if (v.empty()) {
+        return 0;
+    }
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
 }
 
 void BM_StationJump(benchmark::State& state) {
@@ -116,15 +126,22 @@ void BM_StationJump(benchmark::State& state) {
     }
     reader.setPictureSize(WindowWidth, WindowHeight);
     const int gap = reader.longestKeyFrameGap();
-    const std::vector<int> to = jumps(reader.frameCount(), gap);
-    double worst = 0;
+    const std::vector<int> to = jumps(reader.frameCount(), gap, 2);
+    std::vector<double> times;
+    double last = 0;
     std::size_t i = 0;
     for (auto _ : state) {
+        const int n = to[i++ % to.size()];
         const auto start = Clock::now();
-        benchmark::DoNotOptimize(reader.frameHandle(to[i++ % to.size()]));
-        worst = std::max(worst, msSince(start));
+        benchmark::DoNotOptimize(reader.frameHandle(n));
+        times.push_back(msSince(start));
+        if (n % gap == gap - 1) {
+            last = std::max(last, times.back());
+        }
     }
-    state.counters["worst_ms"] = worst;
+    state.counters["worst_ms"] = times.empty() ? 0 : *std::max_element(times.begin(), times.end());
+    state.counters["median_ms"] = median(times);
+    state.counters["last_ms"] = last;
     state.counters["key_gap"] = gap;
     // mpv on the same file: start, seek to the same frame, show it (at the window's size, no
     // window: the X11 output's cost is the window test's).
@@ -135,7 +152,7 @@ void BM_StationJump(benchmark::State& state) {
         std::snprintf(command, sizeof command,
                       "mpv --no-config --really-quiet --no-audio --vo=null --hr-seek=yes "
                       "--start=%.4f --frames=1 '%s' >/dev/null 2>&1",
-                      to[static_cast<std::size_t>(k)] / rate, path.c_str());
+                      to[static_cast<std::size_t>(k * gap) % to.size()] / rate, path.c_str());
         const auto start = Clock::now();
         if (std::system(command) != 0) {
             mpvWorst = -1;
@@ -145,7 +162,7 @@ void BM_StationJump(benchmark::State& state) {
     }
     state.counters["mpv_ms"] = mpvWorst;
 }
-BENCHMARK(BM_StationJump)->Unit(benchmark::kMillisecond)->Iterations(32);
+BENCHMARK(BM_StationJump)->Unit(benchmark::kMillisecond)->Iterations(60);
 
 // The display's way while reversing: the frame, then the frames behind it decoded (not
 // converted) while the train takes 0.4 s to the next.

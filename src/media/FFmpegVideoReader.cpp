@@ -31,9 +31,11 @@ constexpr int ShownHeight = 240;
 // video (about 190 MB), a little more than one of a 2160p video (a second of it is 370 MB).
 constexpr double KeepBytes = 480.0 * 1024 * 1024;
 
-// Frames larger than this (in pixels) decode on LargeFrameThreads frame threads.
+// Frames larger than this (in pixels) decode on frame threads after a seek: two more than
+// the cores (each frame waits on its reference frame's rows), at least four, at most eight.
 constexpr int LargeFrameArea = 640 * 480;
 constexpr int LargeFrameThreads = 4;
+constexpr int MaxBurstThreads = 8;
 
 } // namespace
 
@@ -518,11 +520,13 @@ bool FFmpegVideoReader::open(const std::string& path) {
     // One thread decodes a route-sized frame fastest after a seek; a camera's large frames
     // take so long that a jump decodes a second of them several times faster on frame threads.
     const bool large = par->width * par->height > LargeFrameArea;
-    // Four threads keep two cores busy while each frame waits on its reference frame's rows.
     // Each frame thread holds frames of its own: fewer of them for the largest pictures.
-    m->burst->thread_count = large && av_cpu_count() >= 2
-                                 ? frameThreadsFor(par->width, par->height, LargeFrameThreads)
-                                 : 1;
+    const int cores = av_cpu_count();
+    m->burst->thread_count =
+        large && cores >= 2
+            ? frameThreadsFor(par->width, par->height,
+                              std::clamp(cores + 2, LargeFrameThreads, MaxBurstThreads))
+            : 1;
     m->burst->thread_type = FF_THREAD_FRAME;
     if (avcodec_open2(m->burst, decoder, nullptr) < 0) {
         return false;
