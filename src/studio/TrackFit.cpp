@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "common/DataError.h"
+#include "studio/GapBridge.h"
 #include "studio/StopDistances.h"
 
 namespace evo {
@@ -603,13 +604,15 @@ TrackFit fitTrack(const Track& track, const Geodesy& geodesy, TrackSync sync, Vi
         }
     }
 
-    // Per frame. Across a gap in the track (a tunnel) the speed runs linearly between the
-    // speeds either side, scaled so that it covers the distance between the gap's ends.
+    // Per frame. Across a gap in the track (a tunnel) the speed joins the speeds measured
+    // either side and runs the distance between the gap's ends.
     fit.frameMetres.resize(static_cast<std::size_t>(frames));
     std::vector<double> frameSpeed(static_cast<std::size_t>(frames));
     {
         std::size_t hint = 0;
         int gapFrom = -1;
+        std::size_t bridged = n; // the point that starts the gap `bridge` runs across
+        GapProfile bridge;
         for (int f = fit.coveredFirst; f <= fit.coveredLast; ++f) {
             const double t = sync.time + (f - sync.frame) / fps;
             double m = at(p, metres, t, hint);
@@ -617,18 +620,15 @@ TrackFit fitTrack(const Track& track, const Geodesy& geodesy, TrackSync sync, Vi
             const bool inGap = hint + 1 < n && t > p[hint].time && t < p[hint + 1].time &&
                                p[hint + 1].time - p[hint].time > GapSeconds;
             if (inGap) {
-                const double span = p[hint + 1].time - p[hint].time;
-                const double va = speed[hint], vb = speed[hint + 1];
-                const double chord = metres[hint + 1] - metres[hint];
-                const double ramp = (va + vb) / 2 * span;
-                const double scale = ramp > 0 ? chord / ramp : 0;
-                const double tau = t - p[hint].time;
-                if (ramp > 0) {
-                    v = scale * (va + (vb - va) * tau / span);
-                    m = metres[hint] + scale * (va * tau + (vb - va) * tau * tau / (2 * span));
-                } else {
-                    v = chord / span;
+                if (bridged != hint) {
+                    bridge =
+                        bridgeGap(speed[hint], speed[hint + 1], p[hint + 1].time - p[hint].time,
+                                  metres[hint + 1] - metres[hint]);
+                    bridged = hint;
                 }
+                const double tau = t - p[hint].time;
+                v = bridge.speedAt(tau);
+                m = metres[hint] + bridge.distanceAt(tau);
                 gapFrom = gapFrom < 0 ? f : gapFrom;
             } else if (gapFrom >= 0) {
                 fit.gaps.push_back({gapFrom, f - 1});
@@ -664,8 +664,25 @@ TrackFit fitTrack(const Track& track, const Geodesy& geodesy, TrackSync sync, Vi
         std::size_t hint2 = 0;
         for (int f = 0; f < frames; f += fit.frameStep) {
             const double t = sync.time + (f - sync.frame) / fps;
-            fit.frameLatitude.push_back(at(p, sm.lat, t, hint));
-            fit.frameLongitude.push_back(at(p, sm.lon, t, hint2));
+            double lat = at(p, sm.lat, t, hint);
+            double lon = at(p, sm.lon, t, hint2);
+            // Across a gap the place moves on with the bridged distance, not evenly in time.
+            if (hint + 1 < n && t > p[hint].time && t < p[hint + 1].time &&
+                p[hint + 1].time - p[hint].time > GapSeconds) {
+                const double run = metres[hint + 1] - metres[hint];
+                const double u =
+                    run > 0
+                        ? std::clamp((fit.frameMetres[static_cast<std::size_t>(f)] - metres[hint]) /
+                                         run,
+                                     0.0, 1.0)
+                        : 0.0;
+                double dl = sm.lon[hint + 1] - sm.lon[hint];
+                dl -= 360 * std::round(dl / 360);
+                lat = sm.lat[hint] + u * (sm.lat[hint + 1] - sm.lat[hint]);
+                lon = sm.lon[hint] + u * dl;
+            }
+            fit.frameLatitude.push_back(lat);
+            fit.frameLongitude.push_back(lon);
         }
     }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -217,6 +218,54 @@ TEST(TrackFit, AGapInTheTrackIsBridged) {
         SCOPED_TRACE(f);
         EXPECT_NEAR(filmAt(fit.speedUnits, f), 36, 1.5);
         EXPECT_NEAR(fit.frameMetres[f] - fit.frameMetres[120 * 30], (f / 30.0 - 120) * 10, 3);
+    }
+}
+
+// Gaps where the train changes speed out of sight: the film speed joins the measured speeds
+// at both edges (no jump), and the distance, hence the place of a tunnel's ends, follows the
+// train through the gap.
+TEST(TrackFit, AGapBridgesTheSpeedChangeInsideIt) {
+    struct Case {
+        const char* name;
+        double (*speed)(double t); // m/s at time t
+    };
+    const Case cases[] = {
+        {"braking to 8 m/s", [](double t) { return std::clamp(20 - 0.5 * (t - 100), 8.0, 20.0); }},
+        {"speeding up to 20 m/s",
+         [](double t) { return std::clamp(8 + 0.5 * (t - 105), 8.0, 20.0); }},
+        {"steady 15 m/s", [](double) { return 15.0; }},
+    };
+    const double perDegree = Geo.distance(Lat0, Lon0, Lat0 + 0.01, Lon0) / 0.01;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<double> run{0};
+        for (int k = 1; k <= 1800; ++k) {
+            run.push_back(run.back() + c.speed((k - 0.5) / 10) / 10);
+        }
+        Track t;
+        t.fileName = "tunnel.gpx";
+        for (int k = 0; k <= 180; ++k) {
+            if (k > 80 && k < 145) { // no fix for 65 s
+                continue;
+            }
+            t.points.push_back({T0 + k, Lat0 + run[10 * k] / perDegree, Lon0, 50, k + 3});
+        }
+        const TrackFit fit = fitTrack(t, Geo, {0, T0}, Video, {});
+        ASSERT_EQ(fit.gaps.size(), 1u);
+        const int from = fit.gaps[0].first, to = fit.gaps[0].second;
+        EXPECT_NEAR(filmAt(fit.speedUnits, from - 1), filmAt(fit.speedUnits, from + 1), 0.5);
+        EXPECT_NEAR(filmAt(fit.speedUnits, to - 1), filmAt(fit.speedUnits, to + 1), 0.5);
+        double worst = 0, worstPlace = 0;
+        for (int f = 70 * 30; f <= 155 * 30; f += 15) {
+            const double truth = run[static_cast<std::size_t>(f / 3)];
+            worst = std::max(worst, std::fabs(fit.frameMetres[f] - fit.frameMetres[0] - truth));
+            const auto place = positionAtFrame(fit, f);
+            ASSERT_TRUE(place);
+            worstPlace = std::max(worstPlace, std::fabs((place->first - Lat0) * perDegree - truth));
+        }
+        // 20 m is one second at 20 m/s: a tunnel's ends within 30 frames.
+        EXPECT_LT(worst, 20);
+        EXPECT_LT(worstPlace, 20);
     }
 }
 
