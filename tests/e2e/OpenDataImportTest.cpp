@@ -104,13 +104,14 @@ TEST(OpenDataImport, TheDemosOpenDataGiveBackTheRoute) {
         return out;
     };
     struct Rms {
-        double all, ground, tunnels, bridges, felt;
+        double all, ground, tunnels, bridges, felt, feltAll;
     };
     auto measure = [&](const RouteDocument& doc) {
         const std::vector<double> g = gradientPerFrame(doc, frames);
         const std::vector<double> fg = felt(g), fr = felt(real);
-        // Squared errors and frames: everywhere, on the ground, tunnels, bridges, felt.
-        double sum[5] = {}, n[5] = {};
+        // Squared errors and frames: everywhere, on the ground, tunnels, bridges, felt away
+        // from the spans and felt everywhere.
+        double sum[6] = {}, n[6] = {};
         for (int f = 900; f < frames; ++f) {
             const auto i = static_cast<std::size_t>(f);
             const double d = g[i] - real[i];
@@ -125,22 +126,26 @@ TEST(OpenDataImport, TheDemosOpenDataGiveBackTheRoute) {
             for (int k : {0, where}) {
                 sum[k] += d * d, n[k] += 1;
             }
+            const double df = fg[i] - fr[i];
             if (clear) {
-                sum[4] += (fg[i] - fr[i]) * (fg[i] - fr[i]), n[4] += 1;
+                sum[4] += df * df, n[4] += 1;
             }
+            sum[5] += df * df, n[5] += 1;
         }
-        double r[5] = {};
-        for (int k = 0; k < 5; ++k) {
+        double r[6] = {};
+        for (int k = 0; k < 6; ++k) {
             r[k] = n[k] > 0 ? std::sqrt(sum[k] / n[k]) : 0.0;
         }
-        return Rms{r[0], r[1], r[2], r[3], r[4]};
+        return Rms{r[0], r[1], r[2], r[3], r[4], r[5]};
     };
     const Rms dem = measure(fitted), track = measure(gps.route);
     std::printf("gradient RMS per mille, from the DEM in %d slopes: %.2f everywhere, %.2f on the "
-                "ground, %.2f in tunnels, %.2f on bridges, %.2f as the train feels it; from the "
-                "track's drifting heights: %.2f, %.2f, %.2f, %.2f, %.2f\n",
+                "ground, %.2f in tunnels, %.2f on bridges, %.2f as the train feels it away from "
+                "them (%.2f everywhere); from the track's drifting heights: %.2f, %.2f, %.2f, "
+                "%.2f, %.2f (%.2f)\n",
                 fitted.count(RouteList::Slope), dem.all, dem.ground, dem.tunnels, dem.bridges,
-                dem.felt, track.all, track.ground, track.tunnels, track.bridges, track.felt);
+                dem.felt, dem.feltAll, track.all, track.ground, track.tunnels, track.bridges,
+                track.felt, track.feltAll);
     // The tunnel climbs to a summit inside, which neither the raster nor the track (it has no
     // fix there) shows: it keeps the route as a whole above the ground's figure.
     EXPECT_LE(dem.all, 2.7);
