@@ -1,5 +1,6 @@
 #include "gui/studio/StudioTrackMap.h"
 
+#include <QFontMetricsF>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -9,6 +10,8 @@
 #include <cmath>
 #include <limits>
 #include <numbers>
+
+#include "gui/studio/MapLabels.h"
 
 namespace evo {
 
@@ -194,15 +197,29 @@ void StudioTrackMap::paintEvent(QPaintEvent*) {
         p.setBrush(QColor(0x45, 0x5a, 0x64));
         p.drawEllipse(placeOf(static_cast<int>(points_.size()) - 1), 4, 4);
     }
-    // Stations: a square and the name beside it.
+    // Stations: a square and the name beside it where it has room (more of them zoomed in).
+    std::vector<QPointF> marks;
+    std::vector<QSizeF> sizes;
+    const QFontMetricsF metrics(font());
     for (const MapPlace& place : places_) {
-        const QPointF at = project(place.at);
-        p.setPen(QPen(Qt::black, 1));
-        p.setBrush(Qt::white);
-        p.drawRect(QRectF(at.x() - 4, at.y() - 4, 8, 8));
-        p.setPen(palette().color(QPalette::Text));
-        p.drawText(at + QPointF(7, 4), place.name);
+        marks.push_back(project(place.at));
+        sizes.push_back(metrics.boundingRect(place.name).size());
     }
+    const std::vector<QRectF> labels =
+        layOutLabels(marks, sizes, QRectF(rect()).adjusted(2, 2, -2, -2), 4);
+    p.setPen(QPen(Qt::black, 1));
+    p.setBrush(Qt::white);
+    for (const QPointF& at : marks) {
+        p.drawRect(QRectF(at.x() - 4, at.y() - 4, 8, 8));
+    }
+    p.setPen(palette().color(QPalette::Text));
+    for (std::size_t i = 0; i < labels.size(); ++i) {
+        if (!labels[i].isEmpty()) {
+            p.drawText(labels[i], Qt::AlignCenter, places_[i].name);
+        }
+    }
+    shownLabels_ = static_cast<int>(
+        std::count_if(labels.begin(), labels.end(), [](const QRectF& r) { return !r.isEmpty(); }));
     if (sync_ >= 0) {
         p.setBrush(Qt::NoBrush);
         p.setPen(QPen(QColor(0xef, 0x6c, 0x00), 2));

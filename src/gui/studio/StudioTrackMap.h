@@ -51,6 +51,9 @@ public:
     void panBy(QPointF pixels);
     void showWhole();
 
+    // How many station names the last painting had room for.
+    int shownLabels() const { return shownLabels_; }
+
     QSize sizeHint() const override { return {260, 220}; }
     QSize minimumSizeHint() const override { return {160, 200}; }
 
@@ -71,6 +74,7 @@ private:
     std::vector<MapPoint> points_;
     std::vector<std::vector<MapPoint>> railways_;
     std::vector<MapPlace> places_;
+    int shownLabels_ = 0;
     int current_ = -1;
     int sync_ = -1;
     // The bounds of the track (or, without one, of the railways), in projected units (degrees
