@@ -2,6 +2,7 @@
 
 #include <QImage>
 
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <csignal>
@@ -96,9 +97,39 @@ double psnr(const QImage& a, const QImage& b, const QRect& area) {
     return mse > 0 ? 10 * std::log10(255.0 * 255.0 / mse) : 99;
 }
 
+// Peak signal-to-noise ratio of the red, green and blue of `a` against `b` over an area, in
+// dB; with `block` > 1, of the means of block x block squares (edges smoothed otherwise alike
+// count less than shapes).
+double colourPsnr(const QImage& a, const QImage& b, const QRect& area, int block = 1) {
+    double squares = 0;
+    long long n = 0;
+    for (int y = area.top(); y + block - 1 <= area.bottom(); y += block) {
+        for (int x = area.left(); x + block - 1 <= area.right(); x += block) {
+            std::array<double, 3> d{};
+            for (int v = y; v < y + block; ++v) {
+                for (int u = x; u < x + block; ++u) {
+                    const QRgb p = a.pixel(u, v);
+                    const QRgb q = b.pixel(u, v);
+                    d[0] += qRed(p) - qRed(q);
+                    d[1] += qGreen(p) - qGreen(q);
+                    d[2] += qBlue(p) - qBlue(q);
+                }
+            }
+            for (double c : d) {
+                squares += (c / (block * block)) * (c / (block * block));
+                ++n;
+            }
+        }
+    }
+    const double mse = squares / static_cast<double>(std::max(n, 1LL));
+    return mse > 0 ? 10 * std::log10(255.0 * 255.0 / mse) : 99;
+}
+
 // The wide view full screen on a 1920 x 1080 desktop with a route video made from a camera's
 // 1080p clip by --convert-video --size 1920x1080: the picture shows the camera's detail, the
-// instruments stand readable over it.
+// instruments stand readable over it. The settings have it drawn with OpenGL (Mesa's llvmpipe
+// here, chosen by hand: on its own the program converts on the processor where OpenGL has no
+// graphics card); then, switched from the View menu, converted by swscale: the same picture.
 class WideViewDesktopTest : public ::testing::Test {
 protected:
     Desktop desktop{QSize(ScreenWidth, ScreenHeight)};
@@ -121,6 +152,9 @@ protected:
         ASSERT_FALSE(clip.empty()) << "the camera clip could not be written";
         const fs::path folder = scenario();
         ASSERT_FALSE(folder.empty());
+        fs::create_directories(shots / "config" / "evoruvozu");
+        std::ofstream(shots / "config" / "evoruvozu" / "evoruvozu.conf")
+            << "[view]\nvideoConversion=gpu\n";
         program = fork();
         if (program == 0) {
             const int out = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -296,6 +330,27 @@ TEST_F(WideViewDesktopTest, FullScreenShowsTheCamerasDetailWithReadableInstrumen
     EXPECT_GT(kept, 0.98) << "the picture moved when the menu bar showed (" << kept << " kept)";
     const Look bar = look(menu, QRect(0, 0, 400, 16));
     EXPECT_GT(bar.brightest, 200) << "no menu bar at the top edge";
+
+    // View (right of Controller, whose second entry opens no list) > Video conversion (second
+    // from the end) > On the processor (the third).
+    sh("xdotool key alt+c sleep 0.3 key Down Right sleep 0.3 key Up Up Right sleep 0.3 key Down "
+       "Down Return");
+    sh("xdotool sleep 0.3 mousemove 800 300");
+    std::this_thread::sleep_for(1500ms);
+    const QImage processor = shot("wide-processor");
+    // Measured: 45.7 dB between the two; the shader with BT.601 instead of the frame's BT.709
+    // gives 40.6, limited range taken as full 28.8, half a pixel off 32.6.
+    const double paths = colourPsnr(screen, processor, open);
+    std::printf("OpenGL against swscale: PSNR %.1f dB\n", paths);
+    EXPECT_GT(paths, 43) << "the two conversions show different pictures";
+    EXPECT_GT(detail(processor, open), 0.75 * filmed) << "swscale's picture is blurred";
+    // The texts that stand still (direction, station, cars, speed) alike on both: measured
+    // 27.3 dB over 4 x 4 squares; glyphs that OpenGL uploaded with the video's row alignment
+    // left in place, slanted into stripes, gave 21.4.
+    const QRect texts(1700, 885, 210, 140);
+    const double textsDb = colourPsnr(screen, processor, texts, 4);
+    std::printf("texts on OpenGL against the processor: PSNR %.1f dB over 4 x 4\n", textsDb);
+    EXPECT_GT(textsDb, 24.5) << "the texts differ on OpenGL";
 
     // Back from full screen, the window stands where it stood, frame and all.
     sh("xdotool mousemove 800 300 key alt+Return");

@@ -114,8 +114,9 @@ void DrivingWindow::buildViewMenus() {
     QAction* remote = view->addAction(tr("Remote cab…"));
     remote->setObjectName(QStringLiteral("RemoteCabMenu"));
     connect(remote, &QAction::triggered, this, &DrivingWindow::showRemoteCab);
-    connect(view, &QMenu::aboutToShow, this, [this, view, wide, opacity] {
+    connect(view, &QMenu::aboutToShow, this, [this, view, wide, opacity, full] {
         wide->setChecked(wide_);
+        full->setChecked(fullScreen_); // also when the settings made the window full screen
         opacity->setEnabled(wide_);
         offerFittingZooms();
         for (QAction* a : view->actions()) {

@@ -268,6 +268,7 @@ bool WideGlSurface::upload(const VideoPlanes& planes) {
         const QSize size = i == 0 ? QSize(planes.width, planes.height)
                                   : QSize(planes.chromaWidth(), planes.chromaHeight());
         if (planes.data[k] == nullptr || planes.stride[k] < size.width()) {
+            glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
             return false;
         }
         glBindTexture(GL_TEXTURE_2D, gl.planes[k]);
@@ -293,6 +294,7 @@ bool WideGlSurface::upload(const VideoPlanes& planes) {
         }
     }
     glBindTexture(GL_TEXTURE_2D, 0);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4); // as QPainter's glyph and image uploads expect it
     ++uploads_;
     return true;
 }
