@@ -343,6 +343,7 @@ TEST_F(WideViewDesktopTest, FullScreenShowsTheCamerasDetailWithReadableInstrumen
     const double paths = colourPsnr(screen, processor, open);
     std::printf("OpenGL against swscale: PSNR %.1f dB\n", paths);
     EXPECT_GT(paths, 43) << "the two conversions show different pictures";
+    EXPECT_LT(paths, 60) << "one conversion both times: the setting or the menu did nothing";
     EXPECT_GT(detail(processor, open), 0.75 * filmed) << "swscale's picture is blurred";
     // The texts that stand still (direction, station, cars, speed) alike on both: measured
     // 27.3 dB over 4 x 4 squares; glyphs that OpenGL uploaded with the video's row alignment

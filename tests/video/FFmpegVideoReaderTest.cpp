@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -298,6 +299,91 @@ TEST(FFmpegVideoReader, ALargeFrameInStoredOrderTakesOneThreadAfterTheNextKeyFra
         ASSERT_EQ(shown(n), n); // a whole pass from the far end's seek
     }
     EXPECT_EQ(reader.decoderThreads(), 1);
+}
+
+// The decoder's own planes, for a view that converts them itself: the frame asked for, with
+// the matrix and range it was coded with (an untagged HD video taken as BT.709, as players do),
+// converting to what swscale makes of the same frame; reversing over kept frames seeks no more.
+TEST(FFmpegVideoReader, PlanesAreTheFrameAsDecodedWithItsMatrixAndRange) {
+    struct Case {
+        const char* name;
+        testavi::VideoShape shape;
+        VideoPlanes::Matrix matrix;
+        bool fullRange;
+    };
+    testavi::VideoShape hd;
+    hd.width = 1280;
+    hd.height = 720;
+    hd.frames = 24;
+    hd.gop = 12;
+    hd.h264 = true;
+    testavi::VideoShape sd;
+    sd.frames = 24;
+    sd.gop = 12;
+    testavi::VideoShape jpeg = sd;
+    jpeg.mjpeg = true;
+    for (testavi::VideoShape* shape : {&hd, &sd, &jpeg}) {
+        shape->w = shape->width; // the number above, red below: a colour the matrix changes
+        shape->h = shape->height / 2;
+    }
+    const Case cases[] = {
+        {"hd.mp4", hd, VideoPlanes::Matrix::Bt709, false},
+        {"sd.avi", sd, VideoPlanes::Matrix::Bt601, false},
+        {"jpeg.avi", jpeg, VideoPlanes::Matrix::Bt601, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto path = testavi::tempPath(std::string("planes-") + c.name);
+        ASSERT_TRUE(testavi::writeNumberedVideo(path, c.shape));
+        FFmpegVideoReader reader;
+        ASSERT_TRUE(reader.open(path));
+        EXPECT_EQ(reader.planesHandle(-1), nullptr);
+        EXPECT_EQ(reader.planesHandle(reader.frameCount()), nullptr);
+        for (int n = 23; n >= 12; --n) {
+            ASSERT_NE(reader.planesHandle(n), nullptr);
+        }
+        const int seeks = reader.seekCount();
+        for (int n : {13, 17, 12}) {
+            const std::shared_ptr<const VideoPlanes> planes = reader.planesHandle(n);
+            ASSERT_NE(planes, nullptr);
+            EXPECT_EQ(planes->width, c.shape.width);
+            EXPECT_EQ(planes->height, c.shape.height);
+            EXPECT_EQ(planes->matrix, c.matrix);
+            EXPECT_EQ(planes->fullRange, c.fullRange);
+            ASSERT_TRUE(planes->hasChroma());
+            // Converted by hand, against swscale's picture of the frame at its own size.
+            reader.setPictureSize(c.shape.width, c.shape.height);
+            const std::shared_ptr<const Image> picture = reader.frameHandle(n);
+            ASSERT_NE(picture, nullptr);
+            const double kr = c.matrix == VideoPlanes::Matrix::Bt709 ? 0.2126 : 0.299;
+            const double kb = c.matrix == VideoPlanes::Matrix::Bt709 ? 0.0722 : 0.114;
+            const int columns = testavi::Bits;
+            for (int k = 0; k <= columns; ++k) {
+                // The middle of each column of the number, then the red below.
+                const int x = (2 * (k % columns) + 1) * c.shape.width / (2 * columns);
+                const int y = k < columns ? c.shape.height / 4 : 3 * c.shape.height / 4;
+                const auto cx = static_cast<std::size_t>(x * planes->chromaWidth() / planes->width);
+                const auto cy =
+                    static_cast<std::size_t>(y * planes->chromaHeight() / planes->height);
+                double luma = planes->data[0][static_cast<std::size_t>(y * planes->stride[0] + x)];
+                double cb = planes->data[1][cy * static_cast<std::size_t>(planes->stride[1]) + cx];
+                double cr = planes->data[2][cy * static_cast<std::size_t>(planes->stride[2]) + cx];
+                luma = c.fullRange ? luma : (luma - 16) * 255 / 219;
+                cb = (cb - 128) * (c.fullRange ? 1.0 : 255.0 / 224);
+                cr = (cr - 128) * (c.fullRange ? 1.0 : 255.0 / 224);
+                const double red = luma + 2 * (1 - kr) * cr;
+                const double blue = luma + 2 * (1 - kb) * cb;
+                const double green = (luma - kr * red - kb * blue) / (1 - kr - kb);
+                const std::uint32_t p = picture->at(x, y);
+                EXPECT_NEAR(std::clamp(red, 0.0, 255.0), (p >> 16) & 0xFF, 6) << k;
+                EXPECT_NEAR(std::clamp(green, 0.0, 255.0), (p >> 8) & 0xFF, 6) << k;
+                EXPECT_NEAR(std::clamp(blue, 0.0, 255.0), p & 0xFF, 6) << k;
+            }
+            EXPECT_GT((picture->at(c.shape.width / 2, 3 * c.shape.height / 4) >> 16) & 0xFF, 150u)
+                << "no red below the number";
+        }
+        EXPECT_EQ(reader.seekCount(), seeks);
+    }
 }
 
 TEST(FFmpegVideoReader, AFileThatCannotBeOpenedGivesNoFrames) {

@@ -114,5 +114,64 @@ TEST(VideoPump, ANewPictureSizeConvertsTheShownFrameAgainWithoutAPresentation) {
     EXPECT_EQ(presented, 2); // told to repaint twice: the frame, then its new pixels
 }
 
+// A view that converts the pictures itself gets the decoder's planes of each shown frame, none
+// converted; switched back, the shown frame is converted again and the planes let go.
+TEST(VideoPump, PlanesInsteadOfPicturesAndBack) {
+    testqt::app();
+    const auto path = testavi::tempPath("pump-planes.avi");
+    ASSERT_TRUE(testavi::writeNumberedAvi(path, testavi::Codec::Mpeg4, 30, 12));
+    FFmpegVideoReader reader;
+    ASSERT_TRUE(reader.open(path));
+    ProgramState ps;
+    videoDisplayPrepare(ps);
+    ps.train.DisplayFrame.store(7);
+    VideoPump pump(ps, &reader);
+    auto waitUntil = [&](const std::function<bool()>& done) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (std::chrono::steady_clock::now() < end) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+            std::lock_guard<std::mutex> guard(ps.lock);
+            if (done()) {
+                return true;
+            }
+        }
+        return false;
+    };
+    videoFramePublished(ps);
+    ASSERT_TRUE(waitUntil([&] { return ps.presentation.ShownFrame == 7; }));
+    std::shared_ptr<const Image> converted;
+    std::uint64_t generation = 0;
+    {
+        std::lock_guard<std::mutex> guard(ps.lock);
+        converted = ps.presentation.FrameSurface;
+        generation = ps.presentation.FrameGeneration;
+    }
+    pump.setPlanes(true);
+    ASSERT_TRUE(waitUntil([&] { return ps.presentation.FramePlanes != nullptr; }));
+    std::shared_ptr<const VideoPlanes> seven;
+    {
+        std::lock_guard<std::mutex> guard(ps.lock);
+        seven = ps.presentation.FramePlanes;
+        EXPECT_EQ(ps.presentation.ShownFrame, 7);
+        EXPECT_GT(ps.presentation.FrameGeneration, generation); // the view repaints
+        EXPECT_EQ(ps.presentation.FrameSurface, converted);     // nothing converted
+        EXPECT_EQ(seven->width, testavi::Width);
+        EXPECT_EQ(seven->height, testavi::Height);
+    }
+    ps.train.DisplayFrame.store(9);
+    videoFramePublished(ps);
+    ASSERT_TRUE(waitUntil([&] { return ps.presentation.ShownFrame == 9; }));
+    {
+        std::lock_guard<std::mutex> guard(ps.lock);
+        EXPECT_NE(ps.presentation.FramePlanes, seven);
+        EXPECT_EQ(ps.presentation.FrameSurface, converted);
+    }
+    pump.setPlanes(false);
+    ASSERT_TRUE(waitUntil([&] { return ps.presentation.FramePlanes == nullptr; }));
+    std::lock_guard<std::mutex> guard(ps.lock);
+    ASSERT_NE(ps.presentation.FrameSurface, nullptr);
+    EXPECT_EQ(testavi::numberIn(*ps.presentation.FrameSurface), 9);
+}
+
 } // namespace
 } // namespace evo
