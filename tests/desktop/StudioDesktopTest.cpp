@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <future>
 #include <optional>
 #include <sstream>
 #include <thread>
@@ -241,6 +242,13 @@ protected:
 } // namespace
 
 TEST_F(StudioDesktopTest, NewRouteFromTheDemoVideoWithTrackCheckedSavedAndDriven) {
+    // The demo line's open data (an elevation model, a GTFS feed, an OSM extract), made while
+    // the studio starts.
+    const fs::path od = shots / "od";
+    auto generated = std::async(std::launch::async, [&od] {
+        return std::system(
+            ("'" + std::string(EVO_DEMOGEN) + "' --open-data '" + od.string() + "' 789").c_str());
+    });
     std::optional<XWindow> studio = waitForWindow("Route studio");
     ASSERT_TRUE(studio) << programLog();
     focus(*studio);
@@ -353,6 +361,59 @@ TEST_F(StudioDesktopTest, NewRouteFromTheDemoVideoWithTrackCheckedSavedAndDriven
     EXPECT_GT(listLines(route, "[SpeedUnit]"), 4) << "the track gave no film speeds";
     EXPECT_GT(listLines(route, "[Slope]"), 3) << "the track gave no slopes";
 
+    // Open data put in from the studio give the very route the command line's import gives for
+    // the same route, track, sync and files: the open data's own track, which starts after the
+    // video and loses its fix in a tunnel, tied at the frame and time the data name.
+    ASSERT_EQ(generated.get(), 0);
+    const std::string sync =
+        readAll(od / "sync.txt").substr(0, readAll(od / "sync.txt").find('\n'));
+    const fs::path cli = folder / "789_cli.txt";
+    std::ofstream(cli, std::ios::binary) << route;
+    const std::string cliLog =
+        sh("'" + std::string(EVO_PROGRAM) + "' --import-track '" + (od / "track.gpx").string() +
+           "' --sync " + sync + " --route '" + cli.string() + "' --dem '" +
+           (od / "dem.tif").string() + "' --gtfs '" + (od / "gtfs.zip").string() + "' --osm '" +
+           (od / "line.osm").string() + "' 2>&1");
+    key("ctrl+i");
+    ASSERT_TRUE(waitForWindow("Import a GPS track", 5s));
+    std::this_thread::sleep_for(300ms);
+    type((od / "track.gpx").string(), 4);
+    key("Return");
+    std::this_thread::sleep_for(800ms);
+    key("ctrl+g");
+    ASSERT_TRUE(waitForWindow("Go to frame", 5s));
+    type(sync.substr(0, sync.find('=')));
+    key("Return");
+    std::this_thread::sleep_for(300ms);
+    key("ctrl+t");
+    type(sync.substr(sync.find('T') + 1, 8)); // hh:mm:ss
+    key("Return");
+    std::this_thread::sleep_for(250ms);
+    key("ctrl+shift+d");
+    ASSERT_TRUE(waitForWindow("Open data for the route", 5s));
+    std::this_thread::sleep_for(300ms);
+    for (const auto& [mnemonic, file] :
+         {std::pair{"alt+e", "dem.tif"}, std::pair{"alt+g", "gtfs.zip"},
+          std::pair{"alt+o", "line.osm"}}) {
+        key(mnemonic);
+        type((od / file).string(), 4);
+    }
+    key("alt+p");
+    std::this_thread::sleep_for(1500ms);
+    shot("10-open-data-preview");
+    key("alt+i");
+    ASSERT_TRUE(waitFor([&] { return !window("Open data for the route").has_value(); }, 5s));
+    key("ctrl+s");
+    ASSERT_TRUE(waitFor([&] { return readAll(folder / "789_line.txt") != route; }, 5s))
+        << "the open data changed nothing";
+    const std::string withOpenData = readAll(folder / "789_line.txt");
+    EXPECT_EQ(withOpenData, readAll(cli)) << cliLog;
+    key("ctrl+g");
+    ASSERT_TRUE(waitForWindow("Go to frame", 5s));
+    type("3600");
+    key("Return");
+    std::this_thread::sleep_for(500ms);
+
     // Drive from the current frame: a driving window on a copy of the route, on the frame the
     // studio shows from the first picture on (not on the video's first frame).
     key("F5");
@@ -369,7 +430,7 @@ TEST_F(StudioDesktopTest, NewRouteFromTheDemoVideoWithTrackCheckedSavedAndDriven
     key("alt+F4");
     std::this_thread::sleep_for(800ms);
     shot("12-back");
-    EXPECT_EQ(readAll(folder / "789_line.txt"), route) << "driving changed the saved route";
+    EXPECT_EQ(readAll(folder / "789_line.txt"), withOpenData) << "driving changed the saved route";
 
     // Route undo from an inspector field: a signal added where the drive began, its control typed
     // in its field, then
