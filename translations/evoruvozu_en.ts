@@ -1888,6 +1888,10 @@ The route was not changed.</translation>
         <source>From the track: %1 film-speed stretches, %2 slopes, %3 distances between stops</source>
         <translation>From the track: %1 film-speed stretches, %2 slopes, %3 distances between stops</translation>
     </message>
+    <message>
+        <source>The track covers frames %1 to %2: no film speed from it at this frame (the route now: %3)</source>
+        <translation>The track covers frames %1 to %2: no film speed from it at this frame (the route now: %3)</translation>
+    </message>
 </context>
 <context>
     <name>evo::TForm3Window</name>

@@ -1887,6 +1887,10 @@ The route was not changed.</source>
         <source>From the track: %1 film-speed stretches, %2 slopes, %3 distances between stops</source>
         <translation>軌跡から: 撮影速度 %1 区間、勾配 %2、停車駅間の距離 %3 件</translation>
     </message>
+    <message>
+        <source>The track covers frames %1 to %2: no film speed from it at this frame (the route now: %3)</source>
+        <translation>軌跡があるのはフレーム %1 から %2 まで: このフレームの撮影速度は軌跡から求まりません(今の路線: %3)</translation>
+    </message>
 </context>
 <context>
     <name>evo::TForm3Window</name>

@@ -186,7 +186,13 @@ void StudioWindow::showTrackPosition() {
         filmPreview_->clear();
         return;
     }
-    const std::optional<double> track = filmSpeedAt(preview_->speedUnits, frame);
+    std::optional<double> track = filmSpeedAt(preview_->speedUnits, frame);
+    // Where the track has no points, the fit only carries the route's entries or the nearest
+    // fitted speed on: nothing the track measured.
+    const bool covered = frame >= preview_->coveredFirst && frame <= preview_->coveredLast;
+    if (!covered) {
+        track.reset();
+    }
     std::optional<double> route;
     if (editor_) {
         std::vector<Speed_UnitData> units;
@@ -195,11 +201,16 @@ void StudioWindow::showTrackPosition() {
         }
         route = filmSpeedAt(units, frame);
     }
-    filmPreview_->setText(track
-                              ? tr("Film speed here from the track: %1 km/h (the route now: %2)")
-                                    .arg(*track, 0, 'f', 1)
-                                    .arg(route ? tr("%1 km/h").arg(*route, 0, 'f', 1) : tr("none"))
-                              : tr("The track gives no film speed at this frame"));
+    filmPreview_->setText(
+        track ? tr("Film speed here from the track: %1 km/h (the route now: %2)")
+                    .arg(*track, 0, 'f', 1)
+                    .arg(route ? tr("%1 km/h").arg(*route, 0, 'f', 1) : tr("none"))
+        : covered ? tr("The track gives no film speed at this frame")
+                  : tr("The track covers frames %1 to %2: no film speed "
+                       "from it at this frame (the route now: %3)")
+                        .arg(preview_->coveredFirst)
+                        .arg(preview_->coveredLast)
+                        .arg(route ? tr("%1 km/h").arg(*route, 0, 'f', 1) : tr("none")));
 }
 
 } // namespace evo
