@@ -17,6 +17,10 @@ namespace evo {
 
 // km/h: no train runs faster (film speeds and limits beyond it are a track's glitch).
 constexpr int MaxTrainSpeed = 400;
+// Per mille: no railway that runs on its wheels' grip climbs or falls more steeply (the
+// steepest such lines reach 80; main lines stay under 40). A gradient beyond it is an elevation
+// model's valley or hill taken for the line.
+constexpr int MaxRailwayGradient = 80;
 
 struct ProgramState;
 class Host;

@@ -60,6 +60,9 @@ constexpr std::array Table{
     CheckInfo{"limit-board", W,
               "a speed limit with no board picture (not a multiple of 5 from 15 to 120 km/h): "
               "the board shows the station mark"},
+    CheckInfo{"slope-unreal", W,
+              "a gradient steeper than 80 per mille, steeper than any railway on adhesion: an "
+              "elevation model's valley under a bridge or hill over a tunnel"},
     // Settings.
     CheckInfo{"range", E,
               "a setting outside the range the simulation needs (the drive names it in a box)"},

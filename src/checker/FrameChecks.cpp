@@ -167,11 +167,38 @@ void checkRealSpeeds(CheckContext& c) {
     }
 }
 
+// Gradients no railway has: heights taken from an elevation model over a bridge or through a
+// tunnel write them, and the drive would crawl up a wall.
+void checkRealSlopes(CheckContext& c) {
+    const RouteFile& r = c.ps.route;
+    for (int i = 0; i < r.Slopes.count; ++i) {
+        if (!entryOk(c.route.log, "[Slope]", i)) {
+            continue;
+        }
+        const Fixed4 g = r.Slopes[i].Gradient;
+        if (std::fabs(static_cast<double>(g.toLD())) > MaxRailwayGradient) {
+            // The value as the file gives it, without the stored decimals' trailing zeros.
+            std::string shown = g.toString();
+            if (shown.find('.') != std::string::npos) {
+                shown.erase(shown.find_last_not_of('0') + 1);
+                if (shown.back() == '.') {
+                    shown.pop_back();
+                }
+            }
+            c.add("slope-unreal", c.route.name, entryLine(c.route.log, "[Slope]", i, 0),
+                  "[Slope] Gradient " + shown +
+                      " per mille is steeper than any railway on adhesion (at most " +
+                      std::to_string(MaxRailwayGradient) + ")");
+        }
+    }
+}
+
 void checkFrames(CheckContext& c) {
     if (!c.route.found) {
         return;
     }
     checkRealSpeeds(c);
+    checkRealSlopes(c);
     const RouteFile& r = c.ps.route;
     const int startLine = keyLine(c.route.log, "[StartPos]");
     if (c.videoFrames > 0 && startLine > 0 && (r.StartPos < 0 || r.StartPos >= c.videoFrames)) {

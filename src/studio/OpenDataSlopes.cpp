@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "studio/OpenDataParts.h"
+#include "studio/SteepSpans.h"
 
 namespace evo {
 
@@ -76,6 +77,15 @@ void proposeSlopes(OpenDataProposal& p, const ElevationModel& dem, const TrackFi
                       missing * StepMetres / 1000);
         p.notes.push_back(buf);
     }
+    // Without an extract, a valley or a hill steeper than any railway is a bridge or a tunnel.
+    std::vector<std::pair<std::size_t, std::size_t>> steep;
+    if (stretches.empty()) {
+        steep = steepSpans(s, h);
+    }
+    for (auto [a, b] : steep) {
+        std::fill(bridged.begin() + static_cast<std::ptrdiff_t>(a),
+                  bridged.begin() + static_cast<std::ptrdiff_t>(b) + 1, true);
+    }
     // In a gap of the track (no fix in a tunnel) where the raster rises well above the line
     // between the gap's ends, the line runs under a hill.
     for (auto [a, b] : fit.gaps) {
@@ -93,7 +103,12 @@ void proposeSlopes(OpenDataProposal& p, const ElevationModel& dem, const TrackFi
             const auto k = static_cast<std::size_t>(i);
             above = std::max(above, h[k] - (ha + (hb - ha) * (s[k] - sa) / (sb - sa)));
         }
-        if (above > HillMetres) {
+        // A steep hill inside the gap already marks the tunnel, tighter than the gap.
+        const bool marked = std::any_of(steep.begin(), steep.end(), [&](auto span) {
+            return static_cast<std::ptrdiff_t>(span.second) >= ia &&
+                   static_cast<std::ptrdiff_t>(span.first) < ib;
+        });
+        if (above > HillMetres && !marked) {
             for (auto i = ia; i < ib; ++i) {
                 bridged[static_cast<std::size_t>(i)] = true;
             }

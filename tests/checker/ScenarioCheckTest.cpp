@@ -112,6 +112,8 @@ TEST_F(CheckerFixture, EachPlantedFaultIsFoundOnceAtItsLine) {
     // What a track with a jump of 10 000 km in a second would write.
     plant("t3_line.txt", r3, "[SpeedUnit]", 3, "2822628", "speed-unreal");
     plant("t3_line.txt", r3, "[SpeedLimit]", 1, "900", "speed-unreal");
+    // What heights taken from an elevation model in a valley under a bridge would write.
+    plant("t3_line.txt", r3, "[Slope]", 1, "-246.9", "slope-unreal");
     expected.insert({"t3_line.txt", lineOf(r3, "[SpeedLimit]", 1), "limit-board"});
     // A FIFO would block the drive that opens it: it is no regular file.
     plant("t3_line.txt", r3, "[AnnounceSound]", 2, "sound\\fifo.wav", "file-unreadable");

@@ -145,6 +145,21 @@ TEST(OpenDataProposalTest, GradientsRunThroughTunnelsAndOverBridges) {
     EXPECT_EQ(p.slopes.back().EndFrame, 5999);
 }
 
+// Without an extract the hill and the valley are found in the raster itself: they rise and
+// fall more steeply than any railway between ends a railway joins.
+TEST(OpenDataProposalTest, WithoutAnExtractSteepHillsAndValleysAreBridged) {
+    const Straight s;
+    const Terrain dem;
+    OpenDataSources src;
+    src.dem = &dem;
+    const OpenDataProposal p = proposeOpenData(s.doc, s.fit, src);
+    ASSERT_TRUE(p.hasSlopes);
+    for (const SlopeData& sl : p.slopes) {
+        SCOPED_TRACE(sl.StartFrame);
+        EXPECT_NEAR(static_cast<double>(sl.Gradient.toLD()), 5.0, 1.0);
+    }
+}
+
 // Of two trips over the same stops the one whose times fit the track's clock is taken (in the
 // feed's time zone); --trip takes another; a stop far from the line is named, not placed; an
 // OSM station the trip does not call at is a passing station.
