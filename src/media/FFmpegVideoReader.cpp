@@ -52,13 +52,17 @@ struct FFmpegVideoReader::Impl {
     // The decoder in use: `burst` (frame threads) from each seek, so that a jump decodes its
     // catch-up frames on every core; `steady` (one thread, when the stream has no reordered
     // frames) from the next key frame on, since frame threads cost about a tenth more
-    // processor time a frame for the same pictures. Driving forward one frame in a tick needs
-    // no more than one thread.
+    // processor time a frame for the same pictures. Driving forward a frame or two in a tick
+    // needs no more than one thread; a faster film (shown frames further apart) stays on, or
+    // goes back to, `burst` at the next key frame.
     AVCodecContext* codec = nullptr;
     AVCodecContext* burst = nullptr;
     AVCodecContext* steady = nullptr;
-    AVPacket* pending = nullptr; // the key frame `steady` starts on, while `burst` drains
+    AVPacket* pending = nullptr; // the key frame `next` starts on, while `codec` drains
+    AVCodecContext* next = nullptr;
     bool switching = false;
+    bool skipping = false; // the shown frames lie more than two apart, twice in a row
+    int stride = 0;        // frames from the one shown before to the one shown last
     SwsContext* scaler = nullptr;
     AVFrame* frame = nullptr;
     AVFrame* held = nullptr; // the last picture put out by the decoder
@@ -185,7 +189,7 @@ struct FFmpegVideoReader::Impl {
         av_seek_frame(format, stream, stamps[static_cast<std::size_t>(decodeIndex)],
                       AVSEEK_FLAG_BACKWARD);
         avcodec_flush_buffers(burst);
-        if (steady != nullptr && codec == steady) {
+        if (steady != nullptr) {
             avcodec_flush_buffers(steady);
         }
         codec = burst;
@@ -211,9 +215,9 @@ struct FFmpegVideoReader::Impl {
     bool receive() {
         int got = avcodec_receive_frame(codec, frame);
         if (got == AVERROR_EOF && switching) {
-            // `burst` has put out every picture before the key frame: `steady` goes on.
-            avcodec_flush_buffers(burst);
-            codec = steady;
+            // Every picture before the key frame is out: the other decoder goes on from it.
+            avcodec_flush_buffers(codec);
+            codec = next;
             switching = false;
             avcodec_send_packet(codec, pending);
             av_packet_unref(pending);
@@ -281,11 +285,14 @@ struct FFmpegVideoReader::Impl {
                 return;
             }
             ++sent;
-            if (steady != nullptr && codec == burst && nextDisplay >= 0 &&
+            AVCodecContext* wanted = skipping ? burst : steady;
+            if (steady != nullptr && codec != wanted && nextDisplay >= 0 &&
                 std::binary_search(keys.begin(), keys.end(), readDecode - 1)) {
-                // A key frame after pictures came out: drain `burst`, then `steady` takes it.
+                // A key frame after pictures came out: drain the decoder in use, then the
+                // other one takes the key frame.
                 av_packet_move_ref(pending, packet);
-                avcodec_send_packet(burst, nullptr);
+                avcodec_send_packet(codec, nullptr);
+                next = wanted;
                 switching = true;
                 return;
             }
@@ -728,6 +735,12 @@ std::shared_ptr<const Image> FFmpegVideoReader::frameHandle(int n) {
     Impl& m = *impl_;
     if (n == converted_) {
         return last_;
+    }
+    if (lastShown_ >= 0) {
+        // Two strides of more than two frames in a row: a faster film, not one jump.
+        const int stride = n - lastShown_;
+        m.skipping = stride > 2 && m.stride > 2;
+        m.stride = stride;
     }
     m.focus = n;
     auto hand = [&](const AVFrame* source) -> std::shared_ptr<const Image> {

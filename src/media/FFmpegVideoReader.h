@@ -16,7 +16,8 @@ namespace evo {
 // size set), from the decoded frames the reader keeps: those of the current key-frame interval
 // and the one before or after it, so that reversing and small jumps do not decode again.
 // A large frame decodes on frame threads after a seek (a jump catches up on every core) and on
-// one thread from the next key frame on (less processor time a frame when driving on).
+// one thread from the next key frame on (less processor time a frame when driving on at up to
+// twice the film's speed).
 class FFmpegVideoReader : public VideoReader {
 public:
     FFmpegVideoReader();
@@ -45,7 +46,8 @@ public:
     int keepLimit() const;
 
     // Threads of the decoder in use: a large frame's frame threads from a seek to the next key
-    // frame, one after it when the stream stores its frames in display order.
+    // frame, one after it when the stream stores its frames in display order (unless the frames
+    // shown lie more than two apart, time after time).
     int decoderThreads() const;
 
     // Seeks made since the file was opened (a sequential read makes none).

@@ -260,7 +260,8 @@ TEST(FFmpegVideoReader, ALargeH264WithBFramesIsFrameExactOnThreads) {
 
 // An HD route video's large frames (no B-frames, in AVI): frame threads after each seek, one
 // thread from the next key frame on, and every frame the exact one across those changes:
-// driving on over key frames, jumps into the middle of an interval, reversing over a key frame.
+// driving on over key frames, jumps into the middle of an interval, reversing over a key frame,
+// a faster film.
 TEST(FFmpegVideoReader, ALargeFrameInStoredOrderTakesOneThreadAfterTheNextKeyFrame) {
     const auto path = testavi::tempPath("large-p.avi");
     testavi::VideoShape s;
@@ -275,28 +276,46 @@ TEST(FFmpegVideoReader, ALargeFrameInStoredOrderTakesOneThreadAfterTheNextKeyFra
     FFmpegVideoReader reader;
     ASSERT_TRUE(reader.open(path));
     ASSERT_EQ(reader.frameCount(), 60);
-    ASSERT_GT(reader.decoderThreads(), 1);
+    if (reader.decoderThreads() == 1) {
+        GTEST_SKIP() << "one processor: no frame threads";
+    }
     auto shown = [&](int n) { return testavi::numberAcross(reader.frame(n)); };
     struct Step {
         int frame;
         int threads; // 0: more than one
     };
+    auto walk = [&](const std::vector<Step>& steps) {
+        for (const Step& step : steps) {
+            EXPECT_EQ(shown(step.frame), step.frame) << step.frame;
+            if (step.threads == 1) {
+                EXPECT_EQ(reader.decoderThreads(), 1) << step.frame;
+            } else {
+                EXPECT_GT(reader.decoderThreads(), 1) << step.frame;
+            }
+        }
+    };
     const std::vector<Step> steps = {
-        {0, 0},  {11, 0}, {12, 1}, {20, 1}, {23, 1}, {24, 1}, {25, 1}, // driving on
-        {41, 0}, {47, 0}, {48, 1}, {50, 1},          // a jump, then on over a key frame
+        {0, 0},  {10, 0}, {11, 0}, {12, 1}, {13, 1}, {23, 1}, {24, 1}, {25, 1}, // driving on
+        {41, 0}, {42, 0}, {43, 0}, {45, 0}, {47, 0}, {48, 1}, {50, 1},          // a jump, then on
         {49, 1}, {47, 1}, {36, 1}, {35, 0},          // reversing: kept, then decoded again
         {34, 0}, {14, 0}, {13, 0}, {5, 0},  {59, 0}, // jumps back, then far ahead
     };
-    for (const Step& step : steps) {
-        EXPECT_EQ(shown(step.frame), step.frame) << step.frame;
-        if (step.threads == 1) {
-            EXPECT_EQ(reader.decoderThreads(), 1) << step.frame;
-        } else {
-            EXPECT_GT(reader.decoderThreads(), 1) << step.frame;
-        }
-    }
+    walk(steps);
     for (int n = 0; n < 60; ++n) {
         ASSERT_EQ(shown(n), n); // a whole pass from the far end's seek
+    }
+    EXPECT_EQ(reader.decoderThreads(), 1);
+    // A faster film: every third frame shown goes back to frame threads at the next key
+    // frame, one frame a time back to one thread at the key frame after.
+    for (int n = 1; n <= 14; ++n) {
+        ASSERT_EQ(shown(n), n);
+    }
+    EXPECT_EQ(reader.decoderThreads(), 1);
+    const std::vector<Step> faster = {{17, 1}, {20, 1}, {23, 1}, {26, 0},
+                                      {29, 0}, {32, 0}, {35, 0}};
+    walk(faster);
+    for (int n = 36; n <= 49; ++n) {
+        ASSERT_EQ(shown(n), n);
     }
     EXPECT_EQ(reader.decoderThreads(), 1);
 }
