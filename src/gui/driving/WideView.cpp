@@ -3,6 +3,7 @@
 #include <QBuffer>
 #include <QByteArray>
 #include <QFontMetrics>
+#include <QFontMetricsF>
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
@@ -12,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 #include <unordered_map>
 
 #include "common/ProgramState.h"
@@ -19,6 +21,7 @@
 #include "gui/CabFont.h"
 #include "gui/OffscreenApp.h"
 #include "gui/driving/Form1View.h"
+#include "platform/Host.h"
 
 namespace evo {
 
@@ -111,8 +114,46 @@ void paintNeedleShape(QPainter& painter, const RotateImage& needle, const Needle
     painter.restore();
 }
 
-// The notch indicator as a row of segments: the brake positions (the emergency one at the
-// left), hold, neutral, then the power notches; those in effect lit.
+const QColor NotchEb(255, 48, 48);
+const QColor NotchBrake(255, 160, 48);
+const QColor NotchHold(120, 220, 120);
+const QColor NotchNeutral(240, 240, 240);
+const QColor NotchPower(64, 180, 255);
+
+} // namespace
+
+NotchCaption notchCaption(const ProgramState& ps) {
+    const TrainState& t = ps.train;
+    const Form1Model& form = *ps.form1;
+    const int brake = ps.trainFile.Brake;
+    if (t.ForcedEB == 1) {
+        const std::string eb = ps.strings.EBText;
+        return {ps.host ? ps.host->toDisplay(eb) : eb, NotchEb};
+    }
+    if (t.ForcedBrake == 1) {
+        // The highest service position, named as the brake label names it.
+        if (ps.trainFile.BrakeType == 0) {
+            const std::string apply = ps.strings.ApplyText;
+            return {ps.host ? ps.host->toDisplay(apply) : apply, NotchBrake};
+        }
+        return {"B" + std::to_string(std::max(brake - 1, 1)), NotchBrake};
+    }
+    if (t.PowerNotch > 0) {
+        return {form.PowerLabel.caption, NotchPower};
+    }
+    if (t.HoldPosition == 1) {
+        return {form.BrakeLabel.caption, NotchHold};
+    }
+    if (t.BrakeNotch < 0) {
+        return {form.BrakeLabel.caption, t.BrakeNotch <= -brake ? NotchEb : NotchBrake};
+    }
+    return {form.PowerLabel.caption, NotchNeutral};
+}
+
+namespace {
+
+// The notch indicator as its caption at the left, then a row of segments: the brake positions
+// (the emergency one at the left), hold, neutral, then the power notches; those in effect lit.
 void paintNotchShapes(QPainter& painter, const ProgramState& ps, const QRectF& area) {
     const TrainState& t = ps.train;
     const int power = std::clamp(ps.trainFile.Power, 0, 64);
@@ -126,7 +167,25 @@ void paintNotchShapes(QPainter& painter, const ProgramState& ps, const QRectF& a
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
     painter.fillRect(area, QColor(0, 0, 0, 200));
-    const double step = area.width() / count;
+    // The caption takes the left part, at most two fifths of the area.
+    const QRectF captionBox(area.left(), area.top(),
+                            std::min(area.width() * 0.4, area.height() * 2.4), area.height());
+    const NotchCaption caption = notchCaption(ps);
+    if (!caption.text.empty()) {
+        const QString text = QString::fromStdString(caption.text);
+        QFont font = cabFont(std::max(1, static_cast<int>(std::lround(area.height() * 0.8))));
+        const double wide = QFontMetricsF(font).horizontalAdvance(text);
+        const double room = captionBox.width() - area.height() * 0.2;
+        if (wide > room && room > 0) {
+            font.setPixelSize(std::max(1, static_cast<int>(font.pixelSize() * room / wide)));
+        }
+        painter.setFont(font);
+        painter.setPen(caption.colour);
+        painter.drawText(captionBox, Qt::AlignCenter | Qt::TextSingleLine, text);
+        painter.setPen(Qt::NoPen);
+    }
+    const QRectF row = area.adjusted(captionBox.width(), 0, 0, 0);
+    const double step = row.width() / count;
     const double gap = std::max(step * 0.12, 0.5);
     int i = 0;
     auto segment = [&](bool lit, QColor colour) {
@@ -134,8 +193,8 @@ void paintNotchShapes(QPainter& painter, const ProgramState& ps, const QRectF& a
         if (!lit) {
             c = QColor(colour.red() / 5, colour.green() / 5, colour.blue() / 5);
         }
-        const QRectF r(area.left() + i * step + gap / 2, area.top() + area.height() * 0.15,
-                       step - gap, area.height() * 0.7);
+        const QRectF r(row.left() + i * step + gap / 2, row.top() + row.height() * 0.15, step - gap,
+                       row.height() * 0.7);
         painter.setBrush(c);
         painter.drawRoundedRect(r, gap, gap);
         ++i;
@@ -144,15 +203,14 @@ void paintNotchShapes(QPainter& painter, const ProgramState& ps, const QRectF& a
     for (int k = brake; k >= 1; --k) {
         const bool eb = k == brake;
         const bool lit = t.ForcedEB == 1 ? eb : t.ForcedBrake == 1 ? !eb : t.BrakeNotch <= -k;
-        segment(lit, eb ? QColor(255, 48, 48) : QColor(255, 160, 48));
+        segment(lit, eb ? NotchEb : NotchBrake);
     }
     if (hold) {
-        segment(!forced && t.HoldPosition == 1, QColor(120, 220, 120));
+        segment(!forced && t.HoldPosition == 1, NotchHold);
     }
-    segment(!forced && t.PowerNotch == 0 && t.BrakeNotch == 0 && t.HoldPosition == 0,
-            QColor(240, 240, 240));
+    segment(!forced && t.PowerNotch == 0 && t.BrakeNotch == 0 && t.HoldPosition == 0, NotchNeutral);
     for (int k = 1; k <= power; ++k) {
-        segment(!forced && t.PowerNotch >= k, QColor(64, 180, 255));
+        segment(!forced && t.PowerNotch >= k, NotchPower);
     }
     painter.restore();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QPointF>
 #include <QRect>
 #include <QSize>
@@ -39,6 +40,16 @@ struct WideLayout {
 
 // `frame` is the route video's stored size (16:9 when not known); `client` the cab's size.
 WideLayout wideLayout(QSize window, QSize frame, QSize client = QSize(640, 440));
+
+// What the wide view's notch indicator says and in which colour: the power label's words while
+// the power handle is out of neutral or both are in it, else the brake label's, as the cab's
+// labels name them ("P2", "B3", the scenario's texts for neutral, hold and emergency); forced
+// braking as its segments show it. The caller holds ps.lock whenever the steps may run.
+struct NotchCaption {
+    std::string text;
+    QColor colour;
+};
+NotchCaption notchCaption(const ProgramState& ps);
 
 // The panel's opacities offered, in percent; the default.
 constexpr std::array<int, 5> PanelOpacities{100, 85, 70, 50, 30};
