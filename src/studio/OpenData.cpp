@@ -184,6 +184,22 @@ std::optional<int> osmSpeed(std::string_view tag) {
     return std::nullopt;
 }
 
+std::vector<std::optional<GeoPoint>> framePositions(const TrackFit& fit, const OsmExtract* osm,
+                                                    const std::vector<double>& frames) {
+    std::vector<std::optional<GeoPoint>> out(frames.size());
+    TrackPath path(fit);
+    if (path.empty()) {
+        return out;
+    }
+    if (osm != nullptr) {
+        extendAlongWays(path, *osm, fit);
+    }
+    for (std::size_t i = 0; i < frames.size(); ++i) {
+        out[i] = path.position(frames[i]);
+    }
+    return out;
+}
+
 OpenDataProposal proposeOpenData(const RouteDocument& doc, const TrackFit& fit,
                                  const OpenDataSources& sources) {
     OpenDataProposal p;

@@ -105,6 +105,12 @@ struct OsmExtract {
 // second), for fitTrack's gaps.
 LineLength lengthAlongWays(const OsmExtract& osm);
 
+// Where the video was at each of `frames`: on the fitted track where it has points, and before
+// or after them along the extract's railway ways (when one is given) by the distance the film
+// speeds run; nothing where neither reaches.
+std::vector<std::optional<GeoPoint>> framePositions(const TrackFit& fit, const OsmExtract* osm,
+                                                    const std::vector<double>& frames);
+
 // A maxspeed value in km/h ("80", "50 mph", "RU:urban" gives nothing), or nothing.
 std::optional<int> osmSpeed(std::string_view tag);
 

@@ -27,15 +27,22 @@
 
 namespace evo {
 
-// The route's stations where the track puts their platforms' middles, with their names.
+// The route's stations where the track puts their platforms' middles, with their names; those
+// before or after the track's points along the extract's railway, when one is shown.
 void StudioWindow::showMapPlaces() {
     std::vector<MapPlace> places;
     if (preview_ && editor_) {
+        std::vector<double> middles;
+        std::vector<QString> names;
         for (const RouteEntry& e : editor_->document().entries(RouteList::Station)) {
             const auto& s = std::get<StationData>(e);
-            if (const auto at = positionAtFrame(*preview_, (s.StartFrame + s.EndFrame) / 2.0)) {
-                places.push_back(
-                    {{at->first, at->second}, QString::fromStdString(cp932ToUtf8(s.Name))});
+            middles.push_back((s.StartFrame + s.EndFrame) / 2.0);
+            names.push_back(QString::fromStdString(cp932ToUtf8(s.Name)));
+        }
+        const auto at = framePositions(*preview_, railways_.get(), middles);
+        for (std::size_t i = 0; i < at.size(); ++i) {
+            if (at[i]) {
+                places.push_back({{at[i]->latitude, at[i]->longitude}, names[i]});
             }
         }
     }
@@ -52,6 +59,8 @@ void StudioWindow::showRailways(const OsmExtract& extract) {
         lines.push_back(std::move(line));
     }
     map_->setRailways(std::move(lines));
+    railways_ = std::make_shared<const OsmExtract>(extract);
+    showMapPlaces();
 }
 
 void StudioWindow::showRailwaysOf(const std::string& file) {

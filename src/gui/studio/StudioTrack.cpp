@@ -190,6 +190,7 @@ void StudioWindow::clearTrack() {
     demSlopes_.clear();
     map_->setTrack({});
     map_->setRailways({});
+    railways_.reset();
     map_->setPlaces({});
     showSync();
 }

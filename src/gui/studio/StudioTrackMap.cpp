@@ -32,7 +32,11 @@ void StudioTrackMap::fitBounds() {
     for (const MapPoint& p : points_) {
         all.push_back(&p);
     }
-    if (all.empty()) {
+    // The stations too: those before or after the track lie beyond its ends.
+    for (const MapPlace& p : places_) {
+        all.push_back(&p.at);
+    }
+    if (points_.empty()) {
         for (const auto& line : railways_) {
             for (const MapPoint& p : line) {
                 all.push_back(&p);
@@ -77,6 +81,7 @@ void StudioTrackMap::setRailways(std::vector<std::vector<MapPoint>> lines) {
 
 void StudioTrackMap::setPlaces(std::vector<MapPlace> places) {
     places_ = std::move(places);
+    fitBounds();
     update();
 }
 

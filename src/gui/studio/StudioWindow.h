@@ -222,6 +222,8 @@ private:
     bool haveTrack_ = false;
     // The fit of the sync as it stands (for the film speed under the playhead), or why none.
     std::optional<TrackFit> preview_;
+    // The extract whose railways the map shows: stations before or after the track lie on them.
+    std::shared_ptr<const OsmExtract> railways_;
     QString previewProblem_;
     QLineEdit* syncTime_ = nullptr;
     QLabel* filmPreview_ = nullptr;
