@@ -1343,6 +1343,10 @@ drive would and lists each problem as file:line: error|warning [id]: text.</tran
         <source>No track. Route ▸ Import GPS track…</source>
         <translation>No track. Route ▸ Import GPS track…</translation>
     </message>
+    <message>
+        <source>sync</source>
+        <translation>sync</translation>
+    </message>
 </context>
 <context>
     <name>evo::StudioWindow</name>
@@ -1421,10 +1425,6 @@ drive would and lists each problem as file:line: error|warning [id]: text.</tran
     <message>
         <source>The track has no standstill</source>
         <translation>The track has no standstill</translation>
-    </message>
-    <message>
-        <source>Not a time: type the track time as hh:mm:ss.s (or yyyy-mm-dd hh:mm:ss.s)</source>
-        <translation>Not a time: type the track time as hh:mm:ss.s (or yyyy-mm-dd hh:mm:ss.s)</translation>
     </message>
     <message>
         <source>Frame %1 is track time %2. Go to a recognisable frame and click its place on the map, type its time or nudge it.</source>
@@ -1891,6 +1891,14 @@ The route was not changed.</translation>
     <message>
         <source>The track covers frames %1 to %2: no film speed from it at this frame (the route now: %3)</source>
         <translation>The track covers frames %1 to %2: no film speed from it at this frame (the route now: %3)</translation>
+    </message>
+    <message>
+        <source>Not a time: type the track time as hh:mm:ss.s (or yyyy-mm-dd hh:mm:ss.s), in UTC or with its offset such as +09:00</source>
+        <translation>Not a time: type the track time as hh:mm:ss.s (or yyyy-mm-dd hh:mm:ss.s), in UTC or with its offset such as +09:00</translation>
+    </message>
+    <message>
+        <source>The track has no points at this frame: film speed here estimated from either side, %1 km/h (the route now: %2)</source>
+        <translation>The track has no points at this frame: film speed here estimated from either side, %1 km/h (the route now: %2)</translation>
     </message>
 </context>
 <context>

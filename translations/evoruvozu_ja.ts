@@ -1342,6 +1342,10 @@ drive would and lists each problem as file:line: error|warning [id]: text.</sour
         <source>No track. Route ▸ Import GPS track…</source>
         <translation>軌跡がありません。路線 ▸ GPSの軌跡を読み込む…</translation>
     </message>
+    <message>
+        <source>sync</source>
+        <translation>同期</translation>
+    </message>
 </context>
 <context>
     <name>evo::StudioWindow</name>
@@ -1420,10 +1424,6 @@ drive would and lists each problem as file:line: error|warning [id]: text.</sour
     <message>
         <source>The track has no standstill</source>
         <translation>軌跡に停車がありません</translation>
-    </message>
-    <message>
-        <source>Not a time: type the track time as hh:mm:ss.s (or yyyy-mm-dd hh:mm:ss.s)</source>
-        <translation>時刻ではありません: 軌跡の時刻を hh:mm:ss.s(または yyyy-mm-dd hh:mm:ss.s)の形で入力してください</translation>
     </message>
     <message>
         <source>Frame %1 is track time %2. Go to a recognisable frame and click its place on the map, type its time or nudge it.</source>
@@ -1890,6 +1890,14 @@ The route was not changed.</source>
     <message>
         <source>The track covers frames %1 to %2: no film speed from it at this frame (the route now: %3)</source>
         <translation>軌跡があるのはフレーム %1 から %2 まで: このフレームの撮影速度は軌跡から求まりません(今の路線: %3)</translation>
+    </message>
+    <message>
+        <source>Not a time: type the track time as hh:mm:ss.s (or yyyy-mm-dd hh:mm:ss.s), in UTC or with its offset such as +09:00</source>
+        <translation>時刻ではありません: 軌跡の時刻を hh:mm:ss.s(または yyyy-mm-dd hh:mm:ss.s)の形で、UTC か +09:00 のような時差を付けて入力してください</translation>
+    </message>
+    <message>
+        <source>The track has no points at this frame: film speed here estimated from either side, %1 km/h (the route now: %2)</source>
+        <translation>このフレームには軌跡の点がありません: 前後から見積もったここの撮影速度 %1 km/h(今の路線: %2)</translation>
     </message>
 </context>
 <context>

@@ -132,50 +132,112 @@ std::vector<TrackStand> trackStands(const Track& track, const Geodesy& geodesy, 
     return stands;
 }
 
-std::optional<double> parseSyncTime(std::string_view text, double near) {
+namespace {
+
+// A UTC offset at the end of a typed time ("+09:00", "+0900", "+09", "-05:30"): its seconds,
+// `s` left without it; nothing (and `s` as it was) when it ends in none.
+std::optional<int> takeOffset(std::string_view& s) {
+    const std::size_t sign = s.find_last_of("+-");
+    // A date's hyphens come before the clock; an offset follows the clock's seconds.
+    if (sign == std::string_view::npos || sign < 8 || s.find(':') > sign) {
+        return std::nullopt;
+    }
+    std::string_view zone = s.substr(sign + 1);
+    int h = 0, m = 0;
+    if (zone.size() == 5 && zone[2] == ':') {
+        if (!number(zone.substr(0, 2), h) || !number(zone.substr(3, 2), m)) {
+            return std::nullopt;
+        }
+    } else if (zone.size() == 4) {
+        if (!number(zone.substr(0, 2), h) || !number(zone.substr(2, 2), m)) {
+            return std::nullopt;
+        }
+    } else if (zone.size() != 2 || !number(zone, h)) {
+        return std::nullopt;
+    }
+    if (h > 14 || m > 59) {
+        return std::nullopt;
+    }
+    const int direction = s[sign] == '-' ? -1 : 1;
+    s = trimmed(s.substr(0, sign));
+    return direction * (h * 3600 + m * 60);
+}
+
+} // namespace
+
+std::optional<double> parseSyncTime(std::string_view text, double near, int* typedOffset) {
     std::string_view s = trimmed(text);
+    int offset = 0;
     if (s.size() > 4 && s.substr(s.size() - 4) == " UTC") {
         s = trimmed(s.substr(0, s.size() - 4));
     } else if (!s.empty() && (s.back() == 'Z' || s.back() == 'z')) {
         s.remove_suffix(1);
+    } else if (const std::optional<int> zone = takeOffset(s)) {
+        offset = *zone;
     }
     const auto split = s.find_first_of(" Tt");
+    std::optional<double> utc;
     if (split == std::string_view::npos) {
         const std::optional<double> clock = clockSeconds(s);
         if (!clock) {
             return std::nullopt;
         }
         // The day that puts the time nearest `near`.
+        const double local = *clock - offset;
         const double day = std::floor(near / SecondsADay) * SecondsADay;
-        double best = day + *clock;
+        double best = day + local;
         for (double d : {day - SecondsADay, day + SecondsADay}) {
-            if (std::fabs(d + *clock - near) < std::fabs(best - near)) {
-                best = d + *clock;
+            if (std::fabs(d + local - near) < std::fabs(best - near)) {
+                best = d + local;
             }
         }
-        return best;
+        utc = best;
+    } else {
+        const std::string_view date = s.substr(0, split);
+        const std::optional<double> clock = clockSeconds(trimmed(s.substr(split + 1)));
+        int y = 0, m = 0, d = 0;
+        if (!clock || date.size() != 10 || date[4] != '-' || date[7] != '-' ||
+            !number(date.substr(0, 4), y) || !number(date.substr(5, 2), m) ||
+            !number(date.substr(8, 2), d) || m < 1 || m > 12 || d < 1 || d > 31) {
+            return std::nullopt;
+        }
+        utc = static_cast<double>(
+                  daysFromCivil(y, static_cast<unsigned>(m), static_cast<unsigned>(d))) *
+                  SecondsADay +
+              *clock - offset;
     }
-    const std::string_view date = s.substr(0, split);
-    const std::optional<double> clock = clockSeconds(trimmed(s.substr(split + 1)));
-    int y = 0, m = 0, d = 0;
-    if (!clock || date.size() != 10 || date[4] != '-' || date[7] != '-' ||
-        !number(date.substr(0, 4), y) || !number(date.substr(5, 2), m) ||
-        !number(date.substr(8, 2), d) || m < 1 || m > 12 || d < 1 || d > 31) {
-        return std::nullopt;
+    if (typedOffset != nullptr) {
+        *typedOffset = offset;
     }
-    return static_cast<double>(
-               daysFromCivil(y, static_cast<unsigned>(m), static_cast<unsigned>(d))) *
-               SecondsADay +
-           *clock;
+    return utc;
 }
 
-std::string syncTimeText(double seconds) {
-    const long long tenths = std::llround(seconds * 10);
+std::string syncTimeText(double seconds, int offset) {
+    const long long tenths = std::llround((seconds + offset) * 10);
     const long long ofDay = ((tenths % 864000) + 864000) % 864000;
     char buf[32];
     std::snprintf(buf, sizeof buf, "%02lld:%02lld:%02lld.%lld", ofDay / 36000, ofDay / 600 % 60,
                   ofDay / 10 % 60, ofDay % 10);
-    return buf;
+    std::string text = buf;
+    if (offset != 0) {
+        const int minutes = std::abs(offset) / 60;
+        std::snprintf(buf, sizeof buf, "%c%02d:%02d", offset < 0 ? '-' : '+', minutes / 60,
+                      minutes % 60);
+        text += buf;
+    }
+    return text;
+}
+
+FrameCover frameCover(const TrackFit& fit, int frame) {
+    if (frame < fit.coveredFirst || frame > fit.coveredLast) {
+        return FrameCover::Outside;
+    }
+    for (const auto& [from, to] : fit.gaps) {
+        if (frame >= from && frame <= to) {
+            return FrameCover::Gap;
+        }
+    }
+    return FrameCover::Covered;
 }
 
 std::optional<double> filmSpeedAt(const std::vector<Speed_UnitData>& units, int frame) {

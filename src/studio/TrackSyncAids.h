@@ -7,6 +7,7 @@
 
 #include "data/RouteFile.h"
 #include "studio/Track.h"
+#include "studio/TrackFit.h"
 
 namespace evo {
 
@@ -36,11 +37,20 @@ std::vector<TrackStand> trackStands(const Track& track, const Geodesy& geodesy,
 double firstSyncTime(const Track& track, double recorded, double videoSeconds);
 
 // A time typed for the sync: "hh:mm:ss", "hh:mm:ss.s" (the day nearest `near`) or
-// "yyyy-mm-dd hh:mm:ss[.s]" (optionally with "T" between and "Z" or " UTC" after), in UTC.
-// Seconds since 1970; nothing when the text is no such time.
-std::optional<double> parseSyncTime(std::string_view text, double near);
-// "hh:mm:ss.s" of a time in seconds since 1970 (UTC), to a tenth of a second.
-std::string syncTimeText(double seconds);
+// "yyyy-mm-dd hh:mm:ss[.s]" (optionally with "T" between), in UTC or with "Z", " UTC" or an
+// ISO 8601 offset after ("+09:00", "+0900", "+09", "-05:30"), the forms --sync takes. Seconds
+// since 1970; nothing when the text is no such time. `offset`, when given, gets the offset typed
+// (seconds ahead of UTC; 0 for UTC).
+std::optional<double> parseSyncTime(std::string_view text, double near, int* offset = nullptr);
+// "hh:mm:ss.s" of a time in seconds since 1970, to a tenth of a second: in UTC, or `offset`
+// seconds ahead of it with the offset after ("23:31:30.0+09:00").
+std::string syncTimeText(double seconds, int offset = 0);
+
+// Whether the track's points give a frame: inside the frames it covers, in a gap of it (a tunnel,
+// bridged from either side), or outside them (before its first point or after its last, where
+// film speeds are only carried).
+enum class FrameCover { Covered, Gap, Outside };
+FrameCover frameCover(const TrackFit& fit, int frame);
 
 // The film speed (km/h) that the stretches give at `frame` (the last stretch that holds it),
 // or nothing outside all of them.

@@ -389,6 +389,12 @@ TEST_F(StudioDesktopTest, NewRouteFromTheDemoVideoWithTrackCheckedSavedAndDriven
     type(sync.substr(sync.find('T') + 1, 8)); // hh:mm:ss
     key("Return");
     std::this_thread::sleep_for(250ms);
+    key("ctrl+g");
+    ASSERT_TRUE(waitForWindow("Go to frame", 5s));
+    type("0");
+    key("Return");
+    std::this_thread::sleep_for(300ms);
+    shot("10-frame-before-the-track");
     key("ctrl+shift+d");
     ASSERT_TRUE(waitForWindow("Open data for the route", 5s));
     std::this_thread::sleep_for(300ms);

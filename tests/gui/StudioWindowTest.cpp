@@ -258,6 +258,18 @@ TEST_F(StudioWindowTest, TheSyncIsTypedAndNudgedWithTheMarkerAndFilmSpeedFollowi
     Q_EMIT time->editingFinished();
     EXPECT_TRUE(film->text().startsWith(QStringLiteral("No film speeds")))
         << film->text().toStdString();
+    // A time with its offset, as --sync takes it (10:00:02 UTC); the field goes on in it.
+    time->setText(QStringLiteral("2026-05-01T19:00:02+09:00"));
+    time->setModified(true);
+    Q_EMIT time->editingFinished();
+    EXPECT_EQ(w.sync().frame, 150);
+    EXPECT_NEAR(std::fmod(w.sync().time, 60.0), 2, 1e-6);
+    EXPECT_EQ(time->text(), QStringLiteral("19:00:02.0+09:00"));
+    w.goToFrame(30);
+    EXPECT_EQ(time->text(), QStringLiteral("18:59:58.0+09:00"));
+    w.goToFrame(150);
+    EXPECT_TRUE(film->text().startsWith(QStringLiteral("Film speed here from the track")))
+        << film->text().toStdString();
 }
 
 // A track belongs to its route: another route opened clears it; its own route opened again

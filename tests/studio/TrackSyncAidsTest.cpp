@@ -63,6 +63,14 @@ TEST(TrackSyncAids, ATypedTimeTakesTheDayNearestTheTrack) {
         {"2023-11-14 22:13:20 UTC", 0},
         {"2023-11-15T00:00:00Z", 6400},
         {"2023-11-13 22:13:20", -86400},
+        // With an offset, as --sync takes it: 07:13:20 in Tokyo is 22:13:20 UTC the day before.
+        {"2023-11-15T07:13:20+09:00", 0},
+        {"2023-11-15 07:13:20.5+0900", 0.5},
+        {"2023-11-14T17:13:20-05", 0},
+        {"07:13:20+09:00", 0},
+        {"16:43:20-05:30", 0},
+        {"07:13:20+15:00", NAN},
+        {"07:13:20+09:7", NAN},
         {"22:13", NAN},
         {"25:00:00", NAN},
         {"22:61:00", NAN},
@@ -81,8 +89,14 @@ TEST(TrackSyncAids, ATypedTimeTakesTheDayNearestTheTrack) {
     }
     EXPECT_EQ(syncTimeText(track + 1.46), "22:13:21.5");
     EXPECT_EQ(syncTimeText(track - 22 * 3600 - 13 * 60 - 20), "00:00:00.0");
-    // What is shown reads back as the same tenth.
+    // What is shown reads back as the same tenth, in the offset typed.
     EXPECT_NEAR(*parseSyncTime(syncTimeText(track + 12.3), track), track + 12.3, 1e-6);
+    int offset = 0;
+    ASSERT_TRUE(parseSyncTime("2023-11-15T07:13:20+09:00", track, &offset));
+    EXPECT_EQ(offset, 9 * 3600);
+    EXPECT_EQ(syncTimeText(track + 12.3, offset), "07:13:32.3+09:00");
+    EXPECT_EQ(syncTimeText(track, -19800), "16:43:20.0-05:30");
+    EXPECT_NEAR(*parseSyncTime(syncTimeText(track + 12.3, offset), track), track + 12.3, 1e-6);
 }
 
 // The first guess before any tie: the time the clip says it was recorded whenever the clip then
@@ -106,6 +120,29 @@ TEST(TrackSyncAids, TheFirstGuessIsTheClipsRecordingTimeWhenTheClipMeetsTheTrack
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         EXPECT_DOUBLE_EQ(firstSyncTime(t, c.recorded, c.seconds), c.want);
+    }
+}
+
+// A log that starts 20 s into a 60 s clip and has no points for 15 s in a tunnel: the frames
+// before it are outside the track (its film speeds there only carried), those of the tunnel a gap.
+TEST(TrackSyncAids, AFrameIsCoveredByTheTrackInAGapOrOutsideIt) {
+    const GeographicGeodesy geo;
+    Track t;
+    t.fileName = "late.gpx";
+    for (int s = 20; s <= 60; ++s) {
+        if (s < 35 || s > 50) {
+            t.points.push_back({1e9 + s, 35.0 + s * 10 / 111000.0, 137.0, 0, s});
+        }
+    }
+    const TrackFit fit = fitTrack(t, geo, {0, 1e9}, {30, 1800}, {});
+    const struct {
+        int frame;
+        FrameCover want;
+    } cases[] = {{0, FrameCover::Outside},   {500, FrameCover::Outside},
+                 {700, FrameCover::Covered}, {1000, FrameCover::Covered},
+                 {1300, FrameCover::Gap},    {1799, FrameCover::Covered}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(frameCover(fit, c.frame), c.want) << "frame " << c.frame;
     }
 }
 

@@ -98,13 +98,17 @@ void StudioWindow::syncTyped() {
         return;
     }
     const double now = sync_.time + (std::max(frame_, 0) - sync_.frame) / frameRate();
-    const std::optional<double> t = parseSyncTime(syncTime_->text().toStdString(), now);
+    int offset = 0;
+    const std::optional<double> t = parseSyncTime(syncTime_->text().toStdString(), now, &offset);
     if (!t) {
         syncTime_->setStyleSheet(QStringLiteral("QLineEdit { background: #ffd8d8; }"));
         statusBar()->showMessage(
-            tr("Not a time: type the track time as hh:mm:ss.s (or yyyy-mm-dd hh:mm:ss.s)"));
+            tr("Not a time: type the track time as hh:mm:ss.s (or yyyy-mm-dd hh:mm:ss.s), in UTC "
+               "or with its offset such as +09:00"));
         return;
     }
+    // The field goes on showing times in the offset typed.
+    syncOffset_ = offset;
     syncTime_->setStyleSheet({});
     syncTime_->setModified(false);
     setSync(TrackSync{std::max(frame_, 0), *t});
@@ -174,7 +178,7 @@ void StudioWindow::showTrackPosition() {
     const double t = sync_.time + (frame - sync_.frame) / frameRate();
     map_->setCurrentPoint(trackPointAt(t));
     if (!syncTime_->hasFocus() || !syncTime_->isModified()) {
-        syncTime_->setText(QString::fromStdString(syncTimeText(t)));
+        syncTime_->setText(QString::fromStdString(syncTimeText(t, syncOffset_)));
         syncTime_->setModified(false);
         syncTime_->setStyleSheet({});
     }
@@ -200,6 +204,14 @@ void StudioWindow::showTrackPosition() {
             units.push_back(std::get<Speed_UnitData>(e));
         }
         route = filmSpeedAt(units, frame);
+    }
+    // In a gap of the track (a tunnel) the speed is bridged from either side: an estimate.
+    if (track && frameCover(*preview_, frame) == FrameCover::Gap) {
+        filmPreview_->setText(tr("The track has no points at this frame: film speed here "
+                                 "estimated from either side, %1 km/h (the route now: %2)")
+                                  .arg(*track, 0, 'f', 1)
+                                  .arg(route ? tr("%1 km/h").arg(*route, 0, 'f', 1) : tr("none")));
+        return;
     }
     filmPreview_->setText(
         track ? tr("Film speed here from the track: %1 km/h (the route now: %2)")

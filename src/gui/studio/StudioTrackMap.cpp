@@ -229,6 +229,9 @@ void StudioTrackMap::paintEvent(QPaintEvent*) {
         p.setBrush(Qt::NoBrush);
         p.setPen(QPen(QColor(0xef, 0x6c, 0x00), 2));
         p.drawEllipse(placeOf(sync_), 8, 8);
+        // Named, so that it is not taken for the train's marker where the track does not
+        // cover the frame shown (and the train has none).
+        p.drawText(placeOf(sync_) + QPointF(11, -4), tr("sync"));
     }
     if (current_ >= 0 && current_ < static_cast<int>(points_.size())) {
         p.setPen(QPen(Qt::white, 2));

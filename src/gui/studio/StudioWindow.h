@@ -236,6 +236,7 @@ private:
     // guess of the sync pair.
     double videoRecorded_ = 0;
     TrackSync sync_;
+    int syncOffset_ = 0; // seconds ahead of UTC of the times in the sync field, as last typed
     QLabel* syncLabel_ = nullptr;
     QPushButton* applyTrack_ = nullptr;
 };
