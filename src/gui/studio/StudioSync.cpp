@@ -206,10 +206,11 @@ void StudioWindow::showTrackPosition() {
         route = filmSpeedAt(units, frame);
     }
     // In a gap of the track (a tunnel) the speed is bridged from either side: an estimate.
-    if (track && frameCover(*preview_, frame) == FrameCover::Gap) {
+    if (frameCover(*preview_, frame) == FrameCover::Gap) {
+        const double bridged = filmSpeedAt(preview_->speedUnits, frame).value_or(0);
         filmPreview_->setText(tr("The track has no points at this frame: film speed here "
                                  "estimated from either side, %1 km/h (the route now: %2)")
-                                  .arg(*track, 0, 'f', 1)
+                                  .arg(bridged, 0, 'f', 1)
                                   .arg(route ? tr("%1 km/h").arg(*route, 0, 'f', 1) : tr("none")));
         return;
     }
