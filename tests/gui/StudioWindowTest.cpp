@@ -403,6 +403,20 @@ TEST_F(StudioWindowTest, OpenDataIsPreviewedByListAndPutInAsOneEdit) {
     EXPECT_EQ(std::get<SpeedLimitData>(limits.front()).Limit, 60);
     EXPECT_EQ(w.trackMap()->railways().size(), 3u);
     EXPECT_EQ(w.editor()->undoLabel(), "Open data");
+    // The same data again change nothing: no list is counted as changing.
+    QString again;
+    QTimer::singleShot(0, [&] {
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            if (auto* d = qobject_cast<OpenDataDialog*>(top)) {
+                if (d->preview()) {
+                    again = d->findChild<QLabel*>(QStringLiteral("OpenDataStatus"))->text();
+                }
+                d->reject();
+            }
+        }
+    });
+    w.openData();
+    EXPECT_EQ(again, QStringLiteral("The data change no list of the route."));
     w.undo();
     EXPECT_FALSE(w.editor()->isModified());
 }
