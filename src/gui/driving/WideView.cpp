@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPolygonF>
+#include <QRegion>
 #include <QString>
 #include <QTransform>
 
@@ -300,16 +301,22 @@ WidePainter::~WidePainter() = default;
 
 void WidePainter::paintVideo(QPainter& painter, const Image* frame, const WideLayout& layout,
                              QSize window) {
-    painter.fillRect(QRect(QPoint(0, 0), window), Qt::black);
+    const QRect all(QPoint(0, 0), window);
     if (frame == nullptr || frame->empty()) {
+        painter.fillRect(all, Qt::black);
         return;
     }
     const QImage picture(reinterpret_cast<const uchar*>(frame->pixels.data()), frame->width,
                          frame->height, frame->width * 4, QImage::Format_RGB32);
     if (picture.size() == layout.video.size()) {
-        painter.drawImage(layout.video.topLeft(), picture); // converted to this size already
+        // Converted to this size already; only the bars beside or above it are black.
+        for (const QRect& bar : QRegion(all).subtracted(QRegion(layout.video))) {
+            painter.fillRect(bar, Qt::black);
+        }
+        painter.drawImage(layout.video.topLeft(), picture);
         return;
     }
+    painter.fillRect(all, Qt::black);
     // A picture of another size (the window changed since): smoothed until the next one.
     painter.save();
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
