@@ -379,9 +379,32 @@ void proposeStations(OpenDataProposal& p, const RouteDocument& doc, const TrackF
                     continue;
                 }
                 const GtfsStop* stop = found->second;
-                const Placement place =
+                Placement place =
                     placeAlong(stop->latitude, stop->longitude, fit, covered, sources.osm);
                 const std::string what = "GTFS stop " + stop->name + " (" + stop->id + ")";
+                if (place.kind == Placement::BeforeVideo || place.kind == Placement::AfterVideo) {
+                    // The film speeds beyond the track may be only the nearest fitted one carried
+                    // on: where the video itself runs to the feed's time of the stop (the train
+                    // leaving it before the track, reaching it after), that time places it.
+                    const bool before = place.kind == Placement::BeforeVideo;
+                    const auto when = before ? (t.departure ? t.departure : t.arrival)
+                                             : (t.arrival ? t.arrival : t.departure);
+                    const double frame =
+                        when ? daySeconds(*when, trackTimeOfDay(fit, 0, offset)) * fit.frameRate
+                             : -1;
+                    const double last = static_cast<double>(fit.frameMetres.size()) - 1;
+                    if (when && (before ? frame >= 0 && frame < fit.coveredFirst
+                                        : frame > fit.coveredLast && frame <= last)) {
+                        place.kind = Placement::Near;
+                        place.frame = frame;
+                        place.estimate =
+                            "estimated: " + place.estimate + ", which the film " +
+                            "speeds there put " + metresText(place.beyond) +
+                            (before ? " before the video's start" : " beyond the video's end") +
+                            "; placed at the feed's " + (before ? "departure" : "arrival") +
+                            " time instead";
+                    }
+                }
                 if (place.kind == Placement::Far) {
                     p.notes.push_back(what + " lies " + metresText(place.distance) +
                                       " from the track: not placed");

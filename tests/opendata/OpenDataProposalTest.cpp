@@ -233,8 +233,10 @@ TEST(OpenDataProposalTest, TheTripThatFitsTheTrackGivesTheStations) {
 // frames a second. The route's own film speeds say the train ran 5 m/s before the log (the log
 // itself shows 10 m/s). A stop before the log is placed by its distance back from the log's
 // first point (along the extract's way, or without one in a straight line) run at the route's
-// film speeds, one after the log at the film speed carried on, both marked as estimates; stops
-// beyond the video's ends are named as such, not as far from the track.
+// film speeds, one after the log at the film speed carried on, both marked as estimates. A stop
+// that those film speeds put before the video's start, but whose departure the feed gives
+// within the video, goes there; the others beyond the video's ends are named as such, not as
+// far from the track.
 TEST(OpenDataProposalTest, StopsBeyondTheTracksEndsArePlacedByDistanceAndFilmSpeed) {
     struct Case {
         double fps;
@@ -258,16 +260,16 @@ TEST(OpenDataProposalTest, StopsBeyondTheTracksEndsArePlacedByDistanceAndFilmSpe
         ASSERT_EQ(fit.coveredFirst, 100 * c.fps);
         GtfsFeed feed;
         feed.fileName = "feed.zip";
-        feed.stops = {{"A", "Alpha", latAt(250), 137.0},
-                      {"B", "Beta", latAt(1000), 137.0},
-                      {"C", "Gamma", latAt(1800), 137.0},
-                      {"D", "Delta", latAt(2600), 137.0},
-                      {"E", "Eps", latAt(-300), 137.0}};
+        feed.stops = {{"A", "Alpha", latAt(250), 137.0},  {"B", "Beta", latAt(1000), 137.0},
+                      {"C", "Gamma", latAt(1800), 137.0}, {"D", "Delta", latAt(2600), 137.0},
+                      {"E", "Eps", latAt(-300), 137.0},   {"Z", "Zeta", latAt(-200), 137.0}};
         GtfsTrip trip;
         trip.id = "T";
+        // Seconds after the video's first frame (08:00:00) the train leaves each stop.
         int seq = 0;
-        for (const char* id : {"E", "A", "B", "C", "D"}) {
-            trip.stops.push_back({id, ++seq, 8 * 3600 + seq * 60, 8 * 3600 + seq * 60 + 20});
+        for (auto [id, leaves] : std::vector<std::pair<const char*, int>>{
+                 {"E", -60}, {"Z", 5}, {"A", 50}, {"B", 150}, {"C", 230}, {"D", 300}}) {
+            trip.stops.push_back({id, ++seq, 8 * 3600 + leaves - 10, 8 * 3600 + leaves});
         }
         feed.trips = {trip};
         OsmExtract osm;
@@ -277,13 +279,16 @@ TEST(OpenDataProposalTest, StopsBeyondTheTracksEndsArePlacedByDistanceAndFilmSpe
         src.tripId = "T";
         src.osm = c.osm ? &osm : nullptr;
         const OpenDataProposal p = proposeOpenData(Straight{}.doc, fit, src);
-        ASSERT_EQ(p.stations.size(), 3u);
+        ASSERT_EQ(p.stations.size(), 4u) << ::testing::PrintToString(p.notes);
         const struct {
             const char* name;
             double seconds; // when the train passed it
             const char* estimate;
-        } want[] = {{"Alpha", 50, "25"}, {"Beta", 150, ""}, {"Gamma", 230, "30"}}; // metres
-        for (std::size_t i = 0; i < 3; ++i) {
+        } want[] = {{"Zeta", 5, "70"}, // metres
+                    {"Alpha", 50, "25"},
+                    {"Beta", 150, ""},
+                    {"Gamma", 230, "30"}};
+        for (std::size_t i = 0; i < 4; ++i) {
             const ProposedStation& ps = p.stations[i];
             SCOPED_TRACE(want[i].name);
             EXPECT_EQ(ps.station.Name, want[i].name);
@@ -296,9 +301,13 @@ TEST(OpenDataProposalTest, StopsBeyondTheTracksEndsArePlacedByDistanceAndFilmSpe
                 EXPECT_EQ(ps.estimate.find(std::string("estimated: ") + want[i].estimate), 0u)
                     << ps.estimate;
                 EXPECT_NE(ps.estimate.find(c.how), std::string::npos) << ps.estimate;
-                EXPECT_NE(ps.estimate.find(i == 0 ? "before the track's first point"
-                                                  : "after the track's last point"),
+                EXPECT_NE(ps.estimate.find(i < 2 ? "before the track's first point"
+                                                 : "after the track's last point"),
                           std::string::npos)
+                    << ps.estimate;
+                EXPECT_EQ(ps.estimate.find("placed at the feed's departure time") !=
+                              std::string::npos,
+                          i == 0)
                     << ps.estimate;
             }
         }
