@@ -373,6 +373,11 @@ void OpenDataDialog::showProposal() {
                 .arg(f.frame)
                 .arg(f.name.empty() ? QString() : QStringLiteral(" (%1)").arg(q(f.name))));
     }
+    // What the fit says (the frames the track covers, points left out), then the data's notes,
+    // as the command line prints them.
+    for (const std::string& n : import_->fit.notes) {
+        notes_->addItem(q(n));
+    }
     for (const std::string& n : p.notes) {
         notes_->addItem(q(n));
     }
