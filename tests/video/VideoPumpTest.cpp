@@ -17,6 +17,19 @@
 namespace evo {
 namespace {
 
+// Runs the window thread's events until `done` (asked with ps.lock held) holds, for 20 s at most.
+bool waitFor(ProgramState& ps, const std::function<bool()>& done) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (std::chrono::steady_clock::now() < end) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        std::lock_guard<std::mutex> guard(ps.lock);
+        if (done()) {
+            return true;
+        }
+    }
+    return false;
+}
+
 // The decoder thread and the window thread share the pictures by handle: while the train
 // moves (forwards, backwards, out of the video) each presented picture is the frame asked for,
 // and a picture that the window thread holds stays as it was while the decoder goes on.
@@ -87,17 +100,7 @@ TEST(VideoPump, ANewPictureSizeConvertsTheShownFrameAgainWithoutAPresentation) {
     int presented = 0;
     VideoPump pump(ps, &reader);
     pump.presented = [&] { ++presented; };
-    auto waitUntil = [&](const std::function<bool()>& done) {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (std::chrono::steady_clock::now() < end) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-            std::lock_guard<std::mutex> guard(ps.lock);
-            if (done()) {
-                return true;
-            }
-        }
-        return false;
-    };
+    auto waitUntil = [&](const std::function<bool()>& done) { return waitFor(ps, done); };
     videoFramePublished(ps);
     ASSERT_TRUE(waitUntil([&] { return ps.presentation.ShownFrame == 7; }));
     const std::uint64_t generation = ps.presentation.FrameGeneration;
@@ -126,17 +129,7 @@ TEST(VideoPump, PlanesInsteadOfPicturesAndBack) {
     videoDisplayPrepare(ps);
     ps.train.DisplayFrame.store(7);
     VideoPump pump(ps, &reader);
-    auto waitUntil = [&](const std::function<bool()>& done) {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (std::chrono::steady_clock::now() < end) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-            std::lock_guard<std::mutex> guard(ps.lock);
-            if (done()) {
-                return true;
-            }
-        }
-        return false;
-    };
+    auto waitUntil = [&](const std::function<bool()>& done) { return waitFor(ps, done); };
     videoFramePublished(ps);
     ASSERT_TRUE(waitUntil([&] { return ps.presentation.ShownFrame == 7; }));
     std::shared_ptr<const Image> converted;

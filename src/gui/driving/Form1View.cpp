@@ -136,27 +136,40 @@ void paintLabel(QPainter& painter, const Label& label, int clientWidth) {
     if (!label.visible) {
         return;
     }
-    QFont font = cabFont(label.fontPx);
+    const QFont font = cabFont(label.fontPx);
     painter.setFont(font);
-    const QString text = QString::fromStdString(label.caption);
+    paintLabelCaption(painter, label, labelRect(label, font, clientWidth), Qt::black);
+}
+
+} // namespace
+
+// A label that is not of fixed size grows with its caption from its left edge; one that would
+// run past the window's right edge moves left so that its caption stays readable.
+QRect labelRect(const Label& label, const QFont& font, int clientWidth) {
     const Place& p = label.place;
-    // A label that is not of fixed size grows with its caption from its left edge; one that
-    // would run past the window's right edge moves left so that its caption stays readable.
-    const int width = label.autoSize ? QFontMetrics(font).horizontalAdvance(text) : p.width;
+    const int width =
+        label.autoSize ? QFontMetrics(font).horizontalAdvance(QString::fromStdString(label.caption))
+                       : p.width;
     int left = p.left;
     if (label.autoSize && left + width > clientWidth) {
         left = std::max(0, clientWidth - width);
     }
-    const QRect rect(left, p.top, width, p.height);
-    painter.fillRect(rect, Qt::black);
+    return QRect(left, p.top, width, p.height);
+}
+
+void paintLabelCaption(QPainter& painter, const Label& label, const QRect& rect,
+                       const QColor& background) {
+    painter.fillRect(rect, background);
     painter.setPen(QColor::fromRgba(label.colour));
     const int flags = Qt::AlignTop | Qt::TextSingleLine |
                       (label.align == Align::Centre ? Qt::AlignHCenter : Qt::AlignLeft);
     painter.save();
     painter.setClipRect(rect, Qt::IntersectClip);
-    painter.drawText(rect, flags, text);
+    painter.drawText(rect, flags, QString::fromStdString(label.caption));
     painter.restore();
 }
+
+namespace {
 
 // A picture's canvas: its bitmap with every draw and line on top. An empty bitmap that is
 // drawn on gets a white canvas of the control's size, as a fresh canvas has.

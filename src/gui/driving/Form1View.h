@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+class QColor;
+class QFont;
 class QImage;
 class QPainter;
 class QRect;
@@ -77,7 +79,14 @@ private:
 // (bitmap, draws and lines, the transparent colour keyed out), a needle's keyed-out bitmap,
 // and the content hashes that tell when to prepare them again.
 struct Picture;
+struct Label;
 QImage preparedPictureCanvas(const Picture& picture);
+// Where a label paints in the client area (an auto-size label as wide as its caption in
+// `font`, kept inside `clientWidth`), and its caption painted there over `background`, with
+// the font already set on the painter.
+QRect labelRect(const Label& label, const QFont& font, int clientWidth);
+void paintLabelCaption(QPainter& painter, const Label& label, const QRect& rect,
+                       const QColor& background);
 QImage preparedNeedleBitmap(const Image& bitmap);
 std::uint64_t pictureContentHash(const Picture& picture);
 std::uint64_t imageContentHash(const Image& image);

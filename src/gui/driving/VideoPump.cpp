@@ -85,7 +85,7 @@ void VideoPump::run() {
             size = wanted;
             reader_->setPictureSize(static_cast<int>(size >> 32),
                                     static_cast<int>(size & 0xFFFFFFFFu));
-            resized = !planes; // planes do not depend on the size
+            resized = true;
         }
         if (planes_.load() != planes) {
             planes = !planes;

@@ -359,26 +359,10 @@ void WidePainter::paintInstruments(QPainter& painter, const ProgramState& ps,
                 }
                 const QFont font = cabFont(label.fontPx);
                 painter.setFont(font);
-                const QString text = QString::fromStdString(label.caption);
-                const Place& p = label.place;
-                const int width =
-                    label.autoSize ? QFontMetrics(font).horizontalAdvance(text) : p.width;
-                int left = p.left;
-                if (label.autoSize && left + width > form.clientWidth) {
-                    left = std::max(0, form.clientWidth - width);
+                const QRect rect = labelRect(label, font, form.clientWidth);
+                if (rect.intersects(region.model)) {
+                    paintLabelCaption(painter, label, rect, shade);
                 }
-                const QRect rect(left, p.top, width, p.height);
-                if (!rect.intersects(region.model)) {
-                    break;
-                }
-                painter.fillRect(rect, shade);
-                painter.setPen(QColor::fromRgba(label.colour));
-                const int flags = Qt::AlignTop | Qt::TextSingleLine |
-                                  (label.align == Align::Centre ? Qt::AlignHCenter : Qt::AlignLeft);
-                painter.save();
-                painter.setClipRect(rect, Qt::IntersectClip);
-                painter.drawText(rect, flags, text);
-                painter.restore();
                 break;
             }
             case ControlRef::Kind::Picture: {
