@@ -536,6 +536,10 @@ bool paintForm1Png(const ProgramState& ps, std::string& png) {
         QPainter painter(&image);
         paintForm1(painter, ps);
     }
+    return pngBytes(image, png);
+}
+
+bool pngBytes(const QImage& image, std::string& png) {
     QByteArray bytes;
     QBuffer buffer(&bytes);
     if (!buffer.open(QIODevice::WriteOnly) || !image.save(&buffer, "PNG")) {

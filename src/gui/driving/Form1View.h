@@ -99,5 +99,7 @@ void paintForm1(QPainter& painter, const ProgramState& ps);
 bool paintForm1ToPng(const ProgramState& ps, const std::string& path);
 // The same picture as PNG bytes.
 bool paintForm1Png(const ProgramState& ps, std::string& png);
+// A picture as PNG bytes; false when it cannot be encoded.
+bool pngBytes(const QImage& image, std::string& png);
 
 } // namespace evo

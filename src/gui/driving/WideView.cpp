@@ -1,7 +1,5 @@
 #include "gui/driving/WideView.h"
 
-#include <QBuffer>
-#include <QByteArray>
 #include <QFontMetrics>
 #include <QFontMetricsF>
 #include <QImage>
@@ -462,13 +460,7 @@ bool paintWidePng(const ProgramState& ps, const Image* frame, QSize videoFrame, 
         wide.paintVideo(painter, frame, layout, window);
         wide.paintInstruments(painter, ps, layout, opacity);
     }
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    if (!buffer.open(QIODevice::WriteOnly) || !image.save(&buffer, "PNG")) {
-        return false;
-    }
-    png.assign(bytes.constData(), static_cast<std::size_t>(bytes.size()));
-    return true;
+    return pngBytes(image, png);
 }
 
 } // namespace evo
