@@ -274,6 +274,9 @@ Placement placeAlong(double latitude, double longitude, const TrackFit& fit,
         metresText(*d) + how +
         (before ? " before the track's first point" : " after the track's last point");
     if (at < metres.front() - PlatformHalfMetres || at > metres.back() + PlatformHalfMetres) {
+        if (near->distance <= PlatformReach) {
+            return out; // a log that starts or ends standing beside the stop: it is there
+        }
         out.kind = before ? Placement::BeforeVideo : Placement::AfterVideo;
         out.beyond = before ? metres.front() - at : at - metres.back();
         out.estimate = from;
