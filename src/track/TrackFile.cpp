@@ -36,6 +36,16 @@ std::string fmt(double v) {
     return buf;
 }
 
+// A number as the file writes it, or in a short exponent form where that is long.
+std::string asWritten(std::string_view text, double v) {
+    if (!text.empty() && text.size() <= 24) {
+        return std::string(text);
+    }
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.6g", v);
+    return buf;
+}
+
 // Adds a point in time order: an equal time merges into the point before (an elevation it
 // lacked is taken), an earlier one is an error.
 void addPoint(Track& t, TrackPoint p, int maxPoints) {
@@ -303,12 +313,15 @@ Track readGpx(TrackBytes& bytes, const std::string& fileName, int maxPoints) {
                 if (xml.name() == u"ele") {
                     const int line = static_cast<int>(xml.lineNumber());
                     bool ok = false;
-                    const double e = xml.readElementText().trimmed().toDouble(&ok);
+                    const QString text = xml.readElementText().trimmed();
+                    const double e = text.toDouble(&ok);
                     if (!ok || !std::isfinite(e)) {
                         fail(fileName, line, where + "<ele> is not a number");
                     }
                     if (std::fabs(e) > MaxElevation) {
-                        fail(fileName, line, where + "<ele> " + fmt(e) + " is no height on Earth");
+                        fail(fileName, line,
+                             where + "<ele> " + asWritten(text.toStdString(), e) +
+                                 " is no height on Earth");
                     }
                     p.elevation = e;
                 } else if (xml.name() == u"time") {
@@ -505,7 +518,7 @@ Track readNmea(TrackBytes& bytes, const std::string& fileName, int maxPoints) {
             if (toDouble(f[9], e)) {
                 if (std::fabs(e) > MaxElevation) {
                     fail(fileName, line,
-                         "The $" + std::string(f[0]) + " elevation " + fmt(e) +
+                         "The $" + std::string(f[0]) + " elevation " + asWritten(f[9], e) +
                              " is no height on Earth");
                 }
                 s.elevation = e;

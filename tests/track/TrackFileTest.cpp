@@ -116,9 +116,13 @@ TEST(TrackFile, BadTracksAreNamedWithTheirLine) {
          head + ok1 +
              "<trkpt lat=\"1\" lon=\"2\">\n<ele>1e308</ele><time>2026-05-01T10:00:01Z</time>"
              "</trkpt>\n",
-         5, "no height"},
+         5, "<ele> 1e308 is no height"},
         {"negative elevation beyond the Earth",
-         head + "<trkpt lat=\"1\" lon=\"2\"><ele>-1e308</ele></trkpt>\n", 3, "no height"},
+         head + "<trkpt lat=\"1\" lon=\"2\"><ele>-1e308</ele></trkpt>\n", 3,
+         "<ele> -1e308 is no height"},
+        {"elevation of 30 digits beyond the Earth",
+         head + "<trkpt lat=\"1\" lon=\"2\"><ele>" + std::string(30, '9') + "</ele></trkpt>\n", 3,
+         "<ele> 1e+30 is no height"},
         {"NMEA latitude over 90",
          nmea("GPRMC,120000.00,A,9530.000,N,13915.000,E,20.0,90.0,010526,,") +
              nmea("GPRMC,120001.00,A,9530.000,N,13915.000,E,20.0,90.0,010526,,"),
@@ -142,7 +146,7 @@ TEST(TrackFile, BadTracksAreNamedWithTheirLine) {
         {"NMEA elevation beyond the Earth",
          nmea("GPRMC,120000.00,A,3530.000,N,13915.000,E,20.0,90.0,010526,,") +
              nmea("GPGGA,120000.00,3530.000,N,13915.000,E,1,08,0.9,1e308,M,39.0,M,,"),
-         2, "no height"},
+         2, "elevation 1e308 is no height"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
