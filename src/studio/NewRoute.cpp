@@ -129,6 +129,17 @@ void placeRouteVideo(const fs::path& video, const fs::path& folder) {
     linkOrCopy(ec ? video : real, target);
 }
 
+int newRouteFilmSpeed(double frameRate) {
+    const double fps = frameRate > 0 ? frameRate : 30;
+    return std::max(1, static_cast<int>(std::lround(NewRouteFilmSpeed * 30 / fps)));
+}
+
+int newRouteFrameRate(double frameRate) {
+    const double fps = frameRate > 0 ? frameRate : 30;
+    const int ticks = std::clamp(static_cast<int>(std::lround(30 / fps)), 1, 30);
+    return 30 / ticks;
+}
+
 RouteDocument newRouteDocument(const NewRouteRequest& r, int frames, double frameRate) {
     RouteDocument doc = RouteDocument::load(r.demoFolder / (r.demoPrefix + "_line.txt"));
     const double fps = frameRate > 0 ? frameRate : 30;
@@ -153,7 +164,8 @@ RouteDocument newRouteDocument(const NewRouteRequest& r, int frames, double fram
     // frame runs the film speed for one tick of 1/30 s, 1/1.08 cm per km/h.
     const double middles =
         (second.StartFrame + second.EndFrame) / 2.0 - (first.StartFrame + first.EndFrame) / 2.0;
-    first.NextStopDistance = static_cast<int>(std::lround(middles * NewRouteFilmSpeed / 1.08));
+    const int film = newRouteFilmSpeed(fps);
+    first.NextStopDistance = static_cast<int>(std::lround(middles * film / 1.08));
 
     auto set = [&doc](RouteSetting s, const std::string& value) {
         if (!doc.setSetting(s, value)) {
@@ -165,12 +177,12 @@ RouteDocument newRouteDocument(const NewRouteRequest& r, int frames, double fram
         set(RouteSetting::LineName, r.lineName);
     }
     set(RouteSetting::StartPos, std::to_string(first.StartFrame));
+    set(RouteSetting::FrameRate, std::to_string(newRouteFrameRate(fps)));
     set(RouteSetting::Path, NewRouteVideoName);
     set(RouteSetting::Pre_Time, "0");
 
     doc.replaceList(RouteList::Station, {first, second});
-    doc.replaceList(RouteList::SpeedUnit,
-                    {Speed_UnitData{0, last, NewRouteFilmSpeed, NewRouteFilmSpeed}});
+    doc.replaceList(RouteList::SpeedUnit, {Speed_UnitData{0, last, film, film}});
     for (RouteList list :
          {RouteList::Sound, RouteList::Tunnel, RouteList::StopSound, RouteList::Signal,
           RouteList::Slope, RouteList::Sign, RouteList::SpeedLimit}) {

@@ -43,11 +43,21 @@ void placeRouteVideo(const std::filesystem::path& video, const std::filesystem::
 // The route file of a new route over a video of `frames` frames at `frameRate`, modelled on
 // the demo's route (its encoding, line ends, key order, sounds and pictures): the first
 // station on the first seconds of the video, the last one on its last seconds, one film speed
-// over the whole video, and none of the model's signals, limits, slopes or other line-side
+// over the whole video (newRouteFilmSpeed) with the distance between the two at it, [FrameRate]
+// from newRouteFrameRate, and none of the model's signals, limits, slopes or other line-side
 // entries. Raises DataError when the model does not read.
 RouteDocument newRouteDocument(const NewRouteRequest& request, int frames, double frameRate);
 
-// The film speed of a new route, km/h, until a track or the user gives better ones.
+// The camera speed a new route assumes, km/h, until a track or the user gives better ones.
 constexpr int NewRouteFilmSpeed = 60;
+
+// The film speed that plays a video of `frameRate` frames a second at its own pace for a camera
+// at NewRouteFilmSpeed: the program advances one frame a tick (1/30 s) at the film speed, so
+// km/h x 30 / frame rate (30 for a 60 frames-a-second video).
+int newRouteFilmSpeed(double frameRate);
+
+// The [FrameRate] nearest the video's: the preceding train advances one frame every
+// 30 div [FrameRate] ticks, so at most 30 frames a second (a 60 frames-a-second video gets 30).
+int newRouteFrameRate(double frameRate);
 
 } // namespace evo

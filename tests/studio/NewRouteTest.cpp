@@ -8,6 +8,7 @@
 
 #include "studio/EntryFields.h"
 #include "studio/NewRoute.h"
+#include "studio/StopDistances.h"
 
 namespace evo {
 namespace {
@@ -68,6 +69,37 @@ TEST_F(NewRouteTest, TheFolderHoldsTheDemosTrainAndFilesAndARouteWithTwoStations
     EXPECT_EQ(doc.lineEnd(), "\r\n");
     EXPECT_GT(doc.count(RouteList::AnnounceSound), 0);
     EXPECT_GT(doc.count(RouteList::SignImageList), 0);
+}
+
+// A video of another rate plays at its own pace: the placeholder film speed is a camera at
+// 60 km/h as the program plays the frames, the distance between the stations what the train
+// runs there at it, and [FrameRate] the preceding train's nearest pace.
+TEST_F(NewRouteTest, TheFilmSpeedAndFrameRateFollowTheVideosRate) {
+    const struct {
+        double fps;
+        int frames, film, frameRate;
+    } cases[] = {
+        {30, 3000, 60, 30},
+        {60, 21600, 30, 30},
+        {15, 1500, 120, 15},
+        {25, 2500, 72, 30},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fps);
+        const RouteDocument doc = newRouteDocument(request, c.frames, c.fps);
+        EXPECT_EQ(doc.settingInt(RouteSetting::FrameRate).value_or(-1), c.frameRate);
+        ASSERT_EQ(doc.count(RouteList::SpeedUnit), 1);
+        const auto& unit = std::get<Speed_UnitData>(doc.entry(RouteList::SpeedUnit, 0));
+        EXPECT_EQ(unit.StartSpeed, c.film);
+        EXPECT_EQ(unit.EndSpeed, c.film);
+        const auto& first = std::get<StationData>(doc.entry(RouteList::Station, 0));
+        const auto& last = std::get<StationData>(doc.entry(RouteList::Station, 1));
+        EXPECT_NEAR(first.NextStopDistance,
+                    filmDistance(doc, platformMiddle(first), platformMiddle(last)), 60);
+        // A camera at 60 km/h over the video's seconds between the platforms' middles.
+        const double seconds = (platformMiddle(last) - platformMiddle(first)) / c.fps;
+        EXPECT_NEAR(first.NextStopDistance, seconds * 60 / 3.6 * 100, 0.02 * seconds * 1667);
+    }
 }
 
 // The text files are the folder's own: an editor that writes in place changes only them, even
