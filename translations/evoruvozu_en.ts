@@ -810,10 +810,6 @@ drive would and lists each problem as file:line: error|warning [id]: text.</tran
         <translation>Fit the screen</translation>
     </message>
     <message>
-        <source>View</source>
-        <translation>View</translation>
-    </message>
-    <message>
         <source>Wide view</source>
         <translation>Wide view</translation>
     </message>
@@ -832,10 +828,6 @@ drive would and lists each problem as file:line: error|warning [id]: text.</tran
     <message>
         <source>Remote cab…</source>
         <translation>Remote cab…</translation>
-    </message>
-    <message>
-        <source>Sound</source>
-        <translation>Sound</translation>
     </message>
     <message>
         <source>Volume up</source>
@@ -896,6 +888,14 @@ drive would and lists each problem as file:line: error|warning [id]: text.</tran
     <message>
         <source>On the processor</source>
         <translation>On the processor</translation>
+    </message>
+    <message>
+        <source>&amp;View</source>
+        <translation>&amp;View</translation>
+    </message>
+    <message>
+        <source>S&amp;ound</source>
+        <translation>S&amp;ound</translation>
     </message>
 </context>
 <context>

@@ -809,10 +809,6 @@ drive would and lists each problem as file:line: error|warning [id]: text.</sour
         <translation>画面に合わせる</translation>
     </message>
     <message>
-        <source>View</source>
-        <translation>画面</translation>
-    </message>
-    <message>
         <source>Wide view</source>
         <translation>ワイド表示</translation>
     </message>
@@ -831,10 +827,6 @@ drive would and lists each problem as file:line: error|warning [id]: text.</sour
     <message>
         <source>Remote cab…</source>
         <translation>リモート運転台…</translation>
-    </message>
-    <message>
-        <source>Sound</source>
-        <translation>サウンド</translation>
     </message>
     <message>
         <source>Volume up</source>
@@ -895,6 +887,14 @@ drive would and lists each problem as file:line: error|warning [id]: text.</sour
     <message>
         <source>On the processor</source>
         <translation>プロセッサで</translation>
+    </message>
+    <message>
+        <source>&amp;View</source>
+        <translation>画面(&amp;V)</translation>
+    </message>
+    <message>
+        <source>S&amp;ound</source>
+        <translation>サウンド(&amp;O)</translation>
     </message>
 </context>
 <context>

@@ -87,7 +87,7 @@ TEST_F(DrivingWindowTest, EnglishMenusAreTheProgramsOwn) {
     QLocale::setDefault(QLocale(QLocale::English));
     open();
     EXPECT_EQ(menuTitles(), QStringList({"&Start", "&Move to station", "&Display", "&Controller",
-                                         "View", "Sound", "&Pause (P)"}));
+                                         "&View", "S&ound", "&Pause (P)"}));
     EXPECT_EQ(items("GoTo1"), QStringList({"Alpha", "Beta"}));
     EXPECT_EQ(items("Show1"), QStringList({"&Key help"}));
     EXPECT_EQ(items("Controller1"), QStringList({"Game controller: none", "", "COM1", "COM2",
@@ -107,8 +107,8 @@ TEST_F(DrivingWindowTest, LayoutCaptionAndMenusComeFromTheModels) {
     EXPECT_TRUE(window->windowFlags().testFlag(Qt::WindowMinimizeButtonHint));
     // The start caption comes from string.txt; the last station gets no command.
     // The window's own View and Sound menus follow the models' menus.
-    EXPECT_EQ(menuTitles(), QStringList({"Go(&S)", "Move", "Display", "Controller(&C)", "View",
-                                         "Sound", "&Pause (P)"}));
+    EXPECT_EQ(menuTitles(), QStringList({"Go(&S)", "Move", "Display", "Controller(&C)", "&View",
+                                         "S&ound", "&Pause (P)"}));
     EXPECT_EQ(items("GoTo1"), QStringList({"Alpha", "Beta"}));
     EXPECT_EQ(items("Show1"), QStringList({"操作説明(&H)"}));
     EXPECT_EQ(items("Controller1"), QStringList({"Game controller: none", "", "COM1", "COM2",
@@ -274,7 +274,8 @@ TEST_F(DrivingWindowTest, AnUnpluggedControllerIsReportedAndOneConnectReopensIt)
     EXPECT_EQ(action("Connect1")->text().left(8), "Connect "); // no longer "Disconnect"
     ASSERT_EQ(boxes.size(), 2u);
     EXPECT_EQ(boxes[0], "Connected to the controller.");
-    EXPECT_EQ(boxes[1].rfind("Disconnected from the controller.\n" + slave + ": ", 0), 0u) << boxes[1];
+    EXPECT_EQ(boxes[1].rfind("Disconnected from the controller.\n" + slave + ": ", 0), 0u)
+        << boxes[1];
 
     PtyPair again;
     ASSERT_TRUE(again.ok());

@@ -1,3 +1,5 @@
+#include <QMenu>
+#include <QMenuBar>
 #include <QMouseEvent>
 #include <QSettings>
 #include <QWheelEvent>
@@ -5,6 +7,14 @@
 #include "gui/DesktopSettings.h"
 #include "gui/GuiFixture.h"
 #include "gui/driving/OtherWindows.h"
+#include "gui/driving/QtStepTimers.h"
+
+// Qt's own first step of a key press from the window system (QTest takes it too): the
+// window's shortcuts and its menu bar's Alt keys see the key before the focused widget.
+Q_GUI_EXPORT bool qt_sendShortcutOverrideEvent(QObject* o, ulong timestamp, int k,
+                                               Qt::KeyboardModifiers mods,
+                                               const QString& text = QString(),
+                                               bool autorep = false, ushort count = 1);
 
 namespace evo {
 
@@ -153,6 +163,42 @@ TEST_F(ScaledViewTest, OnlyFittingZoomsAreOfferedAndOneXComesBackInPlace) {
     pump(200);
     EXPECT_EQ(window->canvas()->size(), QSize(640, 440));
     EXPECT_EQ(window->pos(), place);
+}
+
+// Full screen in the wide view the menu bar is hidden; the menus' Alt keys and shortcuts still
+// act as they do with the bar shown.
+TEST_F(ScaledViewTest, FullScreenWideViewKeepsTheMenuKeys) {
+    open();
+    window->setWideView(true);
+    window->setFullScreen(true);
+    QApplication::setActiveWindow(window.get());
+    pump(50);
+    ASSERT_TRUE(window->isActiveWindow());
+    ASSERT_FALSE(window->menuBar()->isVisible());
+    const auto press = [this](int key, Qt::KeyboardModifiers mods) {
+        if (!qt_sendShortcutOverrideEvent(window.get(), 0, key, mods)) {
+            QKeyEvent event(QEvent::KeyPress, key, mods);
+            QApplication::sendEvent(window.get(), &event);
+        }
+    };
+    press(Qt::Key_S, Qt::AltModifier); // Start
+    EXPECT_TRUE(window->timers().fastRunning());
+    EXPECT_EQ(ps->train.WaitingForStart, 0);
+    press(Qt::Key_P, Qt::AltModifier); // Pause
+    EXPECT_TRUE(window->paused());
+    press(Qt::Key_M, Qt::ControlModifier); // the Sound menu's Mute
+    EXPECT_TRUE(settings->values().muted);
+    press(Qt::Key_V, Qt::AltModifier); // the View menu opens on the bar, shown for it
+    pump(50);
+    EXPECT_TRUE(window->menuBar()->isVisible());
+    auto* view = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->objectName(), "ViewMenu");
+    view->close();
+    press(Qt::Key_Return, Qt::AltModifier); // leaves full screen
+    pump(50);
+    EXPECT_FALSE(window->isFullScreen());
+    EXPECT_TRUE(window->menuBar()->isVisible());
 }
 
 // The zoom and full screen stay in the settings and the next window starts with them.

@@ -525,6 +525,7 @@ DrivingWindow::DrivingWindow(ProgramState& ps, Host& host, TForm3Window* form3, 
     buildMenus();
     buildViewMenus();
     buildPauseMenu();
+    keepMenuKeysWithoutBar();
     if (player_) {
         // The note takes the room the menus leave, shortened with an ellipsis where it must
         // be (the caption and the tooltip carry it whole), so that no menu goes behind a ».
@@ -543,6 +544,7 @@ DrivingWindow::DrivingWindow(ProgramState& ps, Host& host, TForm3Window* form3, 
             QTimer::singleShot(0, this, [this] {
                 if (QApplication::activePopupWidget() == nullptr && isActiveWindow()) {
                     setFocus(Qt::OtherFocusReason);
+                    hideMenuBarAwayFromTop();
                 }
             });
         });
@@ -971,6 +973,9 @@ void DrivingWindow::closeEvent(QCloseEvent* event) {
 void DrivingWindow::keyPressEvent(QKeyEvent* event) {
     if (fullScreen_ && event->key() == Qt::Key_Escape) {
         setFullScreen(false); // the desktop's usual way out; Esc drives nothing
+        return;
+    }
+    if (menuKeyWithoutBar(*event)) {
         return;
     }
     const Qt::KeyboardModifiers mods = event->modifiers();

@@ -205,6 +205,9 @@ private:
     void applyPause(bool paused);
     void buildMenus();
     void buildViewMenus();
+    void keepMenuKeysWithoutBar();
+    bool menuKeyWithoutBar(const QKeyEvent& event);
+    void hideMenuBarAwayFromTop();
     void applyView();
     double fitScale() const;
     void keepOnScreen();

@@ -1,6 +1,9 @@
 // The driving window's view and sound menus: zoom, full screen, volume and mute.
 #include <QActionGroup>
+#include <QApplication>
+#include <QCursor>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLayout>
 #include <QMenu>
 #include <QMenuBar>
@@ -44,7 +47,7 @@ constexpr int VolumeStep = 10;
 // The keys are ones the driving keys do not use; a shortcut takes its key before the window's
 // key handlers see it.
 void DrivingWindow::buildViewMenus() {
-    QMenu* view = menuBar()->addMenu(tr("View"));
+    QMenu* view = menuBar()->addMenu(tr("&View"));
     view->setObjectName(QStringLiteral("ViewMenu"));
     view->menuAction()->setObjectName(QStringLiteral("ViewMenu"));
     auto* zooms = new QActionGroup(view);
@@ -128,7 +131,7 @@ void DrivingWindow::buildViewMenus() {
         }
     });
 
-    QMenu* sound = menuBar()->addMenu(tr("Sound"));
+    QMenu* sound = menuBar()->addMenu(tr("S&ound"));
     sound->setObjectName(QStringLiteral("SoundMenu"));
     sound->menuAction()->setObjectName(QStringLiteral("SoundMenu"));
     sound->setEnabled(settings_ != nullptr);
@@ -159,10 +162,48 @@ void DrivingWindow::buildViewMenus() {
             level->setText(tr("Volume %1%").arg(settings_->values().volume));
         }
     });
-    addActions({full, wide, up, down, mute}); // the keys also work while the menu bar is hidden
-    for (QAction* a : zooms->actions()) {
-        addAction(a);
+}
+
+// Full screen in the wide view the menu bar is hidden, and a hidden bar takes neither its
+// menus' shortcuts nor its Alt keys. The window takes every shortcut of the bar's menus, and
+// an Alt+letter that names an entry of the bar opens that menu on the bar, shown for it, or
+// runs the bar's command (Start, Pause), as the shown bar does.
+void DrivingWindow::keepMenuKeysWithoutBar() {
+    for (QAction* a : menuBar()->findChildren<QAction*>()) {
+        if (!a->shortcut().isEmpty()) {
+            addAction(a);
+        }
     }
+}
+
+// Full screen in the wide view, the bar goes again once no menu is open and the pointer has
+// left the top edge.
+void DrivingWindow::hideMenuBarAwayFromTop() {
+    if (!wide_ || !fullScreen_ || !menuBar()->isVisible() ||
+        QApplication::activePopupWidget() != nullptr || mapFromGlobal(QCursor::pos()).y() <= 8) {
+        return;
+    }
+    menuBar()->hide();
+}
+
+bool DrivingWindow::menuKeyWithoutBar(const QKeyEvent& event) {
+    if (menuBar()->isVisible() || (event.modifiers() & ~Qt::KeypadModifier) != Qt::AltModifier) {
+        return false;
+    }
+    const QKeySequence pressed(QKeyCombination(Qt::AltModifier, Qt::Key(event.key())));
+    for (QAction* a : menuBar()->actions()) {
+        if (!a->isVisible() || !a->isEnabled() || QKeySequence::mnemonic(a->text()) != pressed) {
+            continue;
+        }
+        if (a->menu() != nullptr) {
+            menuBar()->show();
+            menuBar()->setActiveAction(a);
+        } else {
+            a->trigger();
+        }
+        return true;
+    }
+    return false;
 }
 
 void DrivingWindow::changeVolume(int step) {
