@@ -395,7 +395,13 @@ int runHeadless(const CommandLine& line) {
         std::shared_ptr<const Image> picture = state.presentation.FrameSurface;
         if (video.isOpen() && state.presentation.ShownFrame >= 0) {
             video.setPictureSize(layout.video.width(), layout.video.height());
-            if (auto wider = video.frameHandle(state.presentation.ShownFrame)) {
+            // Past the video's end the window shows its last frame; so does the screenshot
+            // (the reader has no frame of this size decoded to hand out instead).
+            int shown = state.presentation.ShownFrame;
+            if (video.frameCount() > 0) {
+                shown = std::min(shown, video.frameCount() - 1);
+            }
+            if (auto wider = video.frameHandle(shown)) {
                 picture = std::move(wider);
             }
             video.setPictureSize(0, 0);
