@@ -5,10 +5,13 @@
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
+#include <memory>
 
 #include "CommandLine.h"
 #include "OutputFiles.h"
 #include "common/DataError.h"
+#include "common/Texts.h"
+#include "i18n/ProgramTexts.h"
 #include "media/FFmpegVideoReader.h"
 #include "media/TextCodec.h"
 #include "opendata/OpenDataFiles.h"
@@ -59,22 +62,50 @@ bool parseSync(const std::string& text, TrackSync& sync) {
     return true;
 }
 
-std::string summary(const TrackFit& fit, const Track& track) {
-    char buf[512];
-    std::snprintf(buf, sizeof buf,
-                  "%zu track points (%d left out), noise %.1f m; %zu film-speed stretches "
-                  "within %.1f km/h; %zu slopes of at least %.0f m; %zu distances between "
-                  "stops; %zu candidate station%s",
-                  track.points.size(), track.skipped, fit.positionNoise, fit.speedUnits.size(),
-                  fit.speedTolerance, fit.slopes.size(), fit.minSlopeMetres,
-                  fit.nextStopDistances.size(), fit.candidates.size(),
-                  fit.candidates.size() == 1 ? "" : "s");
-    std::string text = buf;
+// A count with its noun in the user's language: `one` for 1, `many` for the rest.
+std::string counted(const ShownText& shown, std::size_t n, const char* one, const char* many) {
+    return withArgs(shown(n == 1 ? one : many), {std::to_string(n)});
+}
+
+std::string decimal(double v, int digits) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.*f", digits, v);
+    return buf;
+}
+
+// What the import wrote, in the user's language. `distances` counts the NextStopDistance values
+// the written route has from the import (the fit's, or the open data's stations').
+std::string summary(const ShownText& shown, const TrackFit& fit, const Track& track,
+                    std::size_t distances) {
+    const std::string parts[] = {
+        withArgs(shown(EVO_TRANSLATE_NOOP("Core", "%1 (%2 left out), noise %3 m")),
+                 {counted(shown, track.points.size(), EVO_TRANSLATE_NOOP("Core", "%1 track point"),
+                          EVO_TRANSLATE_NOOP("Core", "%1 track points")),
+                  std::to_string(track.skipped), decimal(fit.positionNoise, 1)}),
+        withArgs(shown(EVO_TRANSLATE_NOOP("Core", "%1 within %2 km/h")),
+                 {counted(shown, fit.speedUnits.size(),
+                          EVO_TRANSLATE_NOOP("Core", "%1 film-speed stretch"),
+                          EVO_TRANSLATE_NOOP("Core", "%1 film-speed stretches")),
+                  decimal(fit.speedTolerance, 1)}),
+        withArgs(shown(EVO_TRANSLATE_NOOP("Core", "%1 of at least %2 m")),
+                 {counted(shown, fit.slopes.size(), EVO_TRANSLATE_NOOP("Core", "%1 slope"),
+                          EVO_TRANSLATE_NOOP("Core", "%1 slopes")),
+                  decimal(fit.minSlopeMetres, 0)}),
+        counted(shown, distances, EVO_TRANSLATE_NOOP("Core", "%1 distance between stops"),
+                EVO_TRANSLATE_NOOP("Core", "%1 distances between stops")),
+        counted(shown, fit.candidates.size(), EVO_TRANSLATE_NOOP("Core", "%1 candidate station"),
+                EVO_TRANSLATE_NOOP("Core", "%1 candidate stations")),
+    };
+    std::string text;
+    for (const std::string& part : parts) {
+        text += (text.empty() ? "" : shown(EVO_TRANSLATE_NOOP("Core", "; "))) + part;
+    }
     // Where each candidate stands, so the author can go there.
     for (const CandidateStation& c : fit.candidates) {
-        std::snprintf(buf, sizeof buf, "\n  candidate station: frames %d to %d, stood %.0f s",
-                      c.startFrame, c.endFrame, c.seconds);
-        text += buf;
+        text += "\n" + withArgs(shown(EVO_TRANSLATE_NOOP(
+                                    "Core", "  candidate station: frames %1 to %2, stood %3 s")),
+                                {std::to_string(c.startFrame), std::to_string(c.endFrame),
+                                 decimal(c.seconds, 0)});
     }
     return text;
 }
@@ -84,10 +115,16 @@ const char* featureName(OsmPointKind kind) {
 }
 
 // What the open data changed, a line each, on standard output.
-void describe(const OpenDataProposal& p, const std::string& gtfs) {
+void describe(const ShownText& shown, const OpenDataProposal& p, const std::string& gtfs) {
     if (p.hasSlopes) {
-        std::printf("elevation model: %zu slopes, heights smoothed over %.0f m\n", p.slopes.size(),
-                    p.slopeSmoothMetres);
+        std::printf(
+            "%s\n",
+            withArgs(shown(EVO_TRANSLATE_NOOP("Core", "elevation model: %1, heights smoothed over "
+                                                      "%2 m")),
+                     {counted(shown, p.slopes.size(), EVO_TRANSLATE_NOOP("Core", "%1 slope"),
+                              EVO_TRANSLATE_NOOP("Core", "%1 slopes")),
+                      decimal(p.slopeSmoothMetres, 0)})
+                .c_str());
     }
     if (!p.chosenTrip.empty()) {
         std::printf("%s: trip %s of %zu near the track; %s\n", gtfs.c_str(), p.chosenTrip.c_str(),
@@ -104,7 +141,14 @@ void describe(const OpenDataProposal& p, const std::string& gtfs) {
         }
     }
     if (p.hasLimits) {
-        std::printf("OSM: %zu speed limits, %zu tunnels\n", p.limits.size(), p.tunnels.size());
+        std::printf(
+            "%s\n",
+            withArgs(shown(EVO_TRANSLATE_NOOP("Core", "OSM: %1, %2")),
+                     {counted(shown, p.limits.size(), EVO_TRANSLATE_NOOP("Core", "%1 speed limit"),
+                              EVO_TRANSLATE_NOOP("Core", "%1 speed limits")),
+                      counted(shown, p.tunnels.size(), EVO_TRANSLATE_NOOP("Core", "%1 tunnel"),
+                              EVO_TRANSLATE_NOOP("Core", "%1 tunnels"))})
+                .c_str());
     }
     for (const LineFeature& f : p.features) {
         std::printf("%s at frame %d%s%s (OSM node %lld)\n", featureName(f.kind), f.frame,
@@ -133,6 +177,11 @@ int runImportTrack(const CommandLine& line) {
                    "1200=2026-05-01T10:02:03Z");
     }
     const std::string outFile = line.value("--out", routeFile);
+    const auto texts = std::make_shared<ProgramTexts>(chosenLanguage(savedLanguageChoice()),
+                                                      programDirectory(nullptr));
+    const ShownText shown = [texts](const char* english) {
+        return texts->text(CoreTextContext, english);
+    };
     try {
         RouteEditor editor(RouteDocument::load(routeFile));
         const RouteDocument& doc = editor.document();
@@ -206,16 +255,28 @@ int runImportTrack(const CommandLine& line) {
             std::cerr << "evoruvozu: " << e.what() << "\n";
             return CannotWrite;
         }
+        // The frames covered are named in the user's language; the other notes as they are.
+        const std::string coverage = coverageNote(fit, [](const char* text) { return text; });
         for (const std::string& note : fit.notes) {
-            std::cerr << "evoruvozu: " << note << "\n";
+            std::cerr << "evoruvozu: " << (note == coverage ? coverageNote(fit, shown) : note)
+                      << "\n";
         }
         for (const std::string& note : proposal.notes) {
             std::cerr << "evoruvozu: " << note << "\n";
         }
-        std::cout << outFile << ": " << summary(fit, track) << "\n";
+        // The distances between stops the written route has from the import: the open data's
+        // stations carry their own, else the fit's.
+        std::size_t distances = fit.nextStopDistances.size();
+        if (proposal.hasStations) {
+            distances = 0;
+            for (const RouteEntry& e : editor.document().entries(RouteList::Station)) {
+                distances += std::get<StationData>(e).NextStopDistance > 0 ? 1 : 0;
+            }
+        }
+        std::cout << outFile << ": " << summary(shown, fit, track, distances) << "\n";
         std::cout.flush();
         if (import.hasOpenData) {
-            describe(proposal, line.value("--gtfs"));
+            describe(shown, proposal, line.value("--gtfs"));
         }
         return 0;
     } catch (const DataError& e) {

@@ -625,6 +625,106 @@ drive would and lists each problem as file:line: error|warning [id]: text.</tran
         <source>Range check error</source>
         <translation>Range check error</translation>
     </message>
+    <message>
+        <source>%1 (%2 left out), noise %3 m</source>
+        <translation>%1 (%2 left out), noise %3 m</translation>
+    </message>
+    <message>
+        <source>%1 track point</source>
+        <translation>%1 track point</translation>
+    </message>
+    <message>
+        <source>%1 track points</source>
+        <translation>%1 track points</translation>
+    </message>
+    <message>
+        <source>%1 within %2 km/h</source>
+        <translation>%1 within %2 km/h</translation>
+    </message>
+    <message>
+        <source>%1 film-speed stretch</source>
+        <translation>%1 film-speed stretch</translation>
+    </message>
+    <message>
+        <source>%1 film-speed stretches</source>
+        <translation>%1 film-speed stretches</translation>
+    </message>
+    <message>
+        <source>%1 of at least %2 m</source>
+        <translation>%1 of at least %2 m</translation>
+    </message>
+    <message>
+        <source>%1 slope</source>
+        <translation>%1 slope</translation>
+    </message>
+    <message>
+        <source>%1 slopes</source>
+        <translation>%1 slopes</translation>
+    </message>
+    <message>
+        <source>%1 distance between stops</source>
+        <translation>%1 distance between stops</translation>
+    </message>
+    <message>
+        <source>%1 distances between stops</source>
+        <translation>%1 distances between stops</translation>
+    </message>
+    <message>
+        <source>%1 candidate station</source>
+        <translation>%1 candidate station</translation>
+    </message>
+    <message>
+        <source>%1 candidate stations</source>
+        <translation>%1 candidate stations</translation>
+    </message>
+    <message>
+        <source>; </source>
+        <translation>; </translation>
+    </message>
+    <message>
+        <source>  candidate station: frames %1 to %2, stood %3 s</source>
+        <translation>  candidate station: frames %1 to %2, stood %3 s</translation>
+    </message>
+    <message>
+        <source>elevation model: %1, heights smoothed over %2 m</source>
+        <translation>elevation model: %1, heights smoothed over %2 m</translation>
+    </message>
+    <message>
+        <source>OSM: %1, %2</source>
+        <translation>OSM: %1, %2</translation>
+    </message>
+    <message>
+        <source>%1 speed limit</source>
+        <translation>%1 speed limit</translation>
+    </message>
+    <message>
+        <source>%1 speed limits</source>
+        <translation>%1 speed limits</translation>
+    </message>
+    <message>
+        <source>%1 tunnel</source>
+        <translation>%1 tunnel</translation>
+    </message>
+    <message>
+        <source>%1 tunnels</source>
+        <translation>%1 tunnels</translation>
+    </message>
+    <message>
+        <source>a %1 s gap bridged at frames %2 to %3</source>
+        <translation>a %1 s gap bridged at frames %2 to %3</translation>
+    </message>
+    <message>
+        <source>The track covers frames %1 to %2 of 0 to %3; the rest keeps the route&apos;s own entries</source>
+        <translation>The track covers frames %1 to %2 of 0 to %3; the rest keeps the route&apos;s own entries</translation>
+    </message>
+    <message>
+        <source>The track covers frames %1 to %2 of 0 to %3 (%4); the rest keeps the route&apos;s own entries</source>
+        <translation>The track covers frames %1 to %2 of 0 to %3 (%4); the rest keeps the route&apos;s own entries</translation>
+    </message>
+    <message>
+        <source>The track covers the whole video (%1)</source>
+        <translation>The track covers the whole video (%1)</translation>
+    </message>
 </context>
 <context>
     <name>LanguageMenu</name>

@@ -624,6 +624,106 @@ drive would and lists each problem as file:line: error|warning [id]: text.</sour
         <source>Range check error</source>
         <translation>範囲チェックエラー</translation>
     </message>
+    <message>
+        <source>%1 (%2 left out), noise %3 m</source>
+        <translation>%1（%2 個を除外）、位置の誤差 %3 m</translation>
+    </message>
+    <message>
+        <source>%1 track point</source>
+        <translation>軌跡の点 %1 個</translation>
+    </message>
+    <message>
+        <source>%1 track points</source>
+        <translation>軌跡の点 %1 個</translation>
+    </message>
+    <message>
+        <source>%1 within %2 km/h</source>
+        <translation>%1（誤差 %2 km/h 以内）</translation>
+    </message>
+    <message>
+        <source>%1 film-speed stretch</source>
+        <translation>フィルム速度 %1 区間</translation>
+    </message>
+    <message>
+        <source>%1 film-speed stretches</source>
+        <translation>フィルム速度 %1 区間</translation>
+    </message>
+    <message>
+        <source>%1 of at least %2 m</source>
+        <translation>%1（各 %2 m 以上）</translation>
+    </message>
+    <message>
+        <source>%1 slope</source>
+        <translation>勾配 %1 区間</translation>
+    </message>
+    <message>
+        <source>%1 slopes</source>
+        <translation>勾配 %1 区間</translation>
+    </message>
+    <message>
+        <source>%1 distance between stops</source>
+        <translation>停車駅間の距離 %1 件</translation>
+    </message>
+    <message>
+        <source>%1 distances between stops</source>
+        <translation>停車駅間の距離 %1 件</translation>
+    </message>
+    <message>
+        <source>%1 candidate station</source>
+        <translation>駅の候補 %1 か所</translation>
+    </message>
+    <message>
+        <source>%1 candidate stations</source>
+        <translation>駅の候補 %1 か所</translation>
+    </message>
+    <message>
+        <source>; </source>
+        <translation>；</translation>
+    </message>
+    <message>
+        <source>  candidate station: frames %1 to %2, stood %3 s</source>
+        <translation>  駅の候補：フレーム %1～%2、停車 %3 秒</translation>
+    </message>
+    <message>
+        <source>elevation model: %1, heights smoothed over %2 m</source>
+        <translation>標高モデル：%1、高さを %2 m で平滑化</translation>
+    </message>
+    <message>
+        <source>OSM: %1, %2</source>
+        <translation>OSM：%1、%2</translation>
+    </message>
+    <message>
+        <source>%1 speed limit</source>
+        <translation>速度制限 %1 件</translation>
+    </message>
+    <message>
+        <source>%1 speed limits</source>
+        <translation>速度制限 %1 件</translation>
+    </message>
+    <message>
+        <source>%1 tunnel</source>
+        <translation>トンネル %1 か所</translation>
+    </message>
+    <message>
+        <source>%1 tunnels</source>
+        <translation>トンネル %1 か所</translation>
+    </message>
+    <message>
+        <source>a %1 s gap bridged at frames %2 to %3</source>
+        <translation>途切れ %1 秒をフレーム %2～%3 で補完</translation>
+    </message>
+    <message>
+        <source>The track covers frames %1 to %2 of 0 to %3; the rest keeps the route&apos;s own entries</source>
+        <translation>軌跡はフレーム 0～%3 のうち %1～%2 を含みます。残りは路線の既存の設定のままです</translation>
+    </message>
+    <message>
+        <source>The track covers frames %1 to %2 of 0 to %3 (%4); the rest keeps the route&apos;s own entries</source>
+        <translation>軌跡はフレーム 0～%3 のうち %1～%2 を含みます（%4）。残りは路線の既存の設定のままです</translation>
+    </message>
+    <message>
+        <source>The track covers the whole video (%1)</source>
+        <translation>軌跡は動画全体を含みます（%1）</translation>
+    </message>
 </context>
 <context>
     <name>LanguageMenu</name>

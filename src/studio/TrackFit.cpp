@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "common/DataError.h"
+#include "common/Texts.h"
 #include "studio/GapBridge.h"
 #include "studio/StopDistances.h"
 
@@ -431,6 +432,40 @@ std::optional<double> unitSpeedAt(const std::vector<Speed_UnitData>& units, int 
 
 } // namespace
 
+std::string coverageNote(const TrackFit& fit,
+                         const std::function<std::string(const char*)>& shown) {
+    const int frames = static_cast<int>(fit.frameMetres.size());
+    std::string gaps;
+    for (auto [from, to] : fit.gaps) {
+        if (!gaps.empty()) {
+            gaps += shown(EVO_TRANSLATE_NOOP("Core", ", "));
+        }
+        const double seconds = fit.frameRate > 0 ? (to + 1 - from) / fit.frameRate : 0;
+        gaps += withArgs(
+            shown(EVO_TRANSLATE_NOOP("Core", "a %1 s gap bridged at frames %2 to %3")),
+            {std::to_string(std::lround(seconds)), std::to_string(from), std::to_string(to)});
+    }
+    if (fit.coveredFirst > 0 || fit.coveredLast < frames - 1) {
+        const std::string first = std::to_string(fit.coveredFirst);
+        const std::string last = std::to_string(fit.coveredLast);
+        const std::string end = std::to_string(frames - 1);
+        return gaps.empty()
+                   ? withArgs(shown(EVO_TRANSLATE_NOOP(
+                                  "Core", "The track covers frames %1 to %2 of 0 to "
+                                          "%3; the rest keeps the route's own entries")),
+                              {first, last, end})
+                   : withArgs(shown(EVO_TRANSLATE_NOOP(
+                                  "Core", "The track covers frames %1 to %2 of 0 to %3 (%4); the "
+                                          "rest keeps the route's own entries")),
+                              {first, last, end, gaps});
+    }
+    if (!gaps.empty()) {
+        return withArgs(shown(EVO_TRANSLATE_NOOP("Core", "The track covers the whole video (%1)")),
+                        {gaps});
+    }
+    return {};
+}
+
 std::optional<std::pair<double, double>> positionAtFrame(const TrackFit& fit, double frame) {
     if (fit.frameLatitude.empty() || !(frame >= fit.coveredFirst) || frame > fit.coveredLast) {
         return std::nullopt;
@@ -504,12 +539,8 @@ TrackFit fitTrack(const Track& track, const Geodesy& geodesy, TrackSync sync, Vi
                  " (line " + std::to_string(p.back().line) + ")",
              p.front().line);
     }
-    if (fit.coveredFirst > 0 || fit.coveredLast < frames - 1) {
-        fit.notes.push_back("The track covers frames " + std::to_string(fit.coveredFirst) + " to " +
-                            std::to_string(fit.coveredLast) + " of 0 to " +
-                            std::to_string(frames - 1) +
-                            "; the rest keeps the route's own entries");
-    }
+    // The frames covered and the gaps bridged, named once the gaps are known.
+    const std::size_t coverageAt = fit.notes.size();
 
     fit.positionNoise = positionNoise(p, geodesy);
     const Smoothed sm = smoothPositions(p);
@@ -658,6 +689,10 @@ TrackFit fitTrack(const Track& track, const Geodesy& geodesy, TrackSync sync, Vi
             fit.frameMetres[static_cast<std::size_t>(f)] =
                 fit.frameMetres[static_cast<std::size_t>(f) - 1] + std::max(0.0, film) / 108;
             frameSpeed[static_cast<std::size_t>(f)] = std::max(0.0, film) / 3.6 * fps / 30;
+        }
+        const std::string coverage = coverageNote(fit, [](const char* text) { return text; });
+        if (!coverage.empty()) {
+            fit.notes.insert(fit.notes.begin() + static_cast<std::ptrdiff_t>(coverageAt), coverage);
         }
         fit.frameStep = std::max(1, static_cast<int>(std::lround(fps)));
         hint = 0;

@@ -94,6 +94,11 @@ TrackFit fitTrack(const Track& track, const Geodesy& geodesy, TrackSync sync, Vi
                   const std::vector<StationData>& stations,
                   const std::vector<Speed_UnitData>& units = {}, const LineLength& lineLength = {});
 
+// The line that names the frames the track covers and the gaps bridged in them ("" when it
+// covers the whole video without a gap), its texts through `shown` (a translation, or the
+// English text itself).
+std::string coverageNote(const TrackFit& fit, const std::function<std::string(const char*)>& shown);
+
 // Position (degrees) of the track at a frame, between the sampled frames; nothing outside
 // the frames the track gives positions for.
 std::optional<std::pair<double, double>> positionAtFrame(const TrackFit& fit, double frame);

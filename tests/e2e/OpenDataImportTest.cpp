@@ -72,6 +72,18 @@ TEST(OpenDataImport, TheDemosOpenDataGiveBackTheRoute) {
     ASSERT_EQ(all.run.status, 0) << all.run.err;
     const RouteDocument& fitted = all.route;
     EXPECT_NE(all.run.err.find("The track covers frames 750 to"), std::string::npos) << all.run.err;
+    // The summary counts what the route got: the stations' distances as written, the gap in
+    // the tunnel bridged, a count of one in the singular.
+    EXPECT_NE(all.run.err.find("s gap bridged at frames "), std::string::npos) << all.run.err;
+    int distances = 0;
+    for (const StationData& s : listOf<StationData>(fitted, RouteList::Station)) {
+        distances += s.NextStopDistance > 0 ? 1 : 0;
+    }
+    EXPECT_GT(distances, 0);
+    EXPECT_NE(all.run.out.find("; " + std::to_string(distances) + " distances between stops;"),
+              std::string::npos)
+        << all.run.out;
+    EXPECT_NE(all.run.out.find(" speed limits, 1 tunnel\n"), std::string::npos) << all.run.out;
 
     // Gradients over the frames the track covers, against the true ones (level between the
     // stretches), frame by frame; apart on open ground, in tunnels and on bridges, and "as the
