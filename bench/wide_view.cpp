@@ -10,9 +10,10 @@
 //   - reversing at 5 km/h (one frame every 0.4 s on a 60 km/h film): the longest wait for a
 //     frame, the display's decoding ahead done in the time between frames; target no stall over
 //     50 ms (`stall_ms`);
-//   - memory: the process's peak resident size after a jump and reversing through two key-frame
-//     intervals, at 1080p and at 2160p (the same clip converted to 3840 x 2160); targets under
-//     400 MB and 1 GB (`peak_mb`; `kept_mb` the decoded frames the reader keeps);
+//   - memory: the process's peak resident size after a jump, reversing through two key-frame
+//     intervals and driving on through three, at 1080p and at 2160p (the same clip converted to
+//     3840 x 2160); targets under 400 MB and 1 GB (`peak_mb`; `kept_mb` the decoded frames the
+//     reader keeps);
 //   - quality: PSNR and SSIM of the luminance against the source's frames, of the converted
 //     route video at its default quality and of a plain libx264 encoding (its defaults: preset
 //     medium, B-frames, a key frame every 250 frames) of the same size at the same bit rate,
@@ -198,7 +199,8 @@ void BM_Reverse5kmh(benchmark::State& state) {
 }
 BENCHMARK(BM_Reverse5kmh)->Unit(benchmark::kMillisecond)->Iterations(90);
 
-// Peak memory at 1080p and 2160p: a jump, then reversing through two key-frame intervals.
+// Peak memory at 1080p and 2160p: a jump, then reversing through two key-frame intervals, then
+// driving on frame by frame through three (the one-thread decoder takes over at a key frame).
 void BM_Memory(benchmark::State& state) {
     const int height = static_cast<int>(state.range(0));
     const int width = height * 16 / 9;
@@ -217,6 +219,10 @@ void BM_Memory(benchmark::State& state) {
         for (int k = 0; k < 2 * gap && n > 0; ++k) {
             reader.prefetch(n - 1);
             benchmark::DoNotOptimize(reader.frameHandle(--n));
+        }
+        for (int k = 0; k < 3 * gap && n + 1 < reader.frameCount(); ++k) {
+            benchmark::DoNotOptimize(reader.frameHandle(++n));
+            reader.prefetch(n + 1);
         }
     }
     state.counters["peak_mb"] = peakResidentMb();

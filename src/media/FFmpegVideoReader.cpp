@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <map>
+#include <mutex>
 #include <vector>
 
 #include "media/FFmpegFormats.h"
@@ -16,6 +17,8 @@ extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
 #include <libavutil/cpu.h>
+#include <libavutil/imgutils.h>
+#include <libavutil/pixdesc.h>
 #include <libswscale/swscale.h>
 }
 
@@ -37,6 +40,98 @@ constexpr int LargeFrameArea = 640 * 480;
 constexpr int LargeFrameThreads = 4;
 constexpr int MaxBurstThreads = 8;
 
+// Pixels a second that one thread decodes with room to spare (1080p at 60 frames a second
+// takes about half a core); a larger or faster video stays on frame threads.
+constexpr double SteadyPixelRate = 1920.0 * 1088 * 60;
+
+// One pool of picture buffers for both of a reader's decoders: a frame kept from either goes
+// back to the same buffers, where each decoder's own pool would hold as many again. Decoder
+// threads take buffers at once.
+struct SharedFramePool {
+    std::mutex lock;
+    int width = 0;
+    int height = 0;
+    int format = -1;
+    int linesize[4] = {};
+    AVBufferPool* pools[4] = {};
+
+    void reset() {
+        for (AVBufferPool*& pool : pools) {
+            av_buffer_pool_uninit(&pool); // buffers still held are freed when given back
+        }
+        format = -1;
+    }
+    ~SharedFramePool() { reset(); }
+
+    // The planes' strides and sizes for this picture, as FFmpeg's own pool lays them out.
+    bool layOut(AVCodecContext* codec, const AVFrame* frame) {
+        reset();
+        const auto fmt = static_cast<AVPixelFormat>(frame->format);
+        int w = frame->width;
+        int h = frame->height;
+        int align[AV_NUM_DATA_POINTERS] = {};
+        avcodec_align_dimensions2(codec, &w, &h, align);
+        int lines[4] = {};
+        for (bool aligned = false; !aligned; w += w & ~(w - 1)) {
+            if (av_image_fill_linesizes(lines, fmt, w) < 0) {
+                return false;
+            }
+            aligned = true;
+            for (int i = 0; i < 4; ++i) {
+                aligned = aligned && lines[i] % std::max(align[i], 1) == 0;
+            }
+            if (aligned) {
+                break;
+            }
+        }
+        const ptrdiff_t strides[4] = {lines[0], lines[1], lines[2], lines[3]};
+        size_t sizes[4] = {};
+        if (av_image_fill_plane_sizes(sizes, fmt, h, strides) < 0) {
+            return false;
+        }
+        for (int i = 0; i < 4; ++i) {
+            linesize[i] = lines[i];
+            if (sizes[i] > 0) {
+                pools[i] = av_buffer_pool_init(sizes[i] + 16 + 64 - 1, av_buffer_allocz);
+                if (pools[i] == nullptr) {
+                    reset();
+                    return false;
+                }
+            }
+        }
+        width = frame->width;
+        height = frame->height;
+        format = frame->format;
+        return true;
+    }
+};
+
+int sharedGetBuffer(AVCodecContext* codec, AVFrame* frame, int flags) {
+    auto* shared = static_cast<SharedFramePool*>(codec->opaque);
+    const AVPixFmtDescriptor* desc = av_pix_fmt_desc_get(static_cast<AVPixelFormat>(frame->format));
+    if (shared == nullptr || desc == nullptr ||
+        (desc->flags & (AV_PIX_FMT_FLAG_PAL | AV_PIX_FMT_FLAG_HWACCEL)) != 0) {
+        return avcodec_default_get_buffer2(codec, frame, flags);
+    }
+    std::lock_guard<std::mutex> guard(shared->lock);
+    if ((frame->width != shared->width || frame->height != shared->height ||
+         frame->format != shared->format) &&
+        !shared->layOut(codec, frame)) {
+        return AVERROR(ENOMEM);
+    }
+    for (int i = 0; i < 4 && shared->pools[i] != nullptr; ++i) {
+        frame->linesize[i] = shared->linesize[i];
+        frame->buf[i] = av_buffer_pool_get(shared->pools[i]);
+        if (frame->buf[i] == nullptr) {
+            av_frame_unref(frame);
+            return AVERROR(ENOMEM);
+        }
+        frame->data[i] = frame->buf[i]->data;
+    }
+    frame->extended_data = frame->data;
+    return 0;
+}
+
 } // namespace
 
 // Display order is counted, not read from time stamps (AVI stores none, and with B-frames the
@@ -48,6 +143,7 @@ struct FFmpegVideoReader::Impl {
     LocalFile file; // the descriptor FFmpeg reads through; outlives `format`
     enum class Result { Found, Overshot, End };
 
+    SharedFramePool pictures; // outlives the decoders, which free before it
     AVFormatContext* format = nullptr;
     // The decoder in use: `burst` (frame threads) from each seek, so that a jump decodes its
     // catch-up frames on every core; `steady` (one thread, when the stream has no reordered
@@ -543,16 +639,26 @@ bool FFmpegVideoReader::open(const std::string& path) {
         m->threadDelay = m->burst->thread_count - 1;
         // Pictures in stored order (no reordering): a key frame starts afresh, so the one-thread
         // decoder can take over there.
-        if (par->video_delay == 0 && m->burst->has_b_frames == 0) {
+        const AVStream* st = m->format->streams[m->stream];
+        const AVRational rate = st->avg_frame_rate.num > 0 ? st->avg_frame_rate : st->r_frame_rate;
+        const double fps = rate.num > 0 && rate.den > 0 ? av_q2d(rate) : 60;
+        if (par->video_delay == 0 && m->burst->has_b_frames == 0 &&
+            static_cast<double>(par->width) * par->height * fps <= SteadyPixelRate) {
             m->steady = avcodec_alloc_context3(decoder);
             m->pending = av_packet_alloc();
             if (m->steady != nullptr) {
                 m->steady->thread_count = 1;
+                m->steady->opaque = &m->pictures;
+                m->steady->get_buffer2 = sharedGetBuffer;
             }
             if (m->steady == nullptr || m->pending == nullptr ||
                 avcodec_parameters_to_context(m->steady, par) < 0 ||
                 avcodec_open2(m->steady, decoder, nullptr) < 0) {
                 avcodec_free_context(&m->steady);
+            } else {
+                // Frame threads take the callback with each packet sent.
+                m->burst->opaque = &m->pictures;
+                m->burst->get_buffer2 = sharedGetBuffer;
             }
         }
     }
