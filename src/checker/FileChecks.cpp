@@ -269,27 +269,23 @@ void listCounts(CheckContext& c) {
 }
 
 // The frame size the cab shows 1:1, and key frames near enough for a jump to show at once.
-// An HD video is meant for the wide view; the classic cab scales it into its area.
+// A larger video (HD, or any camera's) is meant for the wide view; the classic cab scales its
+// middle 2:1 part into its area.
 void videoShape(CheckContext& c, const std::string& file, int line, const std::string& n,
                 const ProbeCache::Video& v) {
-    if (isHdFrame(v.width, v.height)) {
+    const std::string size = std::to_string(v.width) + " x " + std::to_string(v.height);
+    if (isLargerThanClassicArea(v.width, v.height)) {
         c.add("video-size", file, line,
-              n + " is " + std::to_string(v.width) + " x " + std::to_string(v.height) +
-                  ": an HD route video, shown whole in the wide view; the classic cab shows "
-                  "its middle 2:1 part scaled into 480 x 240");
+              n + " is " + size +
+                  (isHdFrame(v.width, v.height) ? ": an HD route video" : ": a large route video") +
+                  ", shown whole in the wide view; the classic cab shows its middle 2:1 part "
+                  "scaled into 480 x 240");
         c.findings.back().severity = Severity::Note;
     } else if (v.width > 0 && v.height > 0 && (v.width != ShownWidth || v.height != ShownHeight)) {
-        std::string what;
-        if (v.width > ShownWidth || v.height > ShownHeight) {
-            what = "the cab shows only its top-left 480 x 240";
-        }
-        if (v.width < ShownWidth || v.height < ShownHeight) {
-            what += what.empty() ? "the cab shows black beside and below it"
-                                 : ", black beside or below it";
-        }
         c.add("video-size", file, line,
-              n + " is " + std::to_string(v.width) + " x " + std::to_string(v.height) + ": " +
-                  what + " (evoruvozu --convert-video makes a 480 x 240 copy)");
+              n + " is " + size +
+                  ": the cab shows black beside and below it (evoruvozu --convert-video makes a "
+                  "480 x 240 copy)");
     }
     const double rate = v.rate > 0 ? v.rate : FilmRate;
     if (v.keyGap > 0 && v.keyGap > MaxKeySeconds * rate + 0.5) {

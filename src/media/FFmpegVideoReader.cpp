@@ -435,9 +435,9 @@ struct FFmpegVideoReader::Impl {
 
     // Converts a decoded picture straight into the view's 32-bit format (0xAARRGGBB words,
     // bytes B G R A): swscale writes the opaque alpha itself. Null when it cannot convert.
-    // With no picture size (0 x 0) only the classic cab's area is converted: the top-left
-    // 480 x 240 of a frame (a larger one is clipped there anyway), or an HD frame's middle 2:1
-    // part scaled to 480 x 240. With a picture size, the whole frame scaled once to it.
+    // With no picture size (0 x 0) only the classic cab's area is converted: a frame of
+    // 480 x 240 or smaller as it is, a larger one's middle 2:1 part scaled to 480 x 240. With
+    // a picture size, the whole frame scaled once to it.
     std::shared_ptr<Image> convert(FramePool& pool, const AVFrame* source, int pictureW,
                                    int pictureH) {
         AVFrame* cropped = nullptr;
@@ -449,7 +449,7 @@ struct FFmpegVideoReader::Impl {
             inH = source->height;
             outW = pictureW;
             outH = pictureH;
-        } else if (isHdFrame(source->width, source->height)) {
+        } else if (isLargerThanClassicArea(source->width, source->height)) {
             // The middle 2:1 part, as the classic conversion of the same video keeps.
             int cw = source->width, ch = source->width / 2;
             if (ch > source->height) {

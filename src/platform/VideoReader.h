@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -8,15 +9,23 @@
 
 namespace evo {
 
-// An HD route video (1280 x 720 or larger): the wide view shows it whole; the classic cab
-// shows its middle 2:1 part scaled into the 480 x 240 video area.
+// A frame larger than the classic cab's 480 x 240 video area in either direction (an HD
+// video, a camera's own, a portrait one): the wide view shows it whole; the classic cab shows
+// its middle 2:1 part scaled into the area, as a 480 x 240 conversion of it keeps. A frame of
+// that size or smaller shows there 1:1, as ever.
+inline bool isLargerThanClassicArea(int width, int height) {
+    return width > 480 || height > 240;
+}
+
+// An HD frame: 1280 pixels or more along its longer side, or more lines than standard
+// definition's 576 along its shorter one, in either orientation.
 inline bool isHdFrame(int width, int height) {
-    return width >= 1280 && height >= 720;
+    return std::max(width, height) >= 1280 || std::min(width, height) > 576;
 }
 
 // Frame-exact reader of an AVI's first video stream. Pictures handed out are the part of the
-// frame that the classic cab shows: its top-left 480 x 240 at most (the whole frame when
-// smaller; an HD frame's middle 2:1 part scaled to 480 x 240), or, once a picture size is
+// frame that the classic cab shows: the whole frame when it is 480 x 240 or smaller, a
+// larger frame's middle 2:1 part scaled to 480 x 240, or, once a picture size is
 // set, the whole frame scaled to that size (the wide view).
 class VideoReader {
 public:

@@ -41,6 +41,48 @@ TEST_F(CheckerFixture, AVideoOfAnotherRateWithScaledFilmSpeedsIsClean) {
     EXPECT_TRUE(findings.empty()) << describe(findings);
 }
 
+// A video larger than the cab's 480 x 240 area, HD or not, landscape or portrait, is shown
+// scaled: a note. A smaller one leaves black around it: a warning. The classic size: nothing.
+TEST_F(CheckerFixture, TheVideoSizeIsANoteWhenLargerAndAWarningWhenSmaller) {
+    const struct {
+        int width, height;
+        const char* severity; // "" for no finding
+        const char* says;
+    } cases[] = {
+        {1080, 1920, "note", "an HD route video, shown whole in the wide view"},
+        {640, 360, "note",
+         "a large route video, shown whole in the wide view; the classic cab "
+         "shows its middle 2:1 part scaled into 480 x 240"},
+        {482, 240, "note", "its middle 2:1 part scaled"},
+        {320, 160, "warning", "the cab shows black beside and below it"},
+        {480, 240, "", ""},
+    };
+    for (const auto& c : cases) {
+        const std::string size = std::to_string(c.width) + "x" + std::to_string(c.height);
+        testavi::VideoShape shape;
+        shape.width = c.width;
+        shape.height = c.height;
+        shape.frames = 2;
+        shape.mjpeg = true;
+        ASSERT_TRUE(testavi::writeNumberedVideo(path("move/v" + size + ".avi"), shape));
+        write("t1_line.txt", cleanRoute("move\\v" + size + ".avi"));
+        write("t1_train.txt", cleanTrain());
+        std::string text;
+        for (const Finding& f : check({"t1"})) {
+            if (f.id == "video-size") {
+                text = findingsText({f});
+            }
+        }
+        if (*c.severity == 0) {
+            EXPECT_EQ(text, "") << size;
+        } else {
+            EXPECT_NE(text.find(std::string(c.severity) + " [video-size]"), std::string::npos)
+                << text;
+            EXPECT_NE(text.find(c.says), std::string::npos) << text;
+        }
+    }
+}
+
 // One planted fault per check, each in a place of its own; every one is found once, at its
 // file and line, and nothing else is found.
 TEST_F(CheckerFixture, EachPlantedFaultIsFoundOnceAtItsLine) {

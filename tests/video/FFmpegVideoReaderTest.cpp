@@ -131,42 +131,42 @@ TEST(FFmpegVideoReader, TheBFrameFileReallyReorders) {
     EXPECT_TRUE(testavi::hasBFrames(path));
 }
 
-// The cab shows the top-left 480 x 240 of a larger frame short of HD: only that part is
-// converted and kept, the same pixels as the top-left of the whole picture.
-TEST(FFmpegVideoReader, ALargerFrameKeepsOnlyItsShownTopLeft) {
-    const auto path = testavi::tempPath("large.mp4");
-    testavi::VideoShape s;
-    s.width = 960;
-    s.height = 544;
-    s.frames = 8;
-    s.h264 = true;
-    s.w = 480; // the numbers in the top-left 480 x 240, red beside and below
-    s.h = 240;
-    ASSERT_TRUE(testavi::writeNumberedVideo(path, s));
-    FFmpegVideoReader reader;
-    ASSERT_TRUE(reader.open(path));
-    EXPECT_EQ(reader.frameWidth(), 960);
-    EXPECT_EQ(reader.frameHeight(), 544);
-    for (int n : {3, 0, 7}) {
-        std::shared_ptr<const Image> picture = reader.frameHandle(n);
-        ASSERT_NE(picture, nullptr);
-        ASSERT_EQ(picture->width, 480);
-        ASSERT_EQ(picture->height, 240);
-        EXPECT_EQ(picture->pixels.size() * sizeof(std::uint32_t), 480u * 240u * 4u);
-        EXPECT_EQ(testavi::numberAcross(*picture), n);
-    }
-    const VideoPreview whole = readVideoPreview(path, 7 / 30.0);
-    ASSERT_TRUE(whole.ok) << whole.message;
-    const Image& shown = reader.frame(7);
-    int differ = 0;
-    for (int y = 0; y < 240; ++y) {
-        for (int x = 0; x < 480; ++x) {
-            differ += shown.at(x, y) != whole.image.at(x, y) ? 1 : 0;
+// The cab shows a frame larger than its 480 x 240 area, HD or not, landscape or portrait, as
+// its middle 2:1 part scaled into the area (the part a 480 x 240 conversion of it keeps): only
+// that picture is converted and kept.
+TEST(FFmpegVideoReader, ALargerFrameShowsItsMiddlePartScaledIntoTheClassicArea) {
+    for (const auto& [width, height] :
+         {std::pair{960, 544}, std::pair{640, 240}, std::pair{360, 640}}) {
+        const auto path = testavi::tempPath("large.mp4");
+        testavi::VideoShape s;
+        s.width = width;
+        s.height = height;
+        s.frames = 8;
+        s.h264 = true;
+        // The numbers across the middle 2:1 part, red beside or above and below it.
+        s.h = std::min(height, width / 2);
+        s.w = 2 * s.h;
+        s.x = (width - s.w) / 2;
+        s.y = ((height - s.h) / 2) & ~1;
+        ASSERT_TRUE(testavi::writeNumberedVideo(path, s));
+        FFmpegVideoReader reader;
+        ASSERT_TRUE(reader.open(path));
+        EXPECT_EQ(reader.frameWidth(), width);
+        EXPECT_EQ(reader.frameHeight(), height);
+        for (int n : {3, 0, 7}) {
+            std::shared_ptr<const Image> picture = reader.frameHandle(n);
+            ASSERT_NE(picture, nullptr);
+            ASSERT_EQ(picture->width, 480);
+            ASSERT_EQ(picture->height, 240);
+            EXPECT_EQ(picture->pixels.size() * sizeof(std::uint32_t), 480u * 240u * 4u);
+            EXPECT_EQ(testavi::numberAcross(*picture), n) << width << " x " << height;
+            for (const auto& [x, y] :
+                 {std::pair{240, 2}, std::pair{240, 237}, std::pair{2, 120}, std::pair{477, 120}}) {
+                EXPECT_FALSE(testavi::isRed(picture->at(x, y)))
+                    << width << " x " << height << " at " << x << "," << y;
+            }
         }
     }
-    EXPECT_EQ(differ, 0);
-    EXPECT_TRUE(testavi::isRed(whole.image.at(700, 100)));
-    EXPECT_TRUE(testavi::isRed(whole.image.at(100, 500)));
 }
 
 // An HD frame: the classic cab gets its middle 2:1 part scaled into 480 x 240; with a picture
@@ -236,8 +236,6 @@ TEST(FFmpegVideoReader, ALargeH264WithBFramesIsFrameExactOnThreads) {
     s.gop = 12;
     s.h264 = true;
     s.bFrames = 2;
-    s.w = 480; // the numbers where the reader converts
-    s.h = 240;
     ASSERT_TRUE(testavi::writeNumberedVideo(path, s));
     ASSERT_TRUE(testavi::hasBFrames(path));
     FFmpegVideoReader reader;
@@ -270,8 +268,6 @@ TEST(FFmpegVideoReader, ALargeFrameInStoredOrderTakesOneThreadAfterTheNextKeyFra
     s.frames = 60;
     s.gop = 12;
     s.h264 = true;
-    s.w = 480;
-    s.h = 240;
     ASSERT_TRUE(testavi::writeNumberedVideo(path, s));
     FFmpegVideoReader reader;
     ASSERT_TRUE(reader.open(path));
