@@ -219,6 +219,16 @@ bool paintsNothing(const Picture& picture) {
            (picture.image.empty() && picture.draws.empty() && picture.lines.empty());
 }
 
+// A pilot lamp (the cab's lamps and the train's other lamps): shown lit, hidden unlit over
+// the panel's own unlit picture of it.
+bool isLamp(const Form1Model& form, const Picture& picture) {
+    const auto in = [&picture](const auto& lamps) {
+        return std::any_of(lamps.begin(), lamps.end(),
+                           [&picture](const Picture& lamp) { return &lamp == &picture; });
+    };
+    return in(form.Lamps) || in(form.OtherImages);
+}
+
 QRect placeRect(const Place& p, int w, int h) {
     auto at = [](long long v) { return static_cast<int>(std::clamp(v, -(1LL << 24), 1LL << 24)); };
     return QRect(at(p.left), at(p.top), std::clamp(w, 0, 1 << 24), std::clamp(h, 0, 1 << 24));
@@ -403,7 +413,8 @@ void WidePainter::paintInstruments(QPainter& painter, const ProgramState& ps,
                 painter.setClipRect(clip, Qt::IntersectClip);
                 const QPointF at = t.map(QPointF(p.left, p.top));
                 painter.resetTransform();
-                painter.setOpacity(opacity);
+                // A lit lamp stays opaque, so that it reads lit at every opacity.
+                painter.setOpacity(isLamp(form, picture) ? 1.0 : opacity);
                 painter.drawImage(QPointF(std::round(at.x()), std::round(at.y())), e.image);
                 painter.restore();
                 if (!picture.lines.empty()) {
