@@ -30,6 +30,7 @@ constexpr double GapSeconds = 5.0;      // points farther apart than this leave 
 constexpr double MaxTrainSpeed = 125.0; // m/s (450 km/h): no train runs faster
 constexpr double JumpSlack = 200.0;     // metres of GPS error a jump may add to that
 constexpr double MaxGradient = 1000.0;  // per mille: a gradient beyond it is no railway's
+constexpr double MetresPerDegree = 111'194.9; // of latitude, on a sphere of the mean radius
 
 std::string clock(double t) {
     std::time_t whole = static_cast<std::time_t>(std::floor(t));
@@ -430,6 +431,89 @@ std::optional<double> unitSpeedAt(const std::vector<Speed_UnitData>& units, int 
     return v;
 }
 
+// Windows (seconds) over which the speed beside a gap is measured, the shortest first, and how
+// clearly a bend in the distances must show before a window is taken to hold a change of speed
+// (the F statistic of a parabola against the line).
+constexpr double EdgeWindows[] = {6, 8, 10, 12};
+constexpr double EdgeBend = 6;
+
+// The speed at point `edge` from a straight line through the distances of the points on one
+// side of it (`away` -1 before, 1 after), over the longest window whose points show no change
+// of speed: a longer run lessens the GPS noise in the speed, and where the train speeds up or
+// brakes within it the shorter run is kept. `fallback` where too few points lie there.
+double edgeSpeed(const std::vector<TrackPoint>& p, const std::vector<double>& metres,
+                 std::size_t edge, int away, double fallback) {
+    double best = fallback;
+    for (const double window : EdgeWindows) {
+        std::vector<double> ts, ms;
+        std::size_t previous = edge;
+        for (std::ptrdiff_t j = static_cast<std::ptrdiff_t>(edge);
+             j >= 0 && j < static_cast<std::ptrdiff_t>(p.size()); j += away) {
+            const auto k = static_cast<std::size_t>(j);
+            const double dt = p[k].time - p[edge].time;
+            // The run ends at the window's end or at another gap.
+            if (std::fabs(dt) > window || std::fabs(p[k].time - p[previous].time) > GapSeconds) {
+                break;
+            }
+            previous = k;
+            ts.push_back(dt);
+            ms.push_back(metres[k] - metres[edge]);
+        }
+        const std::size_t n = ts.size();
+        if (n < 6) {
+            break;
+        }
+        // Least squares of a line and of a parabola (normal equations in the powers of t).
+        double s[5] = {0, 0, 0, 0, 0}, r[3] = {0, 0, 0}, mm = 0;
+        for (std::size_t i = 0; i < n; ++i) {
+            double power = 1;
+            for (int q = 0; q < 5; ++q) {
+                s[q] += power;
+                if (q < 3) {
+                    r[q] += power * ms[i];
+                }
+                power *= ts[i];
+            }
+            mm += ms[i] * ms[i];
+        }
+        const double lineDet = s[0] * s[2] - s[1] * s[1];
+        if (lineDet <= 1e-9) {
+            break;
+        }
+        const double slope = (s[0] * r[1] - s[1] * r[0]) / lineDet;
+        const double cut = (r[0] - slope * s[1]) / s[0];
+        const double lineError = std::max(0.0, mm - cut * r[0] - slope * r[1]);
+        const double m[3][3] = {{s[0], s[1], s[2]}, {s[1], s[2], s[3]}, {s[2], s[3], s[4]}};
+        const double det = m[0][0] * (m[1][1] * m[2][2] - m[1][2] * m[2][1]) -
+                           m[0][1] * (m[1][0] * m[2][2] - m[1][2] * m[2][0]) +
+                           m[0][2] * (m[1][0] * m[2][1] - m[1][1] * m[2][0]);
+        if (std::fabs(det) > 1e-9) {
+            // Cramer's rule for the parabola's coefficients.
+            double c[3];
+            for (int col = 0; col < 3; ++col) {
+                double a[3][3];
+                for (int row = 0; row < 3; ++row) {
+                    for (int q = 0; q < 3; ++q) {
+                        a[row][q] = q == col ? r[row] : m[row][q];
+                    }
+                }
+                c[col] = (a[0][0] * (a[1][1] * a[2][2] - a[1][2] * a[2][1]) -
+                          a[0][1] * (a[1][0] * a[2][2] - a[1][2] * a[2][0]) +
+                          a[0][2] * (a[1][0] * a[2][1] - a[1][1] * a[2][0])) /
+                         det;
+            }
+            const double bendError = std::max(0.0, mm - c[0] * r[0] - c[1] * r[1] - c[2] * r[2]);
+            const double f =
+                (lineError - bendError) / std::max(bendError / static_cast<double>(n - 3), 1e-6);
+            if (f > EdgeBend && best != fallback) {
+                break;
+            }
+        }
+        best = std::max(0.0, slope);
+    }
+    return best;
+}
+
 } // namespace
 
 std::string coverageNote(const TrackFit& fit,
@@ -635,6 +719,40 @@ TrackFit fitTrack(const Track& track, const Geodesy& geodesy, TrackSync sync, Vi
         }
     }
 
+    // At the edges of a gap the speed is what a bridge across it starts and ends with: measured
+    // over as long a run of points beside it as shows no change of speed. The points' own
+    // places along the line (the distance plus each fix's offset from the smoothed place in the
+    // direction of travel) carry the receiver's noise unsmoothed, which the test for a change
+    // of speed needs.
+    {
+        std::vector<double> along = metres;
+        for (std::size_t i = 0; i < n; ++i) {
+            const std::size_t a = i > 0 ? i - 1 : i, b = i + 1 < n ? i + 1 : i;
+            const double perLon = std::cos(sm.lat[i] * M_PI / 180);
+            double dl = sm.lon[b] - sm.lon[a];
+            dl -= 360 * std::round(dl / 360);
+            const double dirE = dl * perLon, dirN = sm.lat[b] - sm.lat[a];
+            const double len = std::hypot(dirE, dirN);
+            if (len <= 0) {
+                continue;
+            }
+            double ol = p[i].longitude - sm.lon[i];
+            ol -= 360 * std::round(ol / 360);
+            const double offE = ol * perLon, offN = p[i].latitude - sm.lat[i];
+            along[i] += (offE * dirE + offN * dirN) / len * MetresPerDegree;
+        }
+        for (std::size_t i = 0; i + 1 < n; ++i) {
+            if (p[i + 1].time - p[i].time > GapSeconds) {
+                if (moving[i]) {
+                    speed[i] = edgeSpeed(p, along, i, -1, speed[i]);
+                }
+                if (moving[i + 1]) {
+                    speed[i + 1] = edgeSpeed(p, along, i + 1, 1, speed[i + 1]);
+                }
+            }
+        }
+    }
+
     // Per frame. Across a gap in the track (a tunnel) the speed joins the speeds measured
     // either side and runs the distance between the gap's ends.
     fit.frameMetres.resize(static_cast<std::size_t>(frames));
@@ -652,6 +770,9 @@ TrackFit fitTrack(const Track& track, const Geodesy& geodesy, TrackSync sync, Vi
                                p[hint + 1].time - p[hint].time > GapSeconds;
             if (inGap) {
                 if (bridged != hint) {
+                    std::fprintf(stderr, "gap va %.3f vb %.3f T %.2f D %.2f\n", speed[hint],
+                                 speed[hint + 1], p[hint + 1].time - p[hint].time,
+                                 metres[hint + 1] - metres[hint]);
                     bridge =
                         bridgeGap(speed[hint], speed[hint + 1], p[hint + 1].time - p[hint].time,
                                   metres[hint + 1] - metres[hint]);

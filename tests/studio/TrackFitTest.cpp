@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -228,13 +229,25 @@ TEST(TrackFit, AGapBridgesTheSpeedChangeInsideIt) {
     struct Case {
         const char* name;
         double (*speed)(double t); // m/s at time t
+        double noise = 0;          // metres of GPS noise, each axis
     };
     const Case cases[] = {
         {"braking to 8 m/s", [](double t) { return std::clamp(20 - 0.5 * (t - 100), 8.0, 20.0); }},
         {"speeding up to 20 m/s",
          [](double t) { return std::clamp(8 + 0.5 * (t - 105), 8.0, 20.0); }},
         {"steady 15 m/s", [](double) { return 15.0; }},
+        // A phone's fix: the speeds at the edges are measured over as long a run as is straight,
+        // also where the train speeds up again a few seconds after the gap.
+        {"braking to 8 m/s with 3 m of noise",
+         [](double t) { return std::clamp(20 - 0.5 * (t - 100), 8.0, 20.0); }, 3},
+        {"braking to 8 m/s, speeding up 6 s after the gap, with 3 m of noise",
+         [](double t) {
+             return t < 140 ? std::clamp(20 - 0.5 * (t - 100), 8.0, 20.0)
+                            : std::clamp(8 + 0.4 * (t - 151), 8.0, 20.0);
+         },
+         3},
     };
+    std::mt19937 random(11);
     const double perDegree = Geo.distance(Lat0, Lon0, Lat0 + 0.01, Lon0) / 0.01;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -248,24 +261,34 @@ TEST(TrackFit, AGapBridgesTheSpeedChangeInsideIt) {
             if (k > 80 && k < 145) { // no fix for 65 s
                 continue;
             }
-            t.points.push_back({T0 + k, Lat0 + run[10 * k] / perDegree, Lon0, 50, k + 3});
+            std::normal_distribution<double> noise(0, c.noise > 0 ? c.noise : 1);
+            const double north = c.noise > 0 ? noise(random) : 0;
+            const double east = c.noise > 0 ? noise(random) : 0;
+            t.points.push_back({T0 + k, Lat0 + (run[10 * k] + north) / perDegree,
+                                Lon0 + east / perDegree / std::cos(Lat0 * M_PI / 180), 50, k + 3});
         }
         const TrackFit fit = fitTrack(t, Geo, {0, T0}, Video, {});
         ASSERT_EQ(fit.gaps.size(), 1u);
         const int from = fit.gaps[0].first, to = fit.gaps[0].second;
         EXPECT_NEAR(filmAt(fit.speedUnits, from - 1), filmAt(fit.speedUnits, from + 1), 0.5);
         EXPECT_NEAR(filmAt(fit.speedUnits, to - 1), filmAt(fit.speedUnits, to + 1), 0.5);
+        // Inside the gap, from its start (where the last fix places the train): how far the
+        // train has run, and where the map puts it.
+        const auto start = positionAtFrame(fit, from);
+        ASSERT_TRUE(start);
+        const double truthFrom = run[static_cast<std::size_t>(from / 3)];
         double worst = 0, worstPlace = 0;
-        for (int f = 70 * 30; f <= 155 * 30; f += 15) {
-            const double truth = run[static_cast<std::size_t>(f / 3)];
-            worst = std::max(worst, std::fabs(fit.frameMetres[f] - fit.frameMetres[0] - truth));
+        for (int f = from; f <= to; f += 15) {
+            const double truth = run[static_cast<std::size_t>(f / 3)] - truthFrom;
+            worst = std::max(worst, std::fabs(fit.frameMetres[f] - fit.frameMetres[from] - truth));
             const auto place = positionAtFrame(fit, f);
             ASSERT_TRUE(place);
-            worstPlace = std::max(worstPlace, std::fabs((place->first - Lat0) * perDegree - truth));
+            worstPlace =
+                std::max(worstPlace, std::fabs((place->first - start->first) * perDegree - truth));
         }
-        // 20 m is one second at 20 m/s: a tunnel's ends within 30 frames.
-        EXPECT_LT(worst, 20);
-        EXPECT_LT(worstPlace, 20);
+        // 10 m is half a second at 20 m/s: a tunnel's ends within 30 frames.
+        EXPECT_LT(worst, 10);
+        EXPECT_LT(worstPlace, 10);
     }
 }
 
