@@ -1,5 +1,6 @@
 #include "gui/driving/WideGlSurface.h"
 
+#include <QGuiApplication>
 #include <QOffscreenSurface>
 #include <QOpenGLBuffer>
 #include <QOpenGLContext>
@@ -152,6 +153,12 @@ QVector3D filterFor(int from, int to) {
 
 GlRenderer probeOpenGl() {
     GlRenderer found;
+    // Windows on Qt's offscreen and minimal platforms are never seen: no OpenGL for them (the
+    // offscreen platform would make a context on the display named in $DISPLAY).
+    const QString platform = QGuiApplication::platformName();
+    if (platform == QLatin1String("offscreen") || platform == QLatin1String("minimal")) {
+        return found;
+    }
     QOpenGLContext context;
     if (!context.create()) {
         return found;
