@@ -66,6 +66,13 @@ TEST(OpenDataImport, TheDemosOpenDataGiveBackTheRoute) {
     // Without the elevation model: the track's own drifting heights.
     const Import gps = importInto(work, "");
     ASSERT_EQ(gps.run.status, 0) << gps.run.err;
+    // The elevation model without the extract: the valley under the bridge and the hill over
+    // the tunnel are found in the raster itself, so no gradient is steeper than the line's own.
+    const Import demOnly = importInto(work, "--dem '" + (od / "dem.tif").string() + "'");
+    ASSERT_EQ(demOnly.run.status, 0) << demOnly.run.err;
+    for (const SlopeData& s : listOf<SlopeData>(demOnly.route, RouteList::Slope)) {
+        EXPECT_LE(std::fabs(static_cast<double>(s.Gradient.toLD())), 30) << s.StartFrame;
+    }
     const Import all = importInto(work, "--dem '" + (od / "dem.tif").string() + "' --gtfs '" +
                                             (od / "gtfs.zip").string() + "' --osm '" +
                                             (od / "line.osm").string() + "'");
