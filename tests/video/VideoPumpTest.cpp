@@ -6,11 +6,14 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <string>
+#include <string_view>
 
 #include "common/ProgramState.h"
 #include "gui/driving/VideoPump.h"
 #include "media/FFmpegVideoReader.h"
 #include "presentation/VideoDisplay.h"
+#include "record/DriveRecorder.h"
 #include "video/QtApp.h"
 #include "video/TestAvi.h"
 
@@ -164,6 +167,49 @@ TEST(VideoPump, PlanesInsteadOfPicturesAndBack) {
     std::lock_guard<std::mutex> guard(ps.lock);
     ASSERT_NE(ps.presentation.FrameSurface, nullptr);
     EXPECT_EQ(testavi::numberIn(*ps.presentation.FrameSurface), 9);
+}
+
+// A drive records the same presentations whether the view takes planes or pictures.
+TEST(VideoPump, PlanesOrPicturesRecordTheSameDrive) {
+    testqt::app();
+    const auto path = testavi::tempPath("pump-record.avi");
+    ASSERT_TRUE(testavi::writeNumberedAvi(path, testavi::Codec::Mpeg4, 30, 12));
+    auto record = [&](bool planes) {
+        FFmpegVideoReader reader;
+        EXPECT_TRUE(reader.open(path));
+        ProgramState ps;
+        videoDisplayPrepare(ps);
+        ps.train.TrainPrefix = "789";
+        std::string lines;
+        DriveRecorder recorder([&](std::string_view line) {
+            lines.append(line);
+            lines += '\n';
+        });
+        ps.recorder = &recorder;
+        recorder.beginDrive(ps, 1);
+        ps.train.DisplayFrame.store(3);
+        {
+            VideoPump pump(ps, &reader);
+            pump.setPlanes(planes);
+            for (int frame : {3, 4, 5, 13, 12, 11, 29, 40, 2}) {
+                {
+                    std::lock_guard<std::mutex> guard(ps.lock); // as the fast step publishes
+                    ps.train.DisplayFrame.store(frame);
+                    recorder.fastStep(ps);
+                }
+                videoFramePublished(ps);
+                EXPECT_TRUE(waitFor(ps, [&] { return ps.presentation.ShownFrame == frame; }));
+                std::lock_guard<std::mutex> guard(ps.lock);
+                recorder.slowStep();
+                EXPECT_EQ(ps.presentation.FramePlanes != nullptr, planes);
+            }
+        }
+        recorder.endDrive();
+        return lines;
+    };
+    const std::string pictures = record(false);
+    EXPECT_NE(pictures.find("g 9 FP\n"), std::string::npos) << pictures; // nine presented
+    EXPECT_EQ(record(true), pictures);
 }
 
 } // namespace
