@@ -198,10 +198,14 @@ TEST(VideoPump, PlanesOrPicturesRecordTheSameDrive) {
                     recorder.fastStep(ps);
                 }
                 videoFramePublished(ps);
-                EXPECT_TRUE(waitFor(ps, [&] { return ps.presentation.ShownFrame == frame; }));
+                // The first frame may come as a picture before the pump takes planes: its
+                // planes follow without another presentation.
+                EXPECT_TRUE(waitFor(ps, [&] {
+                    return ps.presentation.ShownFrame == frame &&
+                           (ps.presentation.FramePlanes != nullptr) == planes;
+                }));
                 std::lock_guard<std::mutex> guard(ps.lock);
                 recorder.slowStep();
-                EXPECT_EQ(ps.presentation.FramePlanes != nullptr, planes);
             }
         }
         recorder.endDrive();
