@@ -73,7 +73,7 @@ std::string route(int width, int height) {
         return {};
     }
     const std::string out = folder() + "/route-" + std::to_string(height) + "p-" +
-                            std::to_string(ClipSeconds) + "s-v1.avi";
+                            std::to_string(ClipSeconds) + "s-v2.avi";
     if (!std::filesystem::exists(out)) {
         evo::VideoConvertOptions options;
         options.input = source;

@@ -36,7 +36,7 @@ case "$mode" in
 wide)
     screen=1920x1080x24
     clip_seconds=$((seconds + settle + 20))
-    route="$build/bench/clips/route-1080p-${clip_seconds}s-v1.avi"
+    route="$build/bench/clips/route-1080p-${clip_seconds}s-v2.avi"
     if [ ! -f "$route" ]; then
         EVO_WIDE_CLIP_SECONDS=$clip_seconds "$build/bench/bench_wide_view" \
             --benchmark_filter=BM_StationJump >/dev/null 2>&1

@@ -136,12 +136,14 @@ struct Output {
         encoder->gop_size = std::max(1, static_cast<int>(std::floor(av_q2d(rate))));
         encoder->max_b_frames = 0; // display order is stored order: seeks stay exact
         if (hd) {
-            // Exactly one key frame a second (none at scene cuts), constant quality.
+            // Exactly one key frame a second (none at scene cuts), constant quality. CAVLC, not
+            // CABAC: a 1080p frame decodes in little more than half the time, which is most of
+            // what driving and every jump cost, for about 15 % more bits at the same quality.
             encoder->keyint_min = encoder->gop_size;
             encoder->thread_count = 0; // x264's own threads, one set per core
             av_opt_set(encoder->priv_data, "preset", HdPreset, 0);
             av_opt_set_double(encoder->priv_data, "crf", quality, 0);
-            av_opt_set(encoder->priv_data, "x264-params", "scenecut=0", 0);
+            av_opt_set(encoder->priv_data, "x264-params", "scenecut=0:cabac=0", 0);
         } else {
             encoder->thread_count = 1;
             encoder->flags |= AV_CODEC_FLAG_QSCALE;
