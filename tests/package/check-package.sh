@@ -79,7 +79,7 @@ description=$(field Description)
 grep -q "train driving simulator" <<<"${description%%$'\n'*}" || fail "Description: $description"
 [ "$(field Description | wc -l)" -gt 2 ] || fail "no long description"
 depends=$(field Depends)
-for lib in libqt6widgets6 libqt6serialport6 libopenal1 libsndfile1 libavcodec libswscale \
+for lib in libqt6widgets6 libqt6openglwidgets6 libqt6serialport6 libopenal1 libsndfile1 libavcodec libswscale \
   libjpeg62-turbo libsdl2 libc6 fonts-ipafont-gothic; do
   grep -q "$lib" <<<"$depends" || fail "Depends lacks $lib: $depends"
 done
