@@ -2,6 +2,7 @@
 #include <cmath>
 #include <cstdio>
 #include <optional>
+#include <string>
 
 #include "studio/OpenDataParts.h"
 #include "studio/SteepSpans.h"
@@ -85,6 +86,17 @@ void proposeSlopes(OpenDataProposal& p, const ElevationModel& dem, const TrackFi
     for (auto [a, b] : steep) {
         std::fill(bridged.begin() + static_cast<std::ptrdiff_t>(a),
                   bridged.begin() + static_cast<std::ptrdiff_t>(b) + 1, true);
+        // A hill when the raster lies above the line between the ends on the whole, else a
+        // valley; named so that the author can look.
+        double above = 0;
+        for (std::size_t k = a; k <= b; ++k) {
+            above += h[k] - (h[a] + (h[b] - h[a]) * (s[k] - s[a]) / (s[b] - s[a]));
+        }
+        p.notes.push_back(std::string(above > 0 ? "The raster's hill" : "The raster's valley") +
+                          " at frames " + std::to_string(frameAtDistance(fit, s[a])) + " to " +
+                          std::to_string(frameAtDistance(fit, s[b])) + " is taken for " +
+                          (above > 0 ? "a tunnel" : "a bridge") +
+                          " (steeper than any railway; no OSM extract shows it)");
     }
     // In a gap of the track (no fix in a tunnel) where the raster rises well above the line
     // between the gap's ends, the line runs under a hill.

@@ -158,6 +158,16 @@ TEST(OpenDataProposalTest, WithoutAnExtractSteepHillsAndValleysAreBridged) {
         SCOPED_TRACE(sl.StartFrame);
         EXPECT_NEAR(static_cast<double>(sl.Gradient.toLD()), 5.0, 1.0);
     }
+    // Each is named for the author, the hill (700 to 1200 m) as a tunnel and the valley (1400
+    // to 1600 m) as a bridge.
+    std::string notes;
+    for (const std::string& n : p.notes) {
+        notes += n + "\n";
+    }
+    EXPECT_NE(notes.find("hill at frames 19"), std::string::npos) << notes; // 650 m
+    EXPECT_NE(notes.find("is taken for a tunnel"), std::string::npos) << notes;
+    EXPECT_NE(notes.find("valley at frames 40"), std::string::npos) << notes; // 1340 m
+    EXPECT_NE(notes.find("is taken for a bridge"), std::string::npos) << notes;
 }
 
 // Of two trips over the same stops the one whose times fit the track's clock is taken (in the
