@@ -1,6 +1,8 @@
 #include "record/DriveRecordFile.h"
 
+#include <algorithm>
 #include <charconv>
+#include <iterator>
 
 #include "common/Quoted.h"
 
@@ -45,7 +47,42 @@ bool checkTokens(std::string_view tokens, long long& fast) {
     return true;
 }
 
+constexpr std::string_view Zooms[] = {"1", "1.5", "2", "3", "fit"};
+constexpr int MaxViewSide = 1 << 15;
+
 } // namespace
+
+std::string formatRecordedView(const RecordedView& view) {
+    const bool known = std::find(std::begin(Zooms), std::end(Zooms), view.zoom) != std::end(Zooms);
+    return std::string(view.wide ? "wide " : "classic ") + (known ? view.zoom : "1") +
+           (view.fullScreen ? " full " : " window ") + std::to_string(view.width) + "x" +
+           std::to_string(view.height);
+}
+
+bool parseRecordedView(std::string_view words, RecordedView& view) {
+    RecordedView read;
+    const std::string_view kind = firstWord(words);
+    const std::string_view zoom = firstWord(words);
+    const std::string_view shown = firstWord(words);
+    const std::size_t x = words.find('x');
+    long long w = 0;
+    long long h = 0;
+    if ((kind != "classic" && kind != "wide") ||
+        std::find(std::begin(Zooms), std::end(Zooms), zoom) == std::end(Zooms) ||
+        (shown != "window" && shown != "full") || x == std::string_view::npos ||
+        !toNumber(words.substr(0, x), w) || !toNumber(words.substr(x + 1), h) || w < 0 || h < 0 ||
+        w > MaxViewSide || h > MaxViewSide) {
+        return false;
+    }
+    read.known = true;
+    read.wide = kind == "wide";
+    read.zoom = std::string(zoom);
+    read.fullScreen = shown == "full";
+    read.width = static_cast<int>(w);
+    read.height = static_cast<int>(h);
+    view = read;
+    return true;
+}
 
 bool parseDriveRecord(std::string_view text, DriveRecordFile& out, std::string& error) {
     out = DriveRecordFile();
@@ -161,6 +198,12 @@ bool parseDriveRecord(std::string_view text, DriveRecordFile& out, std::string& 
                 return fail("e takes a channel 0..127, a play number and a count");
             }
             drive->ends[static_cast<std::size_t>(channel)][play] = answers;
+            continue;
+        } else if (word == "view") {
+            if (!parseRecordedView(rest, drive->view)) {
+                return fail("view takes classic or wide, a zoom (1, 1.5, 2, 3 or fit), window or "
+                            "full and a size WxH");
+            }
             continue;
         } else if (word == "end") {
             drive->complete = true;

@@ -21,6 +21,10 @@ namespace evo {
 //   i FAST SLOW INPUT        an input, after FAST fast and SLOW slow steps of this drive
 //   e CHANNEL PLAY ANSWERS   play PLAY (from 0) of a channel ended after ANSWERS queries that
 //                            found it playing
+//   view VIEW ZOOM SHOWN WxH how the driving window showed the drive from then on (no input of
+//                            the simulation; its replay opens so): VIEW classic or wide, ZOOM
+//                            the classic zoom (1, 1.5, 2, 3 or fit), SHOWN window or full, WxH
+//                            the size of the picture under the menu bar
 //   end                      the driving window closed
 // TOKENS: F a fast step; P the video display presented the newest frame the fast steps
 // published, Pk (k 1..9) the k-th distinct one before it; "-" none.
@@ -35,6 +39,21 @@ struct RecordItem {
     DriveInput input;
 };
 
+// How the driving window showed a drive (its last "view" line).
+struct RecordedView {
+    bool known = false;
+    bool wide = false;
+    bool fullScreen = false;
+    std::string zoom = "1";
+    int width = 0;
+    int height = 0;
+};
+
+// The "view" line's words after "view" (a zoom of no other name is written 1); parsing gives
+// false for words that are none.
+std::string formatRecordedView(const RecordedView& view);
+bool parseRecordedView(std::string_view words, RecordedView& view);
+
 struct RecordedDrive {
     int number = 0;
     int line = 0;
@@ -42,6 +61,7 @@ struct RecordedDrive {
     std::string started; // when it began (UTC, ISO 8601); known for the record's last drive
     std::vector<RecordItem> items;
     ReplayChannels::Ends ends;
+    RecordedView view;
     bool complete = false; // "end" was written
 };
 

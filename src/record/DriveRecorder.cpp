@@ -54,6 +54,7 @@ void DriveRecorder::beginDrive(const ProgramState& ps, int number) {
     runGroup_.clear();
     runCount_ = 0;
     held_.clear();
+    view_.clear();
     ring_.reset(ps.train.DisplayFrame.load(std::memory_order_relaxed));
     open_ = true;
     write("drive " + std::to_string(number) + " " + ps.train.TrainPrefix);
@@ -135,6 +136,16 @@ void DriveRecorder::soundEnded(int channel, long long play, long long answers) {
     if (open_) {
         write("e " + std::to_string(channel) + " " + std::to_string(play) + " " +
               std::to_string(answers));
+    }
+}
+
+void DriveRecorder::view(const std::string& words) {
+    if (!open_ || words == view_) {
+        return;
+    }
+    view_ = words;
+    if (sink_) {
+        sink_("view " + words); // not write(): a run being counted goes on across it
     }
 }
 

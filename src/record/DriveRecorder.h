@@ -40,6 +40,9 @@ public:
     // Play number `play` of `channel` was found ended after `answers` queries that found it
     // playing.
     void soundEnded(int channel, long long play, long long answers);
+    // How the window shows the drive from now on: a "view" line when it differs from the last
+    // one written. It changes no step nor input, so it is written at once, in no group.
+    void view(const std::string& words);
     // Writes what is pending and "end".
     void endDrive();
 
@@ -73,6 +76,7 @@ private:
     long long runCount_ = 0;
     FrameRing ring_;
     std::string held_; // the last input that only resets, not written yet
+    std::string view_; // the last view written in this drive
     long long heldFast_ = -1;
     long long heldSlow_ = -1;
     bool open_ = false;

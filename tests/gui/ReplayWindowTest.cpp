@@ -11,6 +11,7 @@
 #include <fstream>
 
 #include "audio/SimulatedChannels.h"
+#include "gui/DesktopSettings.h"
 #include "gui/DriveArchive.h"
 #include "gui/GuiFixture.h"
 #include "gui/driving/ReplayPlayer.h"
@@ -205,6 +206,60 @@ TEST_F(ReplayWindowTest, AReplayLeavesNoRecordOfItsOwn) {
     for (std::size_t i = 0; i < a.size(); ++i) {
         EXPECT_EQ(a[i], b[i]);
     }
+}
+
+// A replay opens as its drive was shown when it ended (the view and the picture's size),
+// whatever the settings say now; the settings stay as they are.
+TEST_F(ReplayWindowTest, AReplayOpensInTheViewItsDriveWasShownIn) {
+    DesktopSettings settings(QString::fromStdString((dir / "evo.conf").string()));
+    DriveArchive archive(drives.path(), 20);
+    ps->train.TrainPrefix = "789";
+    std::string path;
+    QSize shown;
+    {
+        DrivingWindow window(*ps, host, nullptr, nullptr, &archive, &settings);
+        path = window.recording()->path().toStdString();
+        window.show();
+        window.start1Click();
+        window.setWideView(true);
+        pump(100);
+        window.resize(window.size() - QSize(100, 60)); // the wide view takes any size
+        pump(400);
+        shown = window.canvas()->size();
+        window.close();
+    }
+    const std::string text = readWholeFile(path);
+    DriveRecordFile record;
+    std::string error;
+    ASSERT_TRUE(parseDriveRecord(text, record, error)) << error;
+    const RecordedView& view = record.drives.back().view;
+    ASSERT_TRUE(view.known) << text;
+    EXPECT_TRUE(view.wide);
+    EXPECT_FALSE(view.fullScreen);
+    EXPECT_EQ(QSize(view.width, view.height), shown);
+    // A view line is no step: the drive replays to the same state as before.
+    const std::string again = replayRecordInProcess(dir.string(), text, error);
+    EXPECT_FALSE(again.empty()) << error;
+
+    settings.values().wideView = false; // the classic cab since then
+    settings.save();
+    ProgramState fresh;
+    fresh.dataDir = ps->dataDir;
+    fresh.host = &host;
+    fresh.train.TrainPrefix = "789";
+    DrivingWindow replay(fresh, host, nullptr, nullptr, nullptr, &settings, &record.drives.back());
+    replay.show();
+    pump(200);
+    EXPECT_TRUE(replay.wideView());
+    EXPECT_EQ(replay.canvas()->size(), shown);
+    EXPECT_TRUE(replay.findChild<QAction*>(QStringLiteral("WideView"))->isChecked());
+    EXPECT_FALSE(settings.values().wideView);
+    replay.close();
+
+    std::string bad = text;
+    bad.insert(bad.find("\nend\n") + 1, "view wide 4 window 10x10\n");
+    EXPECT_FALSE(parseDriveRecord(bad, record, error));
+    EXPECT_NE(error.find("view takes classic or wide"), std::string::npos) << error;
 }
 
 // "Replay" sits with Help and Quit; a file that is not a record is named with its bad line.

@@ -207,6 +207,9 @@ void Form1Canvas::mouseMoveEvent(QMouseEvent* event) {
 
 void Form1Canvas::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
+    if (sizeChanged) {
+        sizeChanged();
+    }
     tellPictureSize();
     if (surface_ != nullptr) {
         surface_->setGeometry(rect());
@@ -565,9 +568,34 @@ DrivingWindow::DrivingWindow(ProgramState& ps, Host& host, TForm3Window* form3, 
         canvas_->setVideoConversion(saved.videoConversion);
         applyView();
     }
+    // A replay opens as its drive was shown; the settings stay as they are.
+    if (replay != nullptr && replay->view.known) {
+        const RecordedView& shown = replay->view;
+        wide_ = shown.wide;
+        fullScreen_ = shown.fullScreen;
+        zoom_ = shown.zoom;
+        if (shown.width > 0 && shown.height > 0) {
+            wideSize_ = QSize(shown.width, shown.height);
+        }
+        applyView();
+    }
+    for (const auto& [name, on] :
+         {std::pair{"WideView", wide_}, std::pair{"FullScreen", fullScreen_}}) {
+        if (QAction* a = findChild<QAction*>(QLatin1String(name))) {
+            a->setChecked(on);
+        }
+    }
+    // The view is written down with the drive (the picture's size settles after the window
+    // manager's answer), so that its replay opens so.
+    viewRecordTimer_.setSingleShot(true);
+    viewRecordTimer_.setInterval(300);
+    connect(&viewRecordTimer_, &QTimer::timeout, this, &DrivingWindow::recordView);
+    canvas_->sizeChanged = [this] { viewRecordTimer_.start(); };
+    viewRecordTimer_.start();
 }
 
 DrivingWindow::~DrivingWindow() {
+    canvas_->sizeChanged = nullptr; // the timer it starts goes before the canvas
     setRemote(nullptr);
     // The steps must not outlive the window that paints their results.
     timers_->stopFast();
@@ -949,6 +977,10 @@ void DrivingWindow::closeEvent(QCloseEvent* event) {
     }
     if (settings_ && isVisible() && !isFullScreen()) {
         settings_->setWindowPosition("Form1", frameGeometry().topLeft());
+    }
+    viewRecordTimer_.stop();
+    if (wasOpen) {
+        recordView(); // as the drive was shown at its end
     }
     form_->CloseQuery();
     if (remote_) {

@@ -86,6 +86,8 @@ public:
     // Told where the pointer moves over the canvas (the wide view's full screen shows the
     // menu bar while the pointer stands at the top edge).
     std::function<void(QPoint)> pointerMoved;
+    // Called on every change of the widget's size.
+    std::function<void()> sizeChanged;
 
 Q_SIGNALS:
     void backClicked();
@@ -208,6 +210,7 @@ private:
     void keepMenuKeysWithoutBar();
     bool menuKeyWithoutBar(const QKeyEvent& event);
     void hideMenuBarAwayFromTop();
+    void recordView();
     void applyView();
     double fitScale() const;
     void keepOnScreen();
@@ -246,6 +249,8 @@ private:
     bool fullScreen_ = false;
     bool wide_ = false;
     int panelOpacity_ = DefaultPanelOpacity;
+    QSize wideSize_{1280, 720}; // the wide view's picture in a window: a replay's as recorded
+    QTimer viewRecordTimer_;    // a view changed: written down once it has settled
     RemoteServer* remote_ = nullptr;
     RemoteCabDialog* remoteDialog_ = nullptr;     // a child of this window once made
     std::optional<QPoint> placeBeforeFullScreen_; // where the window stood before full screen

@@ -19,6 +19,9 @@
 #include "gui/LanguageMenu.h"
 #include "gui/driving/DrivingWindow.h"
 #include "platform/VideoReader.h"
+#include "record/DriveRecordFile.h"
+#include "record/DriveRecorder.h"
+#include "shell/Form1.h"
 
 namespace evo {
 
@@ -173,6 +176,23 @@ void DrivingWindow::keepMenuKeysWithoutBar() {
         if (!a->shortcut().isEmpty()) {
             addAction(a);
         }
+    }
+}
+
+// How the window shows the drive now, for its replay.
+void DrivingWindow::recordView() {
+    if (form_->closed()) {
+        return; // a closed drive's record has ended; another drive may be recording
+    }
+    RecordedView view;
+    view.wide = wide_;
+    view.fullScreen = fullScreen_;
+    view.zoom = zoom_;
+    view.width = canvas_->width();
+    view.height = canvas_->height();
+    std::lock_guard<std::mutex> guard(ps_.lock);
+    if (ps_.recorder != nullptr) {
+        ps_.recorder->view(formatRecordedView(view));
     }
 }
 
@@ -331,12 +351,13 @@ void DrivingWindow::applyView() {
         setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
         canvas_->setZoom(0);
         const QScreen* shown = screen() ? screen() : QGuiApplication::primaryScreen();
-        QSize size(1280, 720);
+        QSize size = wideSize_;
         if (shown != nullptr) {
             const QSize area = shown->availableGeometry().size() * 9 / 10;
             size = size.boundedTo(area);
         }
-        const int menu = menuBar()->isVisible() ? menuBar()->sizeHint().height() : 0;
+        // Counted also before the window first shows (the bar is hidden only full screen).
+        const int menu = !menuBar()->isHidden() ? menuBar()->sizeHint().height() : 0;
         const QStatusBar* bar = findChild<QStatusBar*>();
         const int status = bar && !bar->isHidden() ? bar->sizeHint().height() : 0;
         const QSize outer(size.width(), size.height() + menu + status);
