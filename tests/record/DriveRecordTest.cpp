@@ -76,6 +76,7 @@ TEST(DriveRecorderTest, WritesRunLengthGroupsAndInputsInOrder) {
         rec.present(ps, 10 + g);
         fast(10 + g);
         rec.slowStep();
+        rec.view("wide 1 window 1280x720"); // written once, at once, leaving the run whole
     }
     fast(20);
     fast(21);
@@ -85,8 +86,15 @@ TEST(DriveRecorderTest, WritesRunLengthGroupsAndInputsInOrder) {
     rec.soundEnded(5, 2, 7);
     rec.slowStep();
     rec.endDrive();
-    const std::vector<std::string> want{"drive 3 701",    "g 4 FPF", "p FFP1", "i 10 4 shown 99",
-                                        "i 10 4 wheelup", "e 5 2 7", "g 1 -",  "end"};
+    const std::vector<std::string> want{"drive 3 701",
+                                        "view wide 1 window 1280x720",
+                                        "g 4 FPF",
+                                        "p FFP1",
+                                        "i 10 4 shown 99",
+                                        "i 10 4 wheelup",
+                                        "e 5 2 7",
+                                        "g 1 -",
+                                        "end"};
     EXPECT_EQ(lines, want);
 }
 
@@ -135,6 +143,18 @@ TEST(DriveRecordFileTest, ReadsRecordsAndNamesTheBadLine) {
     EXPECT_EQ(rec.drives[0].items.size(), 3u);
     EXPECT_TRUE(rec.drives[0].complete);
     EXPECT_EQ(rec.drives[0].ends[4].at(0), 9);
+    EXPECT_FALSE(rec.drives[0].view.known);
+
+    // The last view line holds; it is no item.
+    ASSERT_TRUE(parseDriveRecord(
+        head + "view classic 2 window 1280x880\ng 1 F\nview wide fit full 1920x1080\nend\n", rec,
+        error))
+        << error;
+    const RecordedView& view = rec.drives[0].view;
+    EXPECT_EQ(rec.drives[0].items.size(), 1u);
+    EXPECT_TRUE(view.known && view.wide && view.fullScreen);
+    EXPECT_EQ(view.zoom, "fit");
+    EXPECT_EQ(formatRecordedView(view), "wide fit full 1920x1080");
 
     // Cut off while being written: the partial last line is left out.
     ASSERT_TRUE(parseDriveRecord(head + "g 2 FF\ng 1", rec, error)) << error;
@@ -159,6 +179,12 @@ TEST(DriveRecordFileTest, ReadsRecordsAndNamesTheBadLine) {
         {head + "i 0 0 jump\n", "line 4: unknown input 'jump'"},
         {head + "e 128 0 1\n", "line 4: e takes a channel 0..127, a play number and a count"},
         {head + "end\ng 1 F\n", "line 5: 'g' after the drive's end"},
+        {head + "view wide 4 window 1x1\n",
+         "line 4: view takes classic or wide, a zoom (1, 1.5, 2, 3 or fit), window or full and "
+         "a size WxH"},
+        {head + "view classic 1 window 99999x1\n",
+         "line 4: view takes classic or wide, a zoom (1, 1.5, 2, 3 or fit), window or full and "
+         "a size WxH"},
         {head + std::string(20000, 'g') + "\n", "line 4: the line is longer than 16384 characters"},
         {"evoruvozu-drive 1\n", "the record holds no drive"},
         {[] {
