@@ -201,6 +201,22 @@ TEST_F(ScaledViewTest, FullScreenWideViewKeepsTheMenuKeys) {
     EXPECT_TRUE(window->menuBar()->isVisible());
 }
 
+// A new panel opacity is kept and shades the panel; the wide window keeps the size the user
+// dragged it to.
+TEST_F(ScaledViewTest, PanelOpacityKeepsTheWideWindowsSize) {
+    open();
+    window->setWideView(true);
+    pump(50);
+    window->resize(900, 560);
+    pump(50);
+    const QSize dragged = window->size();
+    ASSERT_EQ(dragged, QSize(900, 560));
+    window->setPanelOpacity(50);
+    pump(50);
+    EXPECT_EQ(window->size(), dragged);
+    EXPECT_EQ(settings->values().panelOpacity, 50);
+}
+
 // The zoom and full screen stay in the settings and the next window starts with them.
 TEST_F(ScaledViewTest, TheNextWindowStartsAtTheSavedZoom) {
     open();

@@ -213,6 +213,7 @@ private:
     void recordView();
     void applyView();
     double fitScale() const;
+    QSize videoFrameSize() const;
     void keepOnScreen();
     void offerFittingZooms();
     void changeVolume(int step);

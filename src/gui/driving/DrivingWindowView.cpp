@@ -276,7 +276,8 @@ void DrivingWindow::setPanelOpacity(int percent) {
         settings_->values().panelOpacity = panelOpacity_;
         settings_->save();
     }
-    applyView();
+    // Only the panel's shade changes: the window keeps the size the user gave it.
+    canvas_->setWide(wide_, panelOpacity_ / 100.0, videoFrameSize());
 }
 
 void DrivingWindow::setFullScreen(bool on) {
@@ -314,13 +315,17 @@ double DrivingWindow::fitScale() const {
     return std::max(scale, 0.25);
 }
 
+// The route video's own frame size, or none while no video is open.
+QSize DrivingWindow::videoFrameSize() const {
+    return ps_.video != nullptr && ps_.video->isOpen()
+               ? QSize(ps_.video->frameWidth(), ps_.video->frameHeight())
+               : QSize();
+}
+
 // Windowed, the client area has the model's size times the zoom and the window fits it;
 // full screen, the client area fills the screen and the models are fitted into it.
 void DrivingWindow::applyView() {
-    const QSize frame = ps_.video != nullptr && ps_.video->isOpen()
-                            ? QSize(ps_.video->frameWidth(), ps_.video->frameHeight())
-                            : QSize();
-    canvas_->setWide(wide_, panelOpacity_ / 100.0, frame);
+    canvas_->setWide(wide_, panelOpacity_ / 100.0, videoFrameSize());
     canvas_->setUnderMenuBar(wide_ && fullScreen_);
     menuBar()->setVisible(!(wide_ && fullScreen_));
     if (fullScreen_) {
