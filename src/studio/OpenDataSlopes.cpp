@@ -115,11 +115,10 @@ void proposeSlopes(OpenDataProposal& p, const ElevationModel& dem, const TrackFi
             const auto k = static_cast<std::size_t>(i);
             above = std::max(above, h[k] - (ha + (hb - ha) * (s[k] - sa) / (sb - sa)));
         }
-        // A steep hill inside the gap already marks the tunnel, tighter than the gap.
-        const bool marked = std::any_of(steep.begin(), steep.end(), [&](auto span) {
-            return static_cast<std::ptrdiff_t>(span.second) >= ia &&
-                   static_cast<std::ptrdiff_t>(span.first) < ib;
-        });
+        // A tunnel of the extract or a steep hill inside the gap already marks where the line
+        // leaves the ground, tighter than the gap: the open air either side keeps the raster.
+        const bool marked =
+            std::any_of(bridged.begin() + ia, bridged.begin() + ib, [](bool b) { return b; });
         if (above > HillMetres && !marked) {
             for (auto i = ia; i < ib; ++i) {
                 bridged[static_cast<std::size_t>(i)] = true;

@@ -145,6 +145,75 @@ TEST(OpenDataProposalTest, GradientsRunThroughTunnelsAndOverBridges) {
     EXPECT_EQ(p.slopes.back().EndFrame, 5999);
 }
 
+// The fix lost from 500 m to 1500 m, wider than the tunnel (800 to 1200 m) of the extract: in
+// the open air of the gap the line climbs 20 per mille and falls 10 per mille as the raster
+// does; only the tunnel runs straight, under the hill.
+class GapTerrain : public ElevationModel {
+public:
+    std::optional<double> height(double lat, double) const override {
+        const double m = (lat - 35.0) * PerDegree;
+        double h = 100 + 0.02 * std::clamp(m - 300, 0.0, 500.0); // +10 m by 800 m
+        h -= 0.01 * std::clamp(m - 1200, 0.0, 400.0);            // -4 m by 1600 m
+        if (m > 800 && m < 1200) {
+            h += 50 * std::sin((m - 800) / 400 * M_PI) - 0.015 * (m - 800); // hill, line -6 m
+        } else if (m >= 1200) {
+            h -= 6;
+        }
+        return h;
+    }
+};
+
+TEST(OpenDataProposalTest, OnlyTheTunnelOfAWiderGapRunsStraight) {
+    Track t;
+    t.fileName = "gap.gpx";
+    for (int sec = 0; sec <= 200; ++sec) {
+        if (sec <= 50 || sec >= 150) {
+            t.points.push_back({T0 + sec, latAt(sec * Speed), 137.0, 0, sec + 1});
+        }
+    }
+    const TrackFit fit = fitTrack(t, Geo, {0, T0}, {30, 6000}, {});
+    ASSERT_FALSE(fit.gaps.empty());
+    OsmExtract osm;
+    osm.ways.push_back(way(0, 800, ""));
+    OsmWay tunnel = way(800, 1200, "");
+    tunnel.tunnel = true;
+    osm.ways.push_back(tunnel);
+    osm.ways.push_back(way(1200, 2000, ""));
+    const GapTerrain dem;
+    OpenDataSources src;
+    src.osm = &osm;
+    src.dem = &dem;
+    const RouteDocument doc = RouteDocument::fromBytes("[Station]\r\n#\r\n", "r_line.txt");
+    const OpenDataProposal p = proposeOpenData(doc, fit, src);
+    ASSERT_TRUE(p.hasSlopes);
+    auto gradientAt = [&](double metres) {
+        const int f = Straight::frameAt(metres);
+        for (const SlopeData& sl : p.slopes) {
+            if (f >= sl.StartFrame && f < sl.EndFrame) {
+                return static_cast<double>(sl.Gradient.toLD());
+            }
+        }
+        return std::nan("");
+    };
+    // Metres along, per mille: before the gap, the open air in it either side of the tunnel,
+    // after it.
+    const std::pair<double, double> cases[] = {
+        {400, 20}, {650, 20}, {1300, -10}, {1450, -10}, {1800, 0},
+    };
+    for (const auto& [metres, want] : cases) {
+        EXPECT_NEAR(gradientAt(metres), want, 2.0) << metres << " m";
+    }
+    // The line's height from the tunnel's mouth to its middle stays near the mouth's, far
+    // under the hill's 47 m above it.
+    double rise = 0;
+    for (int f = Straight::frameAt(800); f < Straight::frameAt(1000); ++f) {
+        rise += gradientAt(fit.frameMetres[static_cast<std::size_t>(f)]) / 1000 *
+                (fit.frameMetres[static_cast<std::size_t>(f) + 1] -
+                 fit.frameMetres[static_cast<std::size_t>(f)]);
+    }
+    EXPECT_NEAR(rise, 0, 6);
+}
+
 // Without an extract the hill and the valley are found in the raster itself: they rise and
 // fall more steeply than any railway between ends a railway joins.
 TEST(OpenDataProposalTest, WithoutAnExtractSteepHillsAndValleysAreBridged) {
