@@ -1,6 +1,7 @@
 #include <algorithm>
 
 #include "studio/OpenData.h"
+#include "studio/OpenDataParts.h"
 
 namespace evo {
 
@@ -48,6 +49,26 @@ OpenDataImport importOpenData(const RouteDocument& doc, const Track& track, cons
         sources.utcOffset = zoneOffset(sources.gtfs->timeZone, sync.time);
     }
     in.proposal = proposeOpenData(withFit(doc, in.fit), in.fit, sources);
+    // Where the track misses the video's start or end and the route has no film speeds of its
+    // own there, a stop of the trip passed there anchors those frames: fitted again with it.
+    const std::vector<Speed_UnitData> units = speedUnitsOf(doc);
+    const bool ownBefore = std::any_of(units.begin(), units.end(), [&](const Speed_UnitData& u) {
+        return u.EndFrame <= in.fit.coveredFirst;
+    });
+    const bool ownAfter = std::any_of(units.begin(), units.end(), [&](const Speed_UnitData& u) {
+        return u.StartFrame >= in.fit.coveredLast;
+    });
+    if (sources.gtfs != nullptr && sources.osm != nullptr && !in.proposal.chosenTrip.empty()) {
+        std::vector<std::string> said;
+        const EdgeAnchors anchors =
+            stopAnchors(in.fit, sources, in.proposal.chosenTrip, !ownBefore, !ownAfter, said);
+        if (anchors.before || anchors.after) {
+            in.fit = fitTrack(track, geodesy, sync, video, stationsOf(doc), units,
+                              lengthAlongWays(*sources.osm), anchors);
+            in.proposal = proposeOpenData(withFit(doc, in.fit), in.fit, sources);
+        }
+        in.proposal.notes.insert(in.proposal.notes.begin(), said.begin(), said.end());
+    }
     return in;
 }
 

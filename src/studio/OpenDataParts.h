@@ -57,6 +57,14 @@ std::vector<std::optional<double>> metresBeyondTrack(const OsmExtract& osm, cons
                                                      int edge, bool before,
                                                      const std::vector<GeoPoint>& places,
                                                      double reach, double maxMetres);
+// Anchors for the frames beyond the track's ends, from the GTFS trip `tripId` and the extract:
+// at each end asked for (the video's start, its end), the trip's stop nearest to it that lies
+// beyond it along the railway and whose feed time falls in those frames, at the frame of the middle
+// of its arrival and departure. A line each in `notes` says what anchors those frames, or that
+// nothing does.
+EdgeAnchors stopAnchors(const TrackFit& fit, const OpenDataSources& sources,
+                        const std::string& tripId, bool atStart, bool atEnd,
+                        std::vector<std::string>& notes);
 // Stations from the GTFS trip and the OSM stations.
 void proposeStations(OpenDataProposal& p, const RouteDocument& doc, const TrackFit& fit,
                      const TrackPath& path, const OpenDataSources& sources);

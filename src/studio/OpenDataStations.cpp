@@ -298,7 +298,111 @@ std::string outsideVideo(const std::string& what, const Placement& at) {
            ": not placed";
 }
 
+std::string clockText(double seconds) {
+    const long s = std::lround(std::fmod(std::fmod(seconds, Day) + Day, Day));
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%02ld:%02ld:%02ld", s / 3600, s / 60 % 60, s % 60);
+    return buf;
+}
+
 } // namespace
+
+EdgeAnchors stopAnchors(const TrackFit& fit, const OpenDataSources& sources,
+                        const std::string& tripId, bool atStart, bool atEnd,
+                        std::vector<std::string>& notes) {
+    EdgeAnchors out;
+    const int frames = static_cast<int>(fit.frameMetres.size());
+    if (sources.gtfs == nullptr || sources.osm == nullptr || frames == 0 || !(fit.frameRate > 0)) {
+        return out;
+    }
+    const GtfsTrip* trip = nullptr;
+    for (const GtfsTrip& t : sources.gtfs->trips) {
+        trip = t.id == tripId ? &t : trip;
+    }
+    if (trip == nullptr) {
+        return out;
+    }
+    std::map<std::string, const GtfsStop*> stops;
+    for (const GtfsStop& s : sources.gtfs->stops) {
+        stops[s.id] = &s;
+    }
+    const TrackPath covered(fit);
+    if (covered.lastFrame() < covered.firstFrame()) {
+        return out;
+    }
+    const int offset = sources.utcOffset.value_or(0);
+    const double frameZero = trackTimeOfDay(fit, 0, offset);
+    const double slack = std::max(1, fit.frameStep);
+    for (const bool before : {true, false}) {
+        if (before ? !atStart || fit.coveredFirst <= 0 : !atEnd || fit.coveredLast >= frames - 1) {
+            continue;
+        }
+        const int edge = before ? covered.firstFrame() : covered.lastFrame();
+        const int end = before ? fit.coveredFirst : fit.coveredLast;
+        // The trip's stops that the track passes nearest at this end, with their feed times.
+        std::vector<GeoPoint> places;
+        std::vector<std::pair<const GtfsStopTime*, const GtfsStop*>> which;
+        for (const GtfsStopTime& t : trip->stops) {
+            const auto found = stops.find(t.stopId);
+            if (found == stops.end() || !(t.arrival || t.departure)) {
+                continue;
+            }
+            const auto near = covered.nearest(found->second->latitude, found->second->longitude);
+            if (!near || (before ? near->frame > covered.firstFrame() + slack
+                                 : near->frame < covered.lastFrame() - slack)) {
+                continue;
+            }
+            places.push_back({found->second->latitude, found->second->longitude});
+            which.push_back({&t, found->second});
+        }
+        const double uncovered = before ? fit.coveredFirst : frames - 1 - fit.coveredLast;
+        const auto beyond = metresBeyondTrack(*sources.osm, covered, edge, before, places,
+                                              PlatformReach, uncovered / fit.frameRate * 40 + 3000);
+        std::optional<EdgeAnchor> best;
+        std::string said;
+        for (std::size_t i = 0; i < which.size(); ++i) {
+            if (!beyond[i] || *beyond[i] <= PlatformHalfMetres) {
+                continue;
+            }
+            const GtfsStopTime& t = *which[i].first;
+            const double arrival = t.arrival ? *t.arrival : *t.departure;
+            const double departure = t.departure ? *t.departure : *t.arrival;
+            const double when = (arrival + departure) / 2;
+            const double frame = daySeconds(when, frameZero) * fit.frameRate;
+            if (before ? !(frame >= 0 && frame < fit.coveredFirst)
+                       : !(frame > fit.coveredLast && frame <= frames - 1)) {
+                continue;
+            }
+            // From the track's end frame itself (the path's first or last sampled frame lies
+            // a few frames inside it).
+            const double metres =
+                *beyond[i] + std::fabs(fit.frameMetres[static_cast<std::size_t>(end)] -
+                                       fit.frameMetres[static_cast<std::size_t>(edge)]);
+            if (best && metres >= best->metres) {
+                continue;
+            }
+            best = EdgeAnchor{static_cast<int>(std::lround(frame)), metres};
+            said = "GTFS stop " + which[i].second->name + " (" + which[i].second->id + "), " +
+                   metresText(*beyond[i]) + " along the OSM railway " +
+                   (before ? "before the track's first point" : "after the track's last point") +
+                   ", passed at " + clockText(when) +
+                   " (the middle of its arrival and departure in the feed)";
+        }
+        const std::string frameText =
+            before ? "Frames 0 to " + std::to_string(end - 1)
+                   : "Frames " + std::to_string(end + 1) + " to " + std::to_string(frames - 1);
+        if (best) {
+            notes.push_back(frameText + ", which the track does not cover, run one even film " +
+                            "speed from " + said);
+        } else {
+            notes.push_back(frameText + ", which the track does not cover, carry the film " +
+                            "speeds beside them: no stop of the trip with its time lies there "
+                            "along the OSM railway");
+        }
+        (before ? out.before : out.after) = best;
+    }
+    return out;
+}
 
 void proposeStations(OpenDataProposal& p, const RouteDocument& doc, const TrackFit& fit,
                      const TrackPath& path, const OpenDataSources& sources) {

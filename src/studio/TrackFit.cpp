@@ -570,9 +570,38 @@ std::optional<std::pair<double, double>> positionAtFrame(const TrackFit& fit, do
                      fit.frameLongitude[i] + a * dl};
 }
 
+namespace {
+
+// Film speeds over frames `from` to `to` that run `metres` between frame `anchor` and the
+// track's end (`to` where the frames lie before the track, `from` after it): the whole km/h below
+// the even speed, and a km/h more over the frames nearest the track that make up the rest.
+std::vector<Speed_UnitData> evenStretches(int from, int anchor, int to, double metres,
+                                          bool beforeTrack) {
+    const int span = beforeTrack ? to - anchor : anchor - from;
+    const double film = metres * 108 / span; // one frame is film speed / 108 metres
+    const int lo = static_cast<int>(std::floor(film));
+    const int faster = std::clamp(static_cast<int>(std::lround((film - lo) * span)), 0, span);
+    if (faster == 0) {
+        return {{from, to, lo, lo}};
+    }
+    if (faster == span) {
+        return {{from, to, lo + 1, lo + 1}};
+    }
+    if (beforeTrack) {
+        return {{from, to - faster, lo, lo}, {to - faster, to, lo + 1, lo + 1}};
+    }
+    if (from + faster + 1 >= to) {
+        return {{from, to, lo + 1, lo + 1}};
+    }
+    return {{from, from + faster + 1, lo + 1, lo + 1}, {from + faster + 1, to, lo, lo}};
+}
+
+} // namespace
+
 TrackFit fitTrack(const Track& track, const Geodesy& geodesy, TrackSync sync, VideoTiming video,
                   const std::vector<StationData>& stations,
-                  const std::vector<Speed_UnitData>& units, const LineLength& lineLength) {
+                  const std::vector<Speed_UnitData>& units, const LineLength& lineLength,
+                  const EdgeAnchors& anchors) {
     TrackFit fit;
     const std::vector<TrackPoint> cleaned =
         withoutJumps(track.points, geodesy, fit.notes, fit.droppedPoints);
@@ -883,6 +912,20 @@ TrackFit fitTrack(const Track& track, const Geodesy& geodesy, TrackSync sync, Vi
                 "Film speed kept within %.1f km/h: 501 stretches of 1 km/h were not enough",
                 fit.speedTolerance);
             fit.notes.push_back(buf);
+        }
+        // An anchor beyond an end sets the film speed over all of those frames, in two even
+        // stretches a km/h apart that run the anchor's distance exactly.
+        if (fit.coveredFirst > 0 && before.empty() && anchors.before &&
+            anchors.before->frame >= 0 && anchors.before->frame < fit.coveredFirst &&
+            anchors.before->metres > 0) {
+            before = evenStretches(0, anchors.before->frame, fit.coveredFirst,
+                                   anchors.before->metres, true);
+        }
+        if (fit.coveredLast < frames - 1 && after.empty() && anchors.after &&
+            anchors.after->frame > fit.coveredLast && anchors.after->frame < frames &&
+            anchors.after->metres > 0) {
+            after = evenStretches(fit.coveredLast, anchors.after->frame, frames - 1,
+                                  anchors.after->metres, false);
         }
         // The kept stretches meet the fitted ones through a linear stretch, so that the film
         // speed runs on where the route's own entries end.

@@ -84,15 +84,30 @@ struct TrackFit {
 using LineLength =
     std::function<std::optional<double>(double lat1, double lon1, double lat2, double lon2)>;
 
+// What is known of the frames beyond the track's ends from elsewhere (a stop of a timetable
+// passed there, its distance along the railway): at frame `frame` the video was `metres` before
+// the track's first point (or after its last point).
+struct EdgeAnchor {
+    int frame = 0;
+    double metres = 0;
+};
+struct EdgeAnchors {
+    std::optional<EdgeAnchor> before, after;
+};
+
 // Fits a track to the route's video. `stations` are the route's stations (for the distances
 // between stops), `units` its film speeds (kept where the track has no points). Bad input
 // raises DataError naming the track file and the point's line: a track with fewer than two
 // points, a sync outside the video or outside the track, a track that covers none of the video.
 // A point that jumps farther than a train runs is left out and named in the notes. A gap in the
 // track runs the straight line between its ends, or `lineLength` when it knows the line there.
+// Where the route has no film speeds of its own beyond an end of the track, an anchor there
+// sets one even film speed over those frames that runs its distance between its frame and the
+// track's end; without one the nearest fitted film speed is carried.
 TrackFit fitTrack(const Track& track, const Geodesy& geodesy, TrackSync sync, VideoTiming video,
                   const std::vector<StationData>& stations,
-                  const std::vector<Speed_UnitData>& units = {}, const LineLength& lineLength = {});
+                  const std::vector<Speed_UnitData>& units = {}, const LineLength& lineLength = {},
+                  const EdgeAnchors& anchors = {});
 
 // The line that names the frames the track covers and the gaps bridged in them ("" when it
 // covers the whole video without a gap), its texts through `shown` (a translation, or the

@@ -33,14 +33,17 @@ struct Import {
 };
 
 // The demo route 701 with what the open data gives taken out: no stations, slopes, limits or
-// tunnels; its film speeds stay as the author had them.
+// tunnels; its film speeds stay as the author had them, or go too (a new route).
 Import importInto(const fs::path& work, const std::string& options,
-                  const std::string& trackName = "track.gpx") {
+                  const std::string& trackName = "track.gpx", bool filmSpeeds = true) {
     const fs::path route = work / "701_line.txt";
     RouteDocument doc = RouteDocument::load(Demo / "701_line.txt");
     for (RouteList l :
          {RouteList::Station, RouteList::Slope, RouteList::SpeedLimit, RouteList::Tunnel}) {
         doc.replaceList(l, {});
+    }
+    if (!filmSpeeds) {
+        doc.replaceList(RouteList::SpeedUnit, {});
     }
     replaceFile(route, doc.toBytes());
     const fs::path od = work / "od";
@@ -263,6 +266,35 @@ TEST(OpenDataImport, TheDemosOpenDataGiveBackTheRoute) {
         EXPECT_NE(l.run.out.substr(at, l.run.out.find('\n', at) - at).find("estimated: ", 0),
                   std::string::npos)
             << l.run.out;
+
+        // A new route, without film speeds of its own: the first stop's time in the feed (the
+        // middle of its arrival and departure, which the demo's film passes 2 s before) and its
+        // distance along the railway to the track's first point set the film speed over the
+        // frames before it, so every station lies in its window (the first within those 2 s)
+        // and every leg is its length.
+        const Import bare = importInto(work,
+                                       "--gtfs '" + (od / "gtfs.zip").string() + "' --osm '" +
+                                           (od / "line.osm").string() + "'",
+                                       "late.gpx", false);
+        ASSERT_EQ(bare.run.status, 0) << bare.run.err;
+        EXPECT_NE(bare.run.err.find("Frames 0 to 2999, which the track does not cover, run one "
+                                    "even film speed from GTFS stop "),
+                  std::string::npos)
+            << bare.run.err;
+        const auto anchored = listOf<StationData>(bare.route, RouteList::Station);
+        ASSERT_EQ(anchored.size(), want.size()) << bare.run.out << bare.run.err;
+        for (std::size_t i = 0; i < want.size(); ++i) {
+            SCOPED_TRACE(cp932ToUtf8(want[i].Name));
+            const double m = (anchored[i].StartFrame + anchored[i].EndFrame) / 2.0;
+            const int slack = i == 0 ? 60 : 0;
+            EXPECT_GE(m, want[i].StartFrame - slack);
+            EXPECT_LE(m, want[i].EndFrame + slack);
+            EXPECT_EQ(anchored[i].StopType == 1, want[i].StopType == 1);
+            if (want[i].NextStopDistance > 0) {
+                EXPECT_NEAR(anchored[i].NextStopDistance, want[i].NextStopDistance,
+                            0.02 * want[i].NextStopDistance);
+            }
+        }
     }
     fs::remove_all(work);
 }
