@@ -111,6 +111,23 @@ TripChoice score(const GtfsTrip& trip, const std::vector<PlacedStop>& placed, co
     return c;
 }
 
+// Whether the track passes the trip's stops near the line mostly against the trip's order:
+// the trip runs the other way.
+bool runsTheOtherWay(const std::vector<PlacedStop>& placed) {
+    int along = 0, against = 0;
+    const PlacedStop* before = nullptr;
+    for (const PlacedStop& s : placed) {
+        if (s.distance > PlatformReach) {
+            continue;
+        }
+        if (before != nullptr && s.frame != before->frame) {
+            (s.frame > before->frame ? along : against) += 1;
+        }
+        before = &s;
+    }
+    return against > along;
+}
+
 StationData windowAround(const TrackFit& fit, double frame) {
     const int f = std::clamp(static_cast<int>(std::lround(frame)), 0,
                              static_cast<int>(fit.frameMetres.size()) - 1);
@@ -464,6 +481,12 @@ void proposeStations(OpenDataProposal& p, const RouteDocument& doc, const TrackF
             }
             if (chosen == nullptr) {
                 throw DataError("No trip " + sources.tripId + " calls near the track in trips.txt",
+                                feed.fileName, 0);
+            }
+            if (runsTheOtherWay(placeTrip(*chosen, stops, path))) {
+                throw DataError("Trip " + sources.tripId +
+                                    " runs the other way: the track passes its stops in the "
+                                    "reverse order",
                                 feed.fileName, 0);
             }
         } else if (!choices.empty()) {

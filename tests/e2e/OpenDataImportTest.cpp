@@ -233,6 +233,34 @@ TEST(OpenDataImport, TheDemosOpenDataGiveBackTheRoute) {
             work);
     ASSERT_EQ(drive.status, 0) << drive.err;
     EXPECT_GT(std::atoi(field(drive.out, "FrameIndex").c_str()), 1000) << drive.out;
+    // Every trip of the feed runs its times forward along its stop_sequence, the one the other
+    // way too; asked for by name, that one is refused as running the other way.
+    {
+        std::istringstream in(readBytes(od / "gtfs" / "stop_times.txt"));
+        std::string line, trip, last;
+        std::getline(in, line);
+        int rows = 0;
+        while (std::getline(in, line)) {
+            std::istringstream row(line);
+            std::string id, arrival, departure;
+            std::getline(row, id, ',');
+            std::getline(row, arrival, ',');
+            std::getline(row, departure, ',');
+            if (id != trip) {
+                trip = id, last = "";
+            }
+            EXPECT_LE(last, arrival) << line;
+            EXPECT_LE(arrival, departure) << line;
+            last = departure;
+            ++rows;
+        }
+        EXPECT_GT(rows, 6);
+        const Import back = importInto(work, "--gtfs '" + (od / "gtfs.zip").string() + "' --osm '" +
+                                                 (od / "line.osm").string() + "' --trip T3");
+        EXPECT_EQ(back.run.status, 2) << back.run.err;
+        EXPECT_NE(back.run.err.find("Trip T3 runs the other way"), std::string::npos)
+            << back.run.err;
+    }
     // A phone's log that starts 100 s into the clip (its first 75 points of one a second cut
     // off): the covered frames are named, and the first station, passed before the log begins,
     // is placed in its window by its distance back along the extract's railway and the route's

@@ -259,7 +259,11 @@ TEST(OpenDataProposalTest, TheTripThatFitsTheTrackGivesTheStations) {
                    {"C", 3, 17 * 3600 + 200 + shift, 17 * 3600 + 220 + shift}};
         return t;
     };
-    feed.trips = {trip("early", -3600), trip("right", 0), trip("late", 1800)};
+    // The line the other way, its times rising along its own order from Beta to Alpha: never
+    // among the choices.
+    GtfsTrip back = trip("back", 0);
+    back.stops = {{"B", 1, 17 * 3600 + 30, 17 * 3600 + 50}, {"A", 2, 17 * 3600 + 130, {}}};
+    feed.trips = {trip("early", -3600), trip("right", 0), back, trip("late", 1800)};
     OsmExtract osm;
     osm.ways.push_back(way(0, 2000, ""));
     osm.points.push_back({77, OsmPointKind::Halt, {latAt(900), 137.0001}, "Halfway"});
@@ -297,8 +301,19 @@ TEST(OpenDataProposalTest, TheTripThatFitsTheTrackGivesTheStations) {
 
     src.tripId = "late";
     EXPECT_EQ(proposeOpenData(s.doc, s.fit, src).chosenTrip, "late");
-    src.tripId = "none";
-    EXPECT_THROW(proposeOpenData(s.doc, s.fit, src), DataError);
+    // A trip that is not there, or that runs the other way, is refused by name.
+    for (const char* id : {"none", "back"}) {
+        src.tripId = id;
+        try {
+            proposeOpenData(s.doc, s.fit, src);
+            ADD_FAILURE() << id;
+        } catch (const DataError& e) {
+            EXPECT_NE(e.text().find(id), std::string::npos) << e.text();
+            EXPECT_EQ(e.text().find("the other way") != std::string::npos,
+                      std::string(id) == "back")
+                << e.text();
+        }
+    }
 
     // One undoable edit, and back.
     RouteEditor editor(s.doc);

@@ -165,14 +165,19 @@ std::vector<std::pair<std::string, std::string>> gtfsTables(const Route& r, cons
                 order.push_back(i);
             }
         }
+        auto arrivalAt = [&](std::size_t i) { return r.stations[i].announceTime / 30.0 - 12; };
+        auto departureAt = [&](std::size_t i) { return r.stations[i].departTime / 30.0; };
+        // The other way runs the same times mirrored: from the forward trip's first arrival
+        // on, each stop as long after the start as the forward trip was before its end.
+        const double start = arrivalAt(order.front()), end = departureAt(order.back());
         if (reverse) {
             std::reverse(order.begin(), order.end());
         }
         int seq = 1;
         for (std::size_t i : order) {
-            const Station& st = r.stations[i];
-            const double arrival = st.announceTime / 30.0 - 12 + shift;
-            const double departure = st.departTime / 30.0 + shift;
+            const double arrival = shift + (reverse ? start + end - departureAt(i) : arrivalAt(i));
+            const double departure =
+                shift + (reverse ? start + end - arrivalAt(i) : departureAt(i));
             times += id + "," + hms(arrival) + "," + hms(departure) + "," + ids[i] + "," +
                      std::to_string(seq++ * 10) + "\r\n";
         }
