@@ -19,6 +19,7 @@
 #include "studio/OpenData.h"
 #include "studio/RouteEdits.h"
 #include "studio/TrackFit.h"
+#include "studio/TrackSyncAids.h"
 #include "track/GeographicGeodesy.h"
 #include "track/TimeZones.h"
 #include "track/TrackFile.h"
@@ -43,8 +44,10 @@ int bad(const DataError& e) {
     return bad(where.empty() ? e.text() : where + ": " + e.text());
 }
 
-// "FRAME=TIME": a frame of the video and the ISO 8601 track time it shows.
-bool parseSync(const std::string& text, TrackSync& sync) {
+// "FRAME=TIME": a frame of the video and the ISO 8601 track time it shows, or a time of day
+// (in UTC or with its offset) on the day that puts it nearest `near`, as the studio's field
+// takes it.
+bool parseSync(const std::string& text, TrackSync& sync, double near) {
     const std::size_t eq = text.find('=');
     if (eq == std::string::npos || eq == 0) {
         return false;
@@ -55,6 +58,9 @@ bool parseSync(const std::string& text, TrackSync& sync) {
         return false;
     }
     std::optional<double> time = parseIsoTime(text.substr(eq + 1));
+    if (!time) {
+        time = parseSyncTime(text.substr(eq + 1), near);
+    }
     if (!time) {
         return false;
     }
@@ -171,10 +177,10 @@ int runImportTrack(const CommandLine& line) {
         return bad("--import-track needs --sync FRAME=TIME and --route FILE");
     }
     TrackSync sync;
-    if (!parseSync(line.value("--sync"), sync)) {
+    if (!parseSync(line.value("--sync"), sync, 0)) {
         return bad("--sync " + line.value("--sync") +
                    ": give FRAME=TIME, a frame number and an ISO 8601 time such as "
-                   "1200=2026-05-01T10:02:03Z");
+                   "1200=2026-05-01T10:02:03Z, or a time of day such as 1200=19:02:03+09:00");
     }
     const std::string outFile = line.value("--out", routeFile);
     const auto texts = std::make_shared<ProgramTexts>(chosenLanguage(savedLanguageChoice()),
@@ -218,6 +224,10 @@ int runImportTrack(const CommandLine& line) {
         }
 
         const Track track = readTrackFile(trackFile);
+        if (!track.points.empty()) {
+            // A time of day alone falls on the day nearest the track's first point.
+            parseSync(line.value("--sync"), sync, track.points.front().time);
+        }
         const GeographicGeodesy geodesy;
         // The open data, each kept only near the track and where the line runs on beyond it.
         const TrackArea area = openDataArea(track, sync, timing);

@@ -38,7 +38,7 @@ constexpr std::array Options{
                EVO_TRANSLATE_NOOP(
                    "Core",
                    "import-track: video frame FRAME shows the track at TIME (ISO 8601, UTC or with "
-                   "an offset)")},
+                   "an offset; a time of day alone falls on the track's day)")},
     OptionSpec{"--route", nullptr, "FILE",
                EVO_TRANSLATE_NOOP("Core", "import-track: the route file to read")},
     OptionSpec{

@@ -192,10 +192,6 @@
         <translation>fit a GPS track (GPX or NMEA) to the route video: replace the [SpeedUnit] and [Slope] lists and the NextStopDistance of the route file</translation>
     </message>
     <message>
-        <source>import-track: video frame FRAME shows the track at TIME (ISO 8601, UTC or with an offset)</source>
-        <translation>import-track: video frame FRAME shows the track at TIME (ISO 8601, UTC or with an offset)</translation>
-    </message>
-    <message>
         <source>import-track: the route file to read</source>
         <translation>import-track: the route file to read</translation>
     </message>
@@ -724,6 +720,10 @@ drive would and lists each problem as file:line: error|warning [id]: text.</tran
     <message>
         <source>The track covers the whole video (%1)</source>
         <translation>The track covers the whole video (%1)</translation>
+    </message>
+    <message>
+        <source>import-track: video frame FRAME shows the track at TIME (ISO 8601, UTC or with an offset; a time of day alone falls on the track&apos;s day)</source>
+        <translation>import-track: video frame FRAME shows the track at TIME (ISO 8601, UTC or with an offset; a time of day alone falls on the track&apos;s day)</translation>
     </message>
 </context>
 <context>

@@ -192,10 +192,6 @@
         <translation>GPSの軌跡(GPX または NMEA)を路線の動画に合わせる: 路線ファイルの [SpeedUnit] と [Slope] の表と NextStopDistance を置き換える</translation>
     </message>
     <message>
-        <source>import-track: video frame FRAME shows the track at TIME (ISO 8601, UTC or with an offset)</source>
-        <translation>import-track: 動画のフレーム FRAME が軌跡の時刻 TIME を写す(ISO 8601、UTC か時差付き)</translation>
-    </message>
-    <message>
         <source>import-track: the route file to read</source>
         <translation>import-track: 読み込む路線ファイル</translation>
     </message>
@@ -723,6 +719,10 @@ drive would and lists each problem as file:line: error|warning [id]: text.</sour
     <message>
         <source>The track covers the whole video (%1)</source>
         <translation>軌跡は動画全体を含みます（%1）</translation>
+    </message>
+    <message>
+        <source>import-track: video frame FRAME shows the track at TIME (ISO 8601, UTC or with an offset; a time of day alone falls on the track&apos;s day)</source>
+        <translation>import-track: 動画のフレーム FRAME が軌跡の時刻 TIME を写す(ISO 8601、UTC か時差付き。日付のない時刻は軌跡の日のもの)</translation>
     </message>
 </context>
 <context>

@@ -192,6 +192,14 @@ TEST(TrackImport, ATrackThatStartsLateFitsTheFramesItCovers) {
     EXPECT_NE(r.err.find("The track covers frames 3000 to 7770 of 0 to 10799"), std::string::npos)
         << r.err;
     EXPECT_NE(r.err.find("Left out 1 point that jumps"), std::string::npos) << r.err;
+    // The same time of day in Tokyo without its date falls on the track's day: the same route.
+    const fs::path local = work / "local_line.txt";
+    replaceFile(local, readBytes(Demo / "701_line.txt"));
+    const ProgramRun l = run("--import-track '" + (work / "late.gpx").string() +
+                                 "' --sync 3300=23:31:40+09:00 --route '" + local.string() + "'",
+                             work);
+    ASSERT_EQ(l.status, 0) << l.err;
+    EXPECT_EQ(readBytes(local), readBytes(route));
     const RouteDocument truth = RouteDocument::load(Demo / "701_line.txt");
     const RouteDocument fitted = RouteDocument::load(route);
     const std::vector<double> a = filmPerFrame(fitted, 10800), b = filmPerFrame(truth, 10800);

@@ -422,7 +422,7 @@ TEST_F(StudioWindowTest, OpenDataIsPreviewedByListAndPutInAsOneEdit) {
 }
 
 // The slopes an elevation model put in stay when the track is put in afterwards (the status
-// line says so), also for the route opened again; once they are undone the track's own
+// line and the box say so), also for the route opened again; once they are undone the track's own
 // heights give the slopes again.
 TEST_F(StudioWindowTest, SlopesFromAnElevationModelStayWhenTheTrackIsPutIn) {
     // A raster rising 5 per mille northwards along the line; the track climbs 10.
@@ -474,6 +474,11 @@ TEST_F(StudioWindowTest, SlopesFromAnElevationModelStayWhenTheTrackIsPutIn) {
     const QString kept = w.statusBar()->currentMessage();
     EXPECT_TRUE(kept.contains(QStringLiteral("slopes stay those of the elevation model")))
         << kept.toStdString();
+    // The box says so too, since the checker's line soon follows in the status line.
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_NE(boxes.back().find("The track is in the route."), std::string::npos) << boxes.back();
+    EXPECT_NE(boxes.back().find("slopes stay those of the elevation model"), std::string::npos)
+        << boxes.back();
 
     // The elevation model's slopes edited away: the track's heights give them.
     w.undo();

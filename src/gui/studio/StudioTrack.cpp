@@ -228,11 +228,7 @@ bool StudioWindow::applyTrack() {
                               !keepSlopes))) {
         return false;
     }
-    QString notes;
-    for (const std::string& n : fit.notes) {
-        notes += QStringLiteral("\n") + QString::fromStdString(n);
-    }
-    statusBar()->showMessage(
+    const QString summary =
         keepSlopes
             ? tr("From the track: %1 film-speed stretches, %2 distances between stops; the "
                  "slopes stay those of the elevation model")
@@ -242,8 +238,16 @@ bool StudioWindow::applyTrack() {
                   .arg(fit.speedUnits.size())
                   .arg(fit.hasElevation ? QString::number(fit.slopes.size())
                                         : tr("no (no elevations)"))
-                  .arg(fit.nextStopDistances.size()));
-    if (!notes.isEmpty()) {
+                  .arg(fit.nextStopDistances.size());
+    statusBar()->showMessage(summary);
+    // The box says what the route got too (the checker's line soon takes the status line),
+    // always when the slopes stay, since nothing else would say so.
+    QString notes;
+    for (const std::string& n : fit.notes) {
+        notes += QStringLiteral("\n") + QString::fromStdString(n);
+    }
+    if (!notes.isEmpty() || keepSlopes) {
+        notes = QStringLiteral("\n") + summary + notes;
         QMessageBox::information(this, windowTitle(),
                                  tr("The track is in the route.%1").arg(notes));
     }
