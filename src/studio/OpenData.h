@@ -146,6 +146,8 @@ struct ProposedStation {
     // How a stop the track does not reach (before its first point or after its last) was
     // placed, for the author to check; empty where the track passes it.
     std::string estimate;
+    // A stop of the trip: its arrival and departure in the feed, seconds of the day.
+    std::optional<int> feedArrival, feedDeparture;
 };
 
 // A level crossing or a signal found along the line: listed, never made into entries.

@@ -178,16 +178,50 @@ int trackClockAt(const TrackFit& fit, const StationData& st, int utcOffset) {
     return static_cast<int>(std::lround(std::fmod(at, Day) * TicksPerSecond));
 }
 
-// The route's own stations that no stop of the trip took (a new route's first and last, a
-// station the feed does not know) keep their places; their times follow the track's clock at
-// their platforms in the feed's time, each stop keeping its own dwell, and never before the stop
-// ahead of it departs, so the timetable runs in order with the trip's times around them.
+// The feed's clock at a station between two stops of the trip, in ticks of the day: from the
+// departure of the one before to the arrival of the one after, shared out by frames (the track's
+// own clock may run apart from the feed's, a film cut at its stops or another trip of the day);
+// nothing before the trip's first stop or after its last.
+std::optional<int> feedClockBetween(const std::vector<ProposedStation>& list, std::size_t i) {
+    std::optional<std::size_t> from, to;
+    for (std::size_t j = i; j-- > 0;) {
+        if (list[j].feedDeparture) {
+            from = j;
+            break;
+        }
+    }
+    for (std::size_t j = i + 1; j < list.size(); ++j) {
+        if (list[j].feedArrival) {
+            to = j;
+            break;
+        }
+    }
+    if (!from || !to) {
+        return std::nullopt;
+    }
+    const double a = middle(list[*from].station), b = middle(list[*to].station);
+    if (!(b > a)) {
+        return std::nullopt;
+    }
+    const double leaves = *list[*from].feedDeparture;
+    const double run = std::fmod(*list[*to].feedArrival - leaves + 2.0 * Day, Day);
+    const double u = std::clamp((middle(list[i].station) - a) / (b - a), 0.0, 1.0);
+    return static_cast<int>(std::lround(std::fmod(leaves + u * run, Day) * TicksPerSecond));
+}
+
+// The stations that no stop of the trip took (the route's own: a new route's first and last, a
+// station the feed does not know; a station of the extract the trip does not call at) keep their
+// places; their times follow the feed's clock between the trip's stops either side, and beyond
+// them the track's clock at their platforms in the feed's time, each stop keeping its own dwell,
+// and never before the stop ahead of it departs, so the timetable runs in order with the trip's
+// times around them.
 void keptOnTrackClock(std::vector<ProposedStation>& list, const TrackFit& fit, int utcOffset) {
     int departed = -1; // ticks: the departure of the stop before
-    for (ProposedStation& ps : list) {
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        ProposedStation& ps = list[i];
         StationData& st = ps.station;
         if (onTrackClock(ps)) {
-            int tick = trackClockAt(fit, st, utcOffset);
+            int tick = feedClockBetween(list, i).value_or(trackClockAt(fit, st, utcOffset));
             if (departed >= 0 && tick <= departed) {
                 tick = departed + TicksPerSecond;
             }
@@ -500,8 +534,9 @@ void proposeStations(OpenDataProposal& p, const RouteDocument& doc, const TrackF
                            "(half the stop when it is shorter, 10 s before the departure when the "
                            "feed gives the stop no dwell); a passing station both at its time; "
                            "[StartTime] 30 s before the first departure unless it already comes "
-                           "within the hour before it; the route's own stations the trip does not "
-                           "call at on the track's clock at their platforms; times of day in the "
+                           "within the hour before it; the stations the trip does not call at "
+                           "shared out by frames between the trip's stops either side, beyond "
+                           "them on the track's clock at their platforms; times of day in the "
                            "feed's clock";
             for (const GtfsStopTime& t : chosen->stops) {
                 auto found = stops.find(t.stopId);
@@ -576,6 +611,8 @@ void proposeStations(OpenDataProposal& p, const RouteDocument& doc, const TrackF
                     ps.station.AnnounceTime = static_cast<int>(
                         std::lround(std::fmod(announce + Day, Day) * TicksPerSecond));
                     ps.station.DepartTime = (*departure % Day) * TicksPerSecond;
+                    ps.feedArrival = *arrival % Day;
+                    ps.feedDeparture = *departure % Day;
                 }
                 ps.station.StopType =
                     ps.passed ? 1 : (ps.station.StopType == 1 ? 0 : ps.station.StopType);

@@ -299,6 +299,35 @@ TEST(OpenDataProposalTest, TheTripThatFitsTheTrackGivesTheStations) {
     ASSERT_EQ(p.features.size(), 1u);
     EXPECT_NEAR(p.features[0].frame, Straight::frameAt(1100), 4);
 
+    // The station the trip does not call at is passed at the feed's times shared out by
+    // frames between Alpha's departure and Beta's arrival, whichever trip is taken and at
+    // whatever pace it runs (not at the track's clock).
+    struct Passing {
+        const char* trip;
+        int shift, betaLater; // seconds: the trip's times, and Beta's on top
+        int passed;           // seconds of the day
+    };
+    for (const Passing c :
+         {Passing{"right", 0, 0, 17 * 3600 + 90}, Passing{"late", 1800, 0, 17 * 3600 + 1800 + 90},
+          Passing{"slow", 0, 40, 17 * 3600 + 110}}) {
+        SCOPED_TRACE(c.trip);
+        GtfsFeed f = feed;
+        f.trips = {trip(c.trip, c.shift)};
+        for (GtfsStopTime& t : f.trips[0].stops) {
+            if (t.stopId == "B") {
+                *t.arrival += c.betaLater, *t.departure += c.betaLater;
+            }
+        }
+        OpenDataSources one = src;
+        one.gtfs = &f;
+        one.tripId = c.trip;
+        const OpenDataProposal q = proposeOpenData(s.doc, s.fit, one);
+        ASSERT_EQ(q.stations.size(), 3u);
+        EXPECT_EQ(q.stations[1].station.Name, "<Halfway>");
+        EXPECT_EQ(q.stations[1].station.AnnounceTime, c.passed * 30);
+        EXPECT_EQ(q.stations[1].station.DepartTime, c.passed * 30);
+    }
+
     src.tripId = "late";
     EXPECT_EQ(proposeOpenData(s.doc, s.fit, src).chosenTrip, "late");
     // A trip that is not there, or that runs the other way, is refused by name.
@@ -561,7 +590,9 @@ TEST(OpenDataProposalTest, TheWholeImportReadsBeyondTheTrackAndGivesOneRouteEith
         int depart;     // feed's clock, seconds of the day
         bool estimated;
     } want[] = {{"Alpha", 50, 17 * 3600 + 60, true},
-                {"Mid", 125, 17 * 3600 + 125, false},
+                // Passed three quarters of the frames from Alpha to Beta: three quarters of the
+                // feed's 80 s from Alpha's departure to Beta's arrival.
+                {"Mid", 125, 17 * 3600 + 120, false},
                 {"Beta", 150, 17 * 3600 + 160, false}};
     for (std::size_t i = 0; i < 3; ++i) {
         SCOPED_TRACE(want[i].name);
