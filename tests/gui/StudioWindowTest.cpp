@@ -287,6 +287,13 @@ TEST_F(StudioWindowTest, TheTrackGoesAndComesBackWithItsRoute) {
     ASSERT_TRUE(w.importTrack((dir / "ride.gpx").string()));
     w.goToFrame(0);
     Q_EMIT w.trackMap()->pointPicked(10);
+    // A time typed in Tokyo's offset: the field shows its times so, now and with the route.
+    auto* time = w.findChild<QLineEdit*>(QStringLiteral("SyncTime"));
+    ASSERT_NE(time, nullptr);
+    time->setText(QStringLiteral("19:00:10+09:00"));
+    time->setModified(true);
+    Q_EMIT time->editingFinished();
+    EXPECT_EQ(time->text(), QStringLiteral("19:00:10.0+09:00"));
     const TrackSync tied = w.sync();
 
     ASSERT_TRUE(w.openScenario(other.string(), "789"));
@@ -300,6 +307,7 @@ TEST_F(StudioWindowTest, TheTrackGoesAndComesBackWithItsRoute) {
     EXPECT_EQ(w.trackMap()->track().size(), 31u);
     EXPECT_EQ(w.sync().frame, tied.frame);
     EXPECT_DOUBLE_EQ(w.sync().time, tied.time);
+    EXPECT_TRUE(time->text().endsWith(QStringLiteral("+09:00"))) << time->text().toStdString();
     EXPECT_EQ(readAll(dir / "789_line.txt"), Route) << "the route file changed for its track";
 }
 

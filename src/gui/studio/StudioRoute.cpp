@@ -206,6 +206,7 @@ bool StudioWindow::openScenario(const std::string& folder, std::string prefix) {
         if (readTrack(remembered->trackFile, false)) {
             openDataPaths_ = {remembered->dem, remembered->gtfs, remembered->osm};
             demSlopes_ = remembered->demSlopes;
+            syncOffset_ = remembered->syncOffset;
             setSync(remembered->sync);
             applyTrack_->setEnabled(true);
             showRailwaysOf(remembered->osm);

@@ -199,7 +199,7 @@ void StudioWindow::remember() {
     if (haveTrack_ && editor_) {
         rememberTrack(routeFile_,
                       RememberedTrack{trackFile_, sync_, openDataPaths_.dem, openDataPaths_.gtfs,
-                                      openDataPaths_.osm, demSlopes_});
+                                      openDataPaths_.osm, demSlopes_, syncOffset_});
     }
 }
 

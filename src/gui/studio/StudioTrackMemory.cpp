@@ -51,6 +51,7 @@ std::optional<RememberedTrack> recallTrack(const std::filesystem::path& routeFil
         t.gtfs = s.value(QStringLiteral("gtfs")).toString().toStdString();
         t.osm = s.value(QStringLiteral("osm")).toString().toStdString();
         t.demSlopes = s.value(QStringLiteral("demSlopes")).toString().toStdString();
+        t.syncOffset = s.value(QStringLiteral("syncOffset"), 0).toInt();
         if (!t.trackFile.empty()) {
             found = t;
         }
@@ -75,6 +76,7 @@ void rememberTrack(const std::filesystem::path& routeFile, const RememberedTrack
         s.setValue(QStringLiteral("gtfs"), QString::fromStdString(track.gtfs));
         s.setValue(QStringLiteral("osm"), QString::fromStdString(track.osm));
         s.setValue(QStringLiteral("demSlopes"), QString::fromStdString(track.demSlopes));
+        s.setValue(QStringLiteral("syncOffset"), track.syncOffset);
         s.endGroup();
     }
     s.sync();

@@ -19,6 +19,8 @@ struct RememberedTrack {
     // The route's slopes as the elevation model put them in (slopesSignature; "" for none):
     // while they stand, putting the track in keeps them.
     std::string demSlopes;
+    // The offset from UTC (seconds) the sync field shows its times in, as last typed.
+    int syncOffset = 0;
 };
 
 // The track remembered for `routeFile`, if any.
