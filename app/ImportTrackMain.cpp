@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
@@ -80,9 +81,10 @@ std::string decimal(double v, int digits) {
 }
 
 // What the import wrote, in the user's language. `distances` counts the NextStopDistance values
-// the written route has from the import (the fit's, or the open data's stations').
+// the written route has from the import (the fit's, or the open data's stations'), `slopes` its
+// [Slope] stretches from the import, the shortest `slopeMetres` long.
 std::string summary(const ShownText& shown, const TrackFit& fit, const Track& track,
-                    std::size_t distances) {
+                    std::size_t distances, std::size_t slopes, double slopeMetres) {
     const std::string parts[] = {
         withArgs(shown(EVO_TRANSLATE_NOOP("Core", "%1 (%2 left out), noise %3 m")),
                  {counted(shown, track.points.size(), EVO_TRANSLATE_NOOP("Core", "%1 track point"),
@@ -94,9 +96,9 @@ std::string summary(const ShownText& shown, const TrackFit& fit, const Track& tr
                           EVO_TRANSLATE_NOOP("Core", "%1 film-speed stretches")),
                   decimal(fit.speedTolerance, 1)}),
         withArgs(shown(EVO_TRANSLATE_NOOP("Core", "%1 of at least %2 m")),
-                 {counted(shown, fit.slopes.size(), EVO_TRANSLATE_NOOP("Core", "%1 slope"),
+                 {counted(shown, slopes, EVO_TRANSLATE_NOOP("Core", "%1 slope"),
                           EVO_TRANSLATE_NOOP("Core", "%1 slopes")),
-                  decimal(fit.minSlopeMetres, 0)}),
+                  decimal(slopeMetres, 0)}),
         counted(shown, distances, EVO_TRANSLATE_NOOP("Core", "%1 distance between stops"),
                 EVO_TRANSLATE_NOOP("Core", "%1 distances between stops")),
         counted(shown, fit.candidates.size(), EVO_TRANSLATE_NOOP("Core", "%1 candidate station"),
@@ -283,7 +285,26 @@ int runImportTrack(const CommandLine& line) {
                 distances += std::get<StationData>(e).NextStopDistance > 0 ? 1 : 0;
             }
         }
-        std::cout << outFile << ": " << summary(shown, fit, track, distances) << "\n";
+        // The slopes written: the elevation model's where it gave them, else the track's.
+        std::size_t slopes = fit.slopes.size();
+        double slopeMetres = fit.minSlopeMetres;
+        if (proposal.hasSlopes) {
+            const auto& written = editor.document().entries(RouteList::Slope);
+            slopes = written.size();
+            slopeMetres = 0;
+            const auto metresAt = [&](int frame) {
+                return fit.frameMetres[static_cast<std::size_t>(
+                    std::clamp(frame, 0, static_cast<int>(fit.frameMetres.size()) - 1))];
+            };
+            for (std::size_t i = 0; i < written.size(); ++i) {
+                const SlopeData& sl = std::get<SlopeData>(written[i]);
+                const double m = metresAt(sl.EndFrame) - metresAt(sl.StartFrame);
+                slopeMetres = i == 0 ? m : std::min(slopeMetres, m);
+            }
+            slopeMetres = std::floor(std::max(0.0, slopeMetres));
+        }
+        std::cout << outFile << ": " << summary(shown, fit, track, distances, slopes, slopeMetres)
+                  << "\n";
         std::cout.flush();
         if (import.hasOpenData) {
             describe(shown, proposal, line.value("--gtfs"));

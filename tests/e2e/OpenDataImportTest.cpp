@@ -93,6 +93,10 @@ TEST(OpenDataImport, TheDemosOpenDataGiveBackTheRoute) {
     EXPECT_NE(all.run.out.find("; " + std::to_string(distances) + " distances between stops;"),
               std::string::npos)
         << all.run.out;
+    EXPECT_NE(all.run.out.find("; " + std::to_string(fitted.count(RouteList::Slope)) +
+                               " slopes of at least "),
+              std::string::npos)
+        << all.run.out;
     EXPECT_NE(all.run.out.find(" speed limits, 1 tunnel\n"), std::string::npos) << all.run.out;
 
     // Gradients over the frames the track covers, against the true ones (level between the
