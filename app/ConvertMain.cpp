@@ -56,7 +56,11 @@ public:
     void show(const VideoConvertProgress& p) {
         const int tenths = static_cast<int>(p.fraction * 1000);
         char text[96];
-        if (p.framesExpected > 0) {
+        if (p.finished && p.fraction < 1) {
+            std::snprintf(text, sizeof text,
+                          "converting: frame %lld of %lld (%d.%d %%), where the file ends",
+                          p.framesDone, p.framesExpected, tenths / 10, tenths % 10);
+        } else if (p.framesExpected > 0) {
             std::snprintf(text, sizeof text, "converting: frame %lld of %lld (%d.%d %%)",
                           p.framesDone, p.framesExpected, tenths / 10, tenths % 10);
         } else {
@@ -66,7 +70,7 @@ public:
         if (terminal_) {
             std::cerr << '\r' << text << "\x1b[K" << std::flush;
             shown_ = true;
-        } else if (tenths / 100 != lastTenth_) {
+        } else if (tenths / 100 != lastTenth_ || p.finished) {
             lastTenth_ = tenths / 100;
             std::cerr << text << '\n';
         }

@@ -380,7 +380,10 @@ VideoConvertResult convertRouteVideo(const VideoConvertOptions& options,
         } else if (duration > 0) {
             p.fraction = seconds / duration;
         }
-        p.fraction = done ? 1.0 : std::clamp(p.fraction, 0.0, 1.0);
+        // At the end the whole file is done, or as far as a file cut short goes.
+        const bool cut = input.statedFrames() > 0 && frames < input.statedFrames();
+        p.fraction = done && !cut ? 1.0 : std::clamp(p.fraction, 0.0, 1.0);
+        p.finished = done;
         return !progress || progress(p);
     };
 

@@ -71,6 +71,8 @@ struct VideoConvertProgress {
     long long framesDone = 0;
     long long framesExpected = 0; // from the container; 0 when it does not say
     double fraction = 0;          // 0..1, from the frames or the time decoded
+    // The last call, once the input has ended; a file cut short ends below 1 where it stops.
+    bool finished = false;
 };
 
 // Called on the converting thread after each batch of frames (a few times a second at most)

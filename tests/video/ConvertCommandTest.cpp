@@ -220,6 +220,9 @@ TEST(ConvertCommand, AVideoCutShortIsConvertedWithAWarning) {
     const std::size_t at = run.err.find("warning: " + in + ": the video ends at frame ");
     ASSERT_NE(at, std::string::npos) << run.err;
     EXPECT_NE(run.err.find(" of 90 (the file is cut short)", at), std::string::npos) << run.err;
+    // The progress ends where the file does, not at 100 %.
+    EXPECT_NE(run.err.find("%), where the file ends\n"), std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find("100.0 %"), std::string::npos) << run.err;
     FFmpegVideoReader reader;
     ASSERT_TRUE(reader.open(out));
     EXPECT_GT(reader.frameCount(), 10);
