@@ -447,8 +447,8 @@ EdgeAnchors stopAnchors(const TrackFit& fit, const OpenDataSources& sources,
                             "speed from " + said);
         } else {
             notes.push_back(frameText + ", which the track does not cover, carry the film " +
-                            "speeds beside them: no stop of the trip with its time lies there "
-                            "along the OSM railway");
+                            "speeds beside them: no stop of the trip lies there along the OSM "
+                            "railway at a time of the feed within those frames");
         }
         (before ? out.before : out.after) = best;
     }

@@ -327,6 +327,18 @@ TEST(OpenDataImport, TheDemosOpenDataGiveBackTheRoute) {
                             0.02 * want[i].NextStopDistance);
             }
         }
+        // The trip an hour later: its first stop's time falls outside the video, so nothing
+        // anchors those frames, and the import says so.
+        const Import later =
+            importInto(work,
+                       "--gtfs '" + (od / "gtfs.zip").string() + "' --trip T2 --osm '" +
+                           (od / "line.osm").string() + "'",
+                       "late.gpx", false);
+        ASSERT_EQ(later.run.status, 0) << later.run.err;
+        EXPECT_NE(later.run.err.find("Frames 0 to 2999, which the track does not cover, carry "
+                                     "the film speeds beside them"),
+                  std::string::npos)
+            << later.run.err;
     }
     fs::remove_all(work);
 }
