@@ -799,9 +799,6 @@ TrackFit fitTrack(const Track& track, const Geodesy& geodesy, TrackSync sync, Vi
                                p[hint + 1].time - p[hint].time > GapSeconds;
             if (inGap) {
                 if (bridged != hint) {
-                    std::fprintf(stderr, "gap va %.3f vb %.3f T %.2f D %.2f\n", speed[hint],
-                                 speed[hint + 1], p[hint + 1].time - p[hint].time,
-                                 metres[hint + 1] - metres[hint]);
                     bridge =
                         bridgeGap(speed[hint], speed[hint + 1], p[hint + 1].time - p[hint].time,
                                   metres[hint + 1] - metres[hint]);
