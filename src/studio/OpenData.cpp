@@ -209,13 +209,14 @@ OpenDataProposal proposeOpenData(const RouteDocument& doc, const TrackFit& fit,
         return p;
     }
     std::vector<OsmStretch> stretches;
+    RailFrames rail{path.firstFrame(), path.lastFrame()};
     if (sources.osm != nullptr) {
-        extendAlongWays(path, *sources.osm, fit);
+        rail = extendAlongWays(path, *sources.osm, fit);
         stretches = matchOsmWays(*sources.osm, fit, path);
         proposeFromOsm(p, *sources.osm, fit, path, stretches);
     }
     if (sources.dem != nullptr) {
-        proposeSlopes(p, *sources.dem, fit, path, stretches);
+        proposeSlopes(p, *sources.dem, fit, path, stretches, rail);
     }
     proposeStations(p, doc, fit, path, sources);
     p.firstFrame = path.firstFrame();

@@ -204,7 +204,8 @@ LineLength lengthAlongWays(const OsmExtract& osm) {
     };
 }
 
-void extendAlongWays(TrackPath& path, const OsmExtract& osm, const TrackFit& fit) {
+RailFrames extendAlongWays(TrackPath& path, const OsmExtract& osm, const TrackFit& fit) {
+    RailFrames rail{path.firstFrame(), path.lastFrame()};
     const std::vector<Polyline> lines =
         polylines(osm, [&path](double lat, double lon, double& x, double& y) {
             path.toLocal(lat, lon, x, y);
@@ -235,17 +236,23 @@ void extendAlongWays(TrackPath& path, const OsmExtract& osm, const TrackFit& fit
              f += before ? -step : step) {
             const int g = std::clamp(f, 0, frames - 1);
             const double length = std::fabs(fit.frameMetres[static_cast<std::size_t>(g)] - m0);
-            double ox = 0, oy = 0;
-            walker.walk(start->way, start->k, start->x, start->y, start->sign, length, ox, oy);
+            Walker::Place at{start->way, start->k, start->x, start->y, start->sign};
+            walker.advance(at, length);
             fs.push_back(g);
-            xs.push_back(ox);
-            ys.push_back(oy);
+            xs.push_back(at.x);
+            ys.push_back(at.y);
+            // Frames the walk reaches only straight on past the last way's end are off the
+            // railway.
+            if (!at.pastEnd) {
+                (before ? rail.first : rail.last) = g;
+            }
             if (g == 0 || g == frames - 1) {
                 break;
             }
         }
         path.extend(fs, xs, ys);
     }
+    return rail;
 }
 
 std::vector<std::optional<double>> metresBeyondTrack(const OsmExtract& osm, const TrackPath& path,

@@ -19,6 +19,12 @@ struct OsmStretch {
     bool forward = true; // the track runs in the order of the way's nodes
 };
 
+// The frames from `first` to `last` whose positions lie on the track or along the extract's
+// railway ways (beyond them a walk went straight on past the end of the ways).
+struct RailFrames {
+    int first = 0, last = -1;
+};
+
 constexpr double PlatformReach = 100;     // metres: a stop farther from the track is not placed
 constexpr double PlatformHalfMetres = 15; // metres of platform window either side of a stop
 
@@ -29,8 +35,11 @@ std::vector<OsmStretch> matchOsmWays(const OsmExtract& osm, const TrackFit& fit,
 void proposeFromOsm(OpenDataProposal& p, const OsmExtract& osm, const TrackFit& fit,
                     const TrackPath& path, const std::vector<OsmStretch>& stretches);
 // Gradients from the elevation model, bridged through tunnels and over bridges.
+// Beyond `rail` (past the ends of the extract's railway) the raster is not read: the gradient of
+// the nearest stretch on the line is held there, and a note says so.
 void proposeSlopes(OpenDataProposal& p, const ElevationModel& dem, const TrackFit& fit,
-                   const TrackPath& path, const std::vector<OsmStretch>& stretches);
+                   const TrackPath& path, const std::vector<OsmStretch>& stretches,
+                   RailFrames rail);
 // A stretch where the line leaves the ground (a bridge, a tunnel), as the ground either side
 // shows its ends: metres along the track, heights in metres, gradients in metres a metre.
 struct SpanEnds {
@@ -48,8 +57,9 @@ spanProfile(const SpanEnds& ends, const std::vector<double>& trackMetres,
             const std::vector<double>& trackHeights,
             const std::function<std::optional<double>(double)>& ground, double pieceMetres);
 // Where the track has no points before and after, positions along the extract's railway ways
-// by the distance the film speeds run.
-void extendAlongWays(TrackPath& path, const OsmExtract& osm, const TrackFit& fit);
+// by the distance the film speeds run, straight on past the ways' ends; returns the frames whose
+// positions lie on the track or the ways.
+RailFrames extendAlongWays(TrackPath& path, const OsmExtract& osm, const TrackFit& fit);
 // How far along the extract's railway ways each of `places` lies from the track's end at frame
 // `edge`, walking away from the track (before its first frame or after its last): the walked
 // metres where the walk passes nearest, or nothing where it passes no nearer than `reach`.

@@ -26,7 +26,8 @@ constexpr double RasterNoiseFloor = 0.1; // metres: the least noise the slope fi
 } // namespace
 
 void proposeSlopes(OpenDataProposal& p, const ElevationModel& dem, const TrackFit& fit,
-                   const TrackPath& path, const std::vector<OsmStretch>& stretches) {
+                   const TrackPath& path, const std::vector<OsmStretch>& stretches,
+                   RailFrames rail) {
     const int first = path.firstFrame(), last = path.lastFrame();
     const double from = fit.frameMetres[static_cast<std::size_t>(first)];
     const double to = fit.frameMetres[static_cast<std::size_t>(last)];
@@ -55,6 +56,11 @@ void proposeSlopes(OpenDataProposal& p, const ElevationModel& dem, const TrackFi
     int missing = 0;
     for (double m = from; m <= to; m += StepMetres) {
         const int frame = frameAtDistance(fit, m);
+        // Off the railway the raster has the ground beside the line, not the line's: the
+        // stretch next to it on the line runs on there (the first and last runs reach the ends).
+        if (frame < rail.first || frame > rail.last) {
+            continue;
+        }
         const auto pos = path.position(frame);
         const std::optional<double> height =
             pos ? dem.height(pos->latitude, pos->longitude) : std::nullopt;
@@ -70,6 +76,14 @@ void proposeSlopes(OpenDataProposal& p, const ElevationModel& dem, const TrackFi
         p.notes.push_back("The elevation model has no heights along the track: slopes left as "
                           "they were");
         return;
+    }
+    for (const bool before : {true, false}) {
+        const int a = before ? first : rail.last, b = before ? rail.first : last;
+        if (b > a) {
+            p.notes.push_back("Frames " + std::to_string(a) + " to " + std::to_string(b) +
+                              " lie beyond the end of the railway in the OSM extract: the "
+                              "gradient of the line next to them is held there");
+        }
     }
     if (missing > 0) {
         char buf[160];

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -143,6 +144,60 @@ TEST(OpenDataProposalTest, GradientsRunThroughTunnelsAndOverBridges) {
     }
     EXPECT_EQ(p.slopes.front().StartFrame, 0);
     EXPECT_EQ(p.slopes.back().EndFrame, 5999);
+}
+
+// The log covers 500 m to 1500 m of a level line; the video runs on 500 m at 5 m/s either way,
+// past the ends of the extract's railway (200 m to 1800 m). Off the railway the raster falls
+// away to the south and climbs to the north: the line's level gradient is held there.
+class OffTheLineTerrain : public ElevationModel {
+public:
+    std::optional<double> height(double lat, double) const override {
+        const double m = (lat - 35.0) * PerDegree;
+        return 100 - 0.03 * std::max(0.0, 200 - m) + 0.02 * std::max(0.0, m - 1800);
+    }
+};
+
+TEST(OpenDataProposalTest, BeyondTheRailwaysEndsTheLinesGradientIsHeld) {
+    Track t;
+    t.fileName = "late.gpx";
+    for (int s = 100; s <= 200; ++s) {
+        t.points.push_back({T0 + s, latAt(500 + (s - 100) * Speed), 137.0, 0, s});
+    }
+    const TrackFit fit =
+        fitTrack(t, Geo, {0, T0}, {30, 9000}, {},
+                 {Speed_UnitData{0, 3000, 18, 18}, Speed_UnitData{6000, 8999, 18, 18}});
+    OsmExtract osm;
+    osm.ways.push_back(way(200, 1800, ""));
+    const OffTheLineTerrain dem;
+    OpenDataSources src;
+    src.osm = &osm;
+    src.dem = &dem;
+    const OpenDataProposal p = proposeOpenData(Straight{}.doc, fit, src);
+    ASSERT_TRUE(p.hasSlopes);
+    ASSERT_FALSE(p.slopes.empty());
+    for (const SlopeData& sl : p.slopes) {
+        SCOPED_TRACE(sl.StartFrame);
+        EXPECT_NEAR(static_cast<double>(sl.Gradient.toLD()), 0.0, 0.25);
+    }
+    EXPECT_EQ(p.slopes.front().StartFrame, 0);
+    EXPECT_EQ(p.slopes.back().EndFrame, 8999);
+    // 200 m in at 5 m/s is frame 1200; 300 m on from the log's end at frame 6000, frame 7800.
+    const std::string notes = ::testing::PrintToString(p.notes);
+    const std::regex held("Frames (\\d+) to (\\d+) lie beyond the end of the railway in the OSM "
+                          "extract: the gradient of the line next to them is held there");
+    std::vector<std::pair<int, int>> spans;
+    for (const std::string& n : p.notes) {
+        std::smatch m;
+        if (std::regex_match(n, m, held)) {
+            spans.push_back({std::stoi(m[1]), std::stoi(m[2])});
+        }
+    }
+    ASSERT_EQ(spans.size(), 2u) << notes;
+    EXPECT_EQ(spans[0].first, 0);
+    EXPECT_NEAR(spans[0].second, 1200, 15);
+    EXPECT_NEAR(spans[1].first, 7800, 15);
+    EXPECT_EQ(spans[1].second, 8999);
+    EXPECT_EQ(notes.find("no heights"), std::string::npos) << notes;
 }
 
 // The fix lost from 500 m to 1500 m, wider than the tunnel (800 to 1200 m) of the extract: in
