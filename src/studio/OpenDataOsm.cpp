@@ -49,11 +49,13 @@ struct Walker {
         int sign;
         double dirX = 0, dirY = 0;
         bool pastEnd = false;
+        double pastMetres = 0; // walked straight on past the last way's end
     };
     // Walks `length` metres on from `at`, which then stands where the walk ends.
     void advance(Place& at, double length) const {
         if (at.pastEnd) {
             at.x += at.dirX * length, at.y += at.dirY * length;
+            at.pastMetres += length;
             return;
         }
         std::size_t w = at.w, k = at.k, visited = 0;
@@ -115,6 +117,7 @@ struct Walker {
         }
         x += dirX * length, y += dirY * length;
         stand(true);
+        at.pastMetres = length;
     }
 };
 
@@ -232,6 +235,7 @@ RailFrames extendAlongWays(TrackPath& path, const OsmExtract& osm, const TrackFi
         std::vector<double> fs, xs, ys;
         const double m0 = fit.frameMetres[static_cast<std::size_t>(edge)];
         const int step = std::max(1, fit.frameStep);
+        bool leftWays = false;
         for (int f = before ? edge - step : edge + step; before ? f > -step : f < frames + step;
              f += before ? -step : step) {
             const int g = std::clamp(f, 0, frames - 1);
@@ -242,9 +246,14 @@ RailFrames extendAlongWays(TrackPath& path, const OsmExtract& osm, const TrackFi
             xs.push_back(at.x);
             ys.push_back(at.y);
             // Frames the walk reaches only straight on past the last way's end are off the
-            // railway.
+            // railway: they begin where the walk left the ways.
             if (!at.pastEnd) {
                 (before ? rail.first : rail.last) = g;
+            } else if (!leftWays) {
+                leftWays = true;
+                const double onWays = length - at.pastMetres;
+                (before ? rail.first : rail.last) =
+                    frameAtDistance(fit, before ? m0 - onWays : m0 + onWays);
             }
             if (g == 0 || g == frames - 1) {
                 break;

@@ -181,7 +181,8 @@ TEST(OpenDataProposalTest, BeyondTheRailwaysEndsTheLinesGradientIsHeld) {
     }
     EXPECT_EQ(p.slopes.front().StartFrame, 0);
     EXPECT_EQ(p.slopes.back().EndFrame, 8999);
-    // 200 m in at 5 m/s is frame 1200; 300 m on from the log's end at frame 6000, frame 7800.
+    // 200 m in at 5 m/s is frame 1200; 300 m on from the log's end at frame 6000, frame 7800
+    // (the film speeds join the track's within a metre or two).
     const std::string notes = ::testing::PrintToString(p.notes);
     const std::regex held("Frames (\\d+) to (\\d+) lie beyond the end of the railway in the OSM "
                           "extract: the gradient of the line next to them is held there");
@@ -194,8 +195,8 @@ TEST(OpenDataProposalTest, BeyondTheRailwaysEndsTheLinesGradientIsHeld) {
     }
     ASSERT_EQ(spans.size(), 2u) << notes;
     EXPECT_EQ(spans[0].first, 0);
-    EXPECT_NEAR(spans[0].second, 1200, 15);
-    EXPECT_NEAR(spans[1].first, 7800, 15);
+    EXPECT_NEAR(spans[0].second, 1200, 10);
+    EXPECT_NEAR(spans[1].first, 7800, 10);
     EXPECT_EQ(spans[1].second, 8999);
     EXPECT_EQ(notes.find("no heights"), std::string::npos) << notes;
 }
