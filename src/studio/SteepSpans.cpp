@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "studio/Median.h"
+
 namespace evo {
 
 namespace {
@@ -12,15 +14,6 @@ constexpr double MarginMetres = 40;    // a span reaches this far beyond its ste
 constexpr double JoinGradient = 40;    // per mille: the line between a span's ends
 constexpr double MaxSpanMetres = 5000; // the longest valley or hill taken for a bridge or tunnel
 constexpr double DepartMetres = 5;     // the ground leaves the line between the ends by this much
-
-double median(std::vector<double> v) {
-    if (v.empty()) {
-        return 0;
-    }
-    auto mid = v.begin() + static_cast<std::ptrdiff_t>(v.size() / 2);
-    std::nth_element(v.begin(), mid, v.end());
-    return *mid;
-}
 
 struct Run {
     std::size_t first, last;

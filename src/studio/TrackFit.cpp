@@ -9,6 +9,7 @@
 #include "common/DataError.h"
 #include "common/Texts.h"
 #include "studio/GapBridge.h"
+#include "studio/Median.h"
 #include "studio/StopDistances.h"
 
 namespace evo {
@@ -43,15 +44,6 @@ std::string clock(double t) {
 
 [[noreturn]] void fail(const Track& track, const std::string& text, int line) {
     throw DataError(text, track.fileName, line);
-}
-
-double median(std::vector<double> v) {
-    if (v.empty()) {
-        return 0;
-    }
-    auto mid = v.begin() + static_cast<std::ptrdiff_t>(v.size() / 2);
-    std::nth_element(v.begin(), mid, v.end());
-    return *mid;
 }
 
 struct Smoothed {
