@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <regex>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -184,13 +184,16 @@ TEST(OpenDataProposalTest, BeyondTheRailwaysEndsTheLinesGradientIsHeld) {
     // 200 m in at 5 m/s is frame 1200; 300 m on from the log's end at frame 6000, frame 7800
     // (the film speeds join the track's within a metre or two).
     const std::string notes = ::testing::PrintToString(p.notes);
-    const std::regex held("Frames (\\d+) to (\\d+) lie beyond the end of the railway in the OSM "
-                          "extract: the gradient of the line next to them is held there");
+    // sscanf rather than std::regex: GCC 12's regex trips its own uninitialised-use warning
+    // in the sanitizer build.
+    const std::string tail = " lie beyond the end of the railway in the OSM extract: the "
+                             "gradient of the line next to them is held there";
     std::vector<std::pair<int, int>> spans;
     for (const std::string& n : p.notes) {
-        std::smatch m;
-        if (std::regex_match(n, m, held)) {
-            spans.push_back({std::stoi(m[1]), std::stoi(m[2])});
+        int from = 0, to = 0, used = 0;
+        if (std::sscanf(n.c_str(), "Frames %d to %d%n", &from, &to, &used) == 2 &&
+            n.compare(static_cast<std::size_t>(used), std::string::npos, tail) == 0) {
+            spans.push_back({from, to});
         }
     }
     ASSERT_EQ(spans.size(), 2u) << notes;
