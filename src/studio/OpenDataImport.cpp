@@ -37,9 +37,10 @@ OpenDataImport importOpenData(const RouteDocument& doc, const Track& track, cons
                               TrackSync sync, VideoTiming video, OpenDataSources sources,
                               const ZoneOffset& zoneOffset) {
     OpenDataImport in;
-    // The extract's railway bridges the track's gaps.
-    in.fit = fitTrack(track, geodesy, sync, video, stationsOf(doc), speedUnitsOf(doc),
-                      sources.osm != nullptr ? lengthAlongWays(*sources.osm) : LineLength{});
+    // The extract's railway bridges the track's gaps; its length along the ways is walked once.
+    const std::vector<Speed_UnitData> units = speedUnitsOf(doc);
+    const LineLength along = sources.osm != nullptr ? lengthAlongWays(*sources.osm) : LineLength{};
+    in.fit = fitTrack(track, geodesy, sync, video, stationsOf(doc), units, along);
     in.hasOpenData = sources.dem != nullptr || sources.gtfs != nullptr || sources.osm != nullptr;
     if (!in.hasOpenData) {
         return in;
@@ -51,7 +52,6 @@ OpenDataImport importOpenData(const RouteDocument& doc, const Track& track, cons
     in.proposal = proposeOpenData(withFit(doc, in.fit), in.fit, sources);
     // Where the track misses the video's start or end and the route has no film speeds of its
     // own there, a stop of the trip passed there anchors those frames: fitted again with it.
-    const std::vector<Speed_UnitData> units = speedUnitsOf(doc);
     const bool ownBefore = std::any_of(units.begin(), units.end(), [&](const Speed_UnitData& u) {
         return u.EndFrame <= in.fit.coveredFirst;
     });
@@ -63,8 +63,7 @@ OpenDataImport importOpenData(const RouteDocument& doc, const Track& track, cons
         const EdgeAnchors anchors =
             stopAnchors(in.fit, sources, in.proposal.chosenTrip, !ownBefore, !ownAfter, said);
         if (anchors.before || anchors.after) {
-            in.fit = fitTrack(track, geodesy, sync, video, stationsOf(doc), units,
-                              lengthAlongWays(*sources.osm), anchors);
+            in.fit = fitTrack(track, geodesy, sync, video, stationsOf(doc), units, along, anchors);
             in.proposal = proposeOpenData(withFit(doc, in.fit), in.fit, sources);
         }
         in.proposal.notes.insert(in.proposal.notes.begin(), said.begin(), said.end());
