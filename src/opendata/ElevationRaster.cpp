@@ -132,7 +132,14 @@ std::unique_ptr<ElevationModel> openElevationModel(const std::filesystem::path& 
         GDALOpenEx(name.c_str(), GDAL_OF_RASTER | GDAL_OF_READONLY, drivers, nullptr, nullptr);
     CPLPopErrorHandler();
     if (ds == nullptr) {
-        throw DataError("Not a raster GDAL reads: " + std::string(CPLGetLastErrorMsg()), name, 0);
+        // GDAL says nothing when no format knows the file: then the formats taken are named.
+        const std::string why = CPLGetLastErrorMsg();
+        throw DataError("Not a raster GDAL reads: " +
+                            (why.empty() ? std::string("it is none of GeoTIFF, SRTM .hgt, "
+                                                       "Arc/Info ASCII grid, ESRI .hdr/.bil, "
+                                                       "Erdas Imagine and USGS DEM")
+                                         : why),
+                        name, 0);
     }
     try {
         auto raster = std::make_unique<ElevationRaster>(name, ds);
